@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The six numbers with which the pairwise aligner scores letters and gaps.
+struct TScoringSystem {
+    std::int32_t GapExists = 0;       // opening a gap inside the sequences
+    std::int32_t GapExtend = 0;       // each position of an inner gap
+    std::int32_t FlangGapExists = 0;  // opening an end gap
+    std::int32_t FlangGapExtend = 0;  // each letter of an end gap
+    std::int32_t Equal = 0;           // two equal letters facing each other
+    std::int32_t NotEqual = 0;        // two different letters facing each other
+};
+
+// Fills every field from section "id_matrix" of the ini file, or from its default when the
+// key is missing, empty or not an integer.
+void LoadScoringSystem(TScoringSystem& scoring, const std::string& fileName);

@@ -1,0 +1,101 @@
+#pragma once
+
+// Gapped sequences and the multiple alignment built from them.
+
+#include "alignment/uScoringSystem.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TChain;
+class TResidue;
+
+// The open range bound of AddResidues: the first residue as the left bound, the last as the right.
+constexpr std::int32_t OpenBound = -2147483647;
+
+// One residue of a row.
+struct TSequenceItem {
+    char Letter = '-';             // lower-case one-letter code; '.' in the column ruler
+    std::int32_t Number = 0;       // column in the file row, residue number, or ruler column
+    char InsertionCode = ' ';      // structure rows: the residue's insertion code
+    TResidue* Residue = nullptr;   // structure rows: the residue the item stands for (not owned)
+};
+
+// A gapped row: positions that hold an item or are gaps.
+class TSequence {
+public:
+    TSequence();
+    virtual ~TSequence();
+    TSequence(const TSequence&) = delete;
+    TSequence& operator=(const TSequence&) = delete;
+
+    void Clear();
+    std::int32_t Count() const;
+    std::int32_t NonGapCount() const;
+    std::int32_t Capacity() const;
+
+    std::string Name;
+    std::string Description;
+
+    // The item at Index, nullptr for a gap; "Out of bounds: <Index> of <Count>" outside.
+    TSequenceItem* Items(std::int32_t Index) const;
+    // '-' outside the row or at a gap, the item's letter otherwise.
+    char Letters(std::int32_t Index) const;
+    void InsertGaps(std::int32_t Index, std::int32_t N);
+    // Stores a copy of *Item at Index (nullptr inserts a gap); the row owns the stored item.
+    void Insert(std::int32_t Index, const TSequenceItem* Item);
+    void Pack();
+    std::string Text() const;
+    std::string TextRange(std::int32_t From, std::int32_t To) const;
+    void AddText(const std::string& Text, std::int32_t Start);
+    void AddResidues(const TChain& Chain, std::int32_t Left, std::int32_t Right);
+
+    // Removes position Index (0 <= Index < Count), freeing its item. Used by column deletion.
+    void DeletePosition(std::int32_t Index);
+
+private:
+    // Representation is private to the sequence unit.
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+// A row read from the alignment file.
+class TProteinText : public TSequence {};
+
+// The residue sequence of one structure chain.
+class TPdbProteinText : public TSequence {};
+
+// The multiple alignment: owned rows whose position k forms column k.
+class TAlignment {
+public:
+    TAlignment();
+    ~TAlignment();
+    TAlignment(const TAlignment&) = delete;
+    TAlignment& operator=(const TAlignment&) = delete;
+
+    TScoringSystem Scoring;
+
+    void Clear();
+    std::int32_t Count() const;
+    std::int32_t Capacity() const;
+    TSequence& Rows(std::int32_t Index) const;
+    TSequenceItem* Items(std::int32_t Row, std::int32_t Position) const;
+    std::int32_t Width() const;
+    bool IsGapColumn(std::int32_t Position) const;
+    void AddRow(std::unique_ptr<TSequence> Row);
+    void DeleteRow(std::int32_t Index);
+    void DeleteColumn(std::int32_t Position);
+    void RemoveGapColumns();
+    void LoadFromFile(const std::string& FileName);
+
+    // Aligns Sequence into the alignment as the new last row, against the anchor row Row.
+    // On success the alignment owns the sequence (Sequence becomes empty); on failure the
+    // alignment is as it was and Sequence is still the caller's.
+    void AddStructureSequence(std::unique_ptr<TPdbProteinText>& Sequence, std::int32_t Row);
+
+private:
+    std::vector<std::unique_ptr<TSequence>> FRows;  // representation may change
+    std::int32_t FCapacity = 0;
+};

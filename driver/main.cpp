@@ -1,0 +1,58 @@
+#include "driver/uCheckRun.h"
+#include "platform/CommandLine.h"
+#include "platform/Exception.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#ifndef COLMARK_VERSION
+#define COLMARK_VERSION "unknown"
+#endif
+
+namespace {
+
+const char* const Usage =
+    "Usage: colmark [CONFIG]\n"
+    "\n"
+    "Checks a protein multiple sequence alignment against a PDB structure. For every\n"
+    "configured chain it aligns the chain's residues into the alignment row of the same\n"
+    "name and writes a RasMol script with one residue set per alignment column (col1,\n"
+    "col2, ...), their union and a tour of the columns.\n"
+    "\n"
+    "CONFIG is the run configuration, an ini file taken relative to the current\n"
+    "directory (default: colmark.ini). The scoring setup is read from matrix.ini in the\n"
+    "directory of the colmark executable.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    SetCommandLine(argc, argv);
+    // These two words are taken away from configuration file names on purpose: typing them
+    // must not start a run with an empty configuration that reads the terminal.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(Usage, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("colmark " COLMARK_VERSION "\n", stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    try {
+        CheckRun();
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "I/O error writing standard output\n");
+        return 1;
+    }
+    return 0;
+}

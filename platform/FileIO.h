@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// The file error for an errno value: "File not found", "File access denied", "Disk full",
+// "Too many open files", "Invalid filename", otherwise "I/O error <code>".
+class EInOutError;
+EInOutError InOutError(int errnoValue);
+
+bool FileExists(const std::string& fileName);
+
+// The whole content of a file; false when it cannot be opened or read.
+bool TryReadWholeFile(const std::string& fileName, std::string& text);
+// The whole content of a file; raises EInOutError when it cannot be opened or read.
+std::string ReadWholeFile(const std::string& fileName);
+// Everything up to the end of an open stream; raises EInOutError on a read error.
+std::string ReadWholeStream(std::FILE* stream);
+// Creates or truncates the file and writes the text; raises EInOutError on any failure.
+void WriteWholeFile(const std::string& fileName, const std::string& text);
+
+// A text file being written line by line with CR LF line ends, or standard output for an
+// empty file name. Every write is checked; a failure raises EInOutError.
+class TTextWriter {
+public:
+    explicit TTextWriter(const std::string& fileName);
+    ~TTextWriter();
+    TTextWriter(const TTextWriter&) = delete;
+    TTextWriter& operator=(const TTextWriter&) = delete;
+
+    void WriteLine(const std::string& text);
+    void Write(const std::string& text);
+    // Flushes and closes; raises when anything written could not be stored.
+    void Close();
+    bool IsStandardOutput() const { return FOwned == false; }
+
+private:
+    std::FILE* FFile = nullptr;
+    bool FOwned = false;
+};
+
+// Writes to standard output and checks the write (the "error in" lines, the empty line).
+void WriteStandardOutputLine(const std::string& text);
