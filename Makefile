@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PKGS := cmake make g++ libc6-dev
-TEST_PKGS  := $(BUILD_PKGS) libgtest-dev libgmock-dev
+TEST_PKGS  := $(BUILD_PKGS) libgtest-dev libgmock-dev rasmol
 BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev gemmi-dev python3
 
 EXAMPLE    := examples/hemoglobin_2hhb
