@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
+#include "platform/HeapAdvice.h"
 
 #include <algorithm>
 #include <array>
@@ -138,6 +139,7 @@ void TAlignment::LoadFromFile(const std::string& FileName)
         }
     }
     TFileCloser closer{file, !FileName.empty()};
+    AdviseHugePagesForHeapGrowth();
     TAlignmentTextReader reader(*this);
     std::vector<char> block(1 << 16);
     while (!reader.Ended()) {

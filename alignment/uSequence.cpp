@@ -1,6 +1,7 @@
 #include "alignment/uSequenceImpl.h"
 
 #include "platform/Exception.h"
+#include "platform/HeapAdvice.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,6 +38,7 @@ void TSequence::TImpl::Grow(std::int64_t NewCount, bool OneByOne)
     if (Count > 0) std::memcpy(slots.get(), Slots.get(), sizeof(std::uint32_t) * Count);
     Slots = std::move(slots);
     Capacity = static_cast<std::int32_t>(capacity);
+    AdviseHugePagesForHeapGrowth();
 }
 
 TSequenceItem* TSequence::TImpl::ItemAt(std::int32_t Index)
@@ -174,6 +176,7 @@ void TSequence::AddLetters(const char* Text, std::size_t Length, std::int32_t St
     std::uint32_t first = static_cast<std::uint32_t>(d.TextLetters.size());
     if (d.TextLetters.empty()) d.TextLetters.reserve(Length);
     d.TextLetters.append(Text, Length);
+    AdviseHugePagesForHeapGrowth();
     d.TextStarts.push_back({first, Start});
     char* letters = d.TextLetters.data() + first;
     std::uint32_t* slots = d.Slots.get() + d.Count;
@@ -202,15 +205,16 @@ void TSequence::DeletePosition(std::int32_t Index)
     --d.Count;
 }
 
-void TSequence::MarkLetterPositions(std::uint8_t* Marks, std::int32_t MarkCount) const
+void TSequence::KeepGapPositions(std::vector<std::int32_t>& Positions) const
 {
     const TImpl& d = *FImpl;
     const std::uint32_t* slots = d.Slots.get();
-    std::int32_t n = std::min(d.Count, MarkCount);
-    for (std::int32_t p = 0; p < n; ++p) {
-        std::uint32_t code = slots[p];
-        if (code != TImpl::GapCode && !Marks[p] && d.LetterOf(code) != '-') Marks[p] = 1;
+    std::size_t kept = 0;
+    for (std::int32_t p : Positions) {
+        bool gap = p < 0 || p >= d.Count || slots[p] == TImpl::GapCode || d.LetterOf(slots[p]) == '-';
+        if (gap) Positions[kept++] = p;
     }
+    Positions.resize(kept);
 }
 
 void TSequence::DeletePositions(const std::vector<std::int32_t>& Positions)

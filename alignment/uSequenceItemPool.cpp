@@ -1,5 +1,7 @@
 #include "alignment/uSequenceItemPool.h"
 
+#include "platform/HeapAdvice.h"
+
 #include <new>
 
 std::uint32_t TSequenceItemPool::New(const TSequenceItem& Item)
@@ -15,6 +17,7 @@ std::uint32_t TSequenceItemPool::New(const TSequenceItem& Item)
             if (CodeLimit - FEnd < size) throw std::bad_alloc();
             FBlocks.push_back(std::make_unique<TSequenceItem[]>(size));
             FEnd += size;
+            AdviseHugePagesForHeapGrowth();
         }
         code = FNext++;
     }
