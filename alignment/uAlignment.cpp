@@ -76,16 +76,16 @@ void TAlignment::DeleteColumn(std::int32_t Position)
 void TAlignment::RemoveGapColumns()
 {
     // Deleting a column shifts every longer row alike, so the columns that the one-at-a-time
-    // rule would delete are exactly the gap columns of the layout before the first deletion.
-    // Finding them all first and then compacting each row once costs one pass per row,
-    // however many columns go.
+    // rule deletes are exactly the gap columns of the layout before the first deletion.
+    // They are found first, each row narrowing down the candidates left by the rows before
+    // it, and then every row is compacted once, however many columns go.
     std::int32_t width = Width();
-    if (width == 0) return;
-    std::vector<std::uint8_t> hasLetter(static_cast<std::size_t>(width), 0);
-    for (const auto& row : FRows) row->MarkLetterPositions(hasLetter.data(), width);
-    std::vector<std::int32_t> gapColumns;
-    for (std::int32_t p = 0; p < width; ++p)
-        if (!hasLetter[p]) gapColumns.push_back(p);
+    std::vector<std::int32_t> gapColumns(static_cast<std::size_t>(width));
+    for (std::int32_t p = 0; p < width; ++p) gapColumns[p] = p;
+    for (const auto& row : FRows) {
+        if (gapColumns.empty()) return;
+        row->KeepGapPositions(gapColumns);
+    }
     if (gapColumns.empty()) return;
     for (auto& row : FRows) row->DeletePositions(gapColumns);
 }

@@ -61,8 +61,7 @@ void iTAlignerState::SizeNWMatrix(std::int32_t R, std::int32_t C)
         NWMatrix.Moves.reset();
         NWMatrix.Rows = 0;
         NWMatrix.Cols = 0;
-        NWMatrix.Moves = std::make_unique_for_overwrite<std::uint8_t[]>(
-            static_cast<std::size_t>(R) * static_cast<std::size_t>(C));
+        NWMatrix.Moves = std::make_unique_for_overwrite<std::uint8_t[]>(iTNWMatrix::MovesBytes(R, C));
         NWMatrix.Rows = R;
         NWMatrix.Cols = C;
     }
@@ -115,114 +114,197 @@ void iTAlignerState::InitNWMatrix()
     NWMatrix.EndColumn[0] = Sub(0, EndGapCost(FX, FE, m));  // B wholly in front of A
 }
 
-// Fills rows FirstRow .. FirstRow + K - 1 (all inner rows) and their end-column cells.
-// The rows are interleaved with a lag of one column each, so the K dependency chains
-// (each cell needs the gap score of its left neighbour) run side by side.
-template <int K>
-void iTAlignerState::FillStrip(std::int32_t FirstRow)
+namespace {
+
+// One lane per row of a strip, in groups of four: the vector width every x86-64 has (SSE2).
+constexpr int LanesPerGroup = 4;
+constexpr int Groups = NWStrip / LanesPerGroup;
+typedef std::int32_t iTLanes __attribute__((vector_size(4 * LanesPerGroup)));
+typedef std::uint32_t iTULanes __attribute__((vector_size(4 * LanesPerGroup)));
+typedef std::uint8_t iTLaneBytes __attribute__((vector_size(LanesPerGroup)));
+
+// Wrapping lane arithmetic.
+inline iTLanes AddLanes(iTLanes A, iTLanes B)
 {
-    const char* B = FTextB->data();
+    return reinterpret_cast<iTLanes>(reinterpret_cast<iTULanes>(A) + reinterpret_cast<iTULanes>(B));
+}
+
+inline iTLanes SubLanes(iTLanes A, iTLanes B)
+{
+    return reinterpret_cast<iTLanes>(reinterpret_cast<iTULanes>(A) - reinterpret_cast<iTULanes>(B));
+}
+
+// Lane k of the result is lane k - 1 of V; lane 0 is lane 3 of Before.
+inline iTLanes ShiftLanes(iTLanes V, iTLanes Before)
+{
+#if defined(__clang__)
+    return __builtin_shufflevector(V, Before, 7, 0, 1, 2);
+#else
+    return __builtin_shuffle(V, Before, iTLanes{7, 0, 1, 2});
+#endif
+}
+
+}  // namespace
+
+std::size_t iTNWMatrix::MovesBytes(std::int32_t R, std::int32_t C)
+{
+    const std::size_t InnerRows = R > 2 ? static_cast<std::size_t>(R - 2) : 0;
+    const std::size_t Strips = (InnerRows + NWStrip - 1) / NWStrip;
+    return Strips * NWStrip * (static_cast<std::size_t>(C) + 5) + static_cast<std::size_t>(R) +
+           static_cast<std::size_t>(C);
+}
+
+std::size_t iTNWMatrix::MoveIndex(std::int32_t I, std::int32_t J, std::int32_t M, std::int32_t N)
+{
+    const std::size_t StripBytes = NWStrip * (static_cast<std::size_t>(N) + 6);
+    const std::size_t Strips = (static_cast<std::size_t>(M > 1 ? M - 1 : 0) + NWStrip - 1) / NWStrip;
+    const std::size_t EndBase = Strips * StripBytes;
+    if (I == M)  // end row and corner
+        return EndBase + static_cast<std::size_t>(M) + 1 + static_cast<std::size_t>(J);
+    if (J == N)  // end column
+        return EndBase + static_cast<std::size_t>(I);
+    const auto Strip = static_cast<std::size_t>((I - 1) / NWStrip);
+    const auto Lane = static_cast<std::size_t>((I - 1) % NWStrip);
+    const std::size_t Step = static_cast<std::size_t>(J) + Lane;  // the step that filled the cell
+    return Strip * StripBytes + (Step - 1) * NWStrip + Lane;
+}
+
+// Fills the inner rows FirstRow .. FirstRow + Active - 1 and their end-column cells. Lane k
+// holds row FirstRow + k one column behind lane k - 1, so at each step every lane reads what
+// the lane before it wrote the step before: the gap score above and, through Diag, the main
+// score up-left. The K dependency chains along the rows thus run side by side.
+void iTAlignerState::FillStrip(std::int32_t FirstRow, std::int32_t Active)
+{
     const auto m = static_cast<std::int32_t>(FTextA->size());
     const auto n = static_cast<std::int32_t>(FTextB->size());
-    const std::size_t Stride = static_cast<std::size_t>(n) + 1;
     const std::int32_t GX = Scores.GapExists;
     const std::int32_t GE = Scores.GapExtend;
-    const std::int32_t EQ = Scores.Equal;
-    const std::int32_t NE = Scores.NotEqual;
     const std::int32_t FX = Scores.FlangGapExists;
     const std::int32_t FE = Scores.FlangGapExtend;
     const std::int32_t BorderGap = Sub(MinusInfinity, GE);
     std::int32_t* Main = NWMatrix.Main.data();
     std::int32_t* GapExt = NWMatrix.GapExt.data();
+    const std::int32_t* BRev = NWMatrix.BReversed.data();
+    std::uint8_t* Moves = NWMatrix.Moves.get() + static_cast<std::size_t>((FirstRow - 1) / NWStrip) *
+                                                     NWStrip * (static_cast<std::size_t>(n) + 6);
 
-    std::uint8_t* Moves[K];
-    char Letter[K];
-    std::int32_t G[K];      // gap score minus GapExtend of the row's last cell
-    std::int32_t Cur[K];    // main score of the row's last cell
-    std::int32_t Diag[K];   // main score up-left of the row's next cell
-    for (int k = 0; k < K; ++k) {
+    // Lane k of group g stands for row FirstRow + 4 g + k.
+    iTLanes Letter[Groups];  // the rows' letters; -1 in unused lanes matches no letter
+    iTLanes G[Groups];       // gap score minus GapExtend of each row's last cell
+    iTLanes Cur[Groups];     // main score of each row's last cell
+    iTLanes Diag[Groups];    // main score up-left of each row's next cell
+    std::int32_t Border = Main[0];
+    for (int k = 0; k < NWStrip; ++k) {
         const std::int32_t r = FirstRow + k;
-        Moves[k] = NWMatrix.Moves.get() + static_cast<std::size_t>(r) * Stride;
-        Letter[k] = (*FTextA)[static_cast<std::size_t>(r)];
-        G[k] = BorderGap;
-        Diag[k] = k == 0 ? Main[0] : Cur[k - 1];
-        Cur[k] = Sub(PairScore(Letter[k], B[0]), EndGapCost(FX, FE, r));
+        const int g = k / LanesPerGroup;
+        const int l = k % LanesPerGroup;
+        Letter[g][l] = k < Active ? static_cast<unsigned char>((*FTextA)[static_cast<std::size_t>(r)]) : -1;
+        G[g][l] = BorderGap;
+        Diag[g][l] = Border;
+        Border = k < Active ? Sub(PairScore((*FTextA)[static_cast<std::size_t>(r)], (*FTextB)[0]),
+                                  EndGapCost(FX, FE, r))
+                            : 0;
+        Cur[g][l] = Border;
     }
-    Main[0] = Cur[K - 1];
+    const int Out = Active - 1;  // the lane whose row the next strip reads
+    Main[0] = Cur[Out / LanesPerGroup][Out % LanesPerGroup];
     GapExt[0] = BorderGap;
 
-    // One cell of row k at column j, with Up the gap score above minus GapExtend.
-    auto Cell = [&](int k, std::int32_t j, std::int32_t Up) {
-        const std::int32_t Left = G[k];
-        const bool LeftWins = Left >= Up;
-        const std::int32_t LU = LeftWins ? Left : Up;
-        const std::uint8_t LUMove = LeftWins ? MoveLeft : MoveUp;
-        const std::int32_t D = Add(Letter[k] == B[j] ? EQ : NE, Diag[k]);
-        const bool MainLU = LU >= D;
-        const std::int32_t Score = MainLU ? LU : D;
-        const std::uint8_t MainMove = MainLU ? LUMove : MoveDiagonal;
-        const std::int32_t Open = Sub(Score, GX);
-        const bool GapLU = LU >= Open;
-        const std::int32_t Gap = GapLU ? LU : Open;
-        const std::uint8_t GapMove = GapLU ? LUMove : MoveOpen;
-        Moves[k][j] = static_cast<std::uint8_t>(MainMove | (GapMove << 2));
-        G[k] = Sub(Gap, GE);
-        Cur[k] = Score;
-    };
-    // Rows are taken from the last to the first, so row k still sees row k - 1's values
-    // from the previous step: the cell above and, through Diag, the one up-left.
-    auto Step = [&](int k, std::int32_t j) {
-        if (k == 0) {
-            const std::int32_t Up = GapExt[j];
-            const std::int32_t Above = Main[j];
-            Cell(0, j, Up);
-            Diag[0] = Above;
-        } else {
-            Cell(k, j, G[k - 1]);
-            Diag[k] = Cur[k - 1];
+    const iTLanes EQ = Scores.Equal - iTLanes{};
+    const iTLanes NE = Scores.NotEqual - iTLanes{};
+    const iTLanes GXv = GX - iTLanes{};
+    const iTLanes GEv = GE - iTLanes{};
+    const iTLanes One = 1 - iTLanes{};
+    const iTLanes Zero = 0 - iTLanes{};
+    const iTLanes Two = 2 - iTLanes{};
+    const iTLanes Twelve = 12 - iTLanes{};
+    const iTLanes LaneNo = {0, 1, 2, 3};
+
+    // One step; Masked keeps lanes outside columns 1 .. n - 1 as they are.
+    auto Step = [&](std::int32_t t, bool Masked) {
+        const bool InRange = t <= n - 1;
+        const iTLanes First = {0, 0, 0, InRange ? GapExt[t] : 0};
+        const iTLanes FirstMain = {0, 0, 0, InRange ? Main[t] : 0};
+        iTLanes Up[Groups];
+        iTLanes NextDiag[Groups];
+        for (int g = 0; g < Groups; ++g) {
+            Up[g] = ShiftLanes(G[g], g == 0 ? First : G[g - 1]);
+            NextDiag[g] = ShiftLanes(Cur[g], g == 0 ? FirstMain : Cur[g - 1]);
         }
-        if (k == K - 1) {
-            Main[j] = Cur[k];
-            GapExt[j] = G[k];
+        const std::int32_t* BLetters = BRev + (n - 1 - t + (NWStrip - 1));
+        for (int g = 0; g < Groups; ++g) {
+            iTLanes B;
+            __builtin_memcpy(&B, BLetters + g * LanesPerGroup, sizeof B);
+            const iTLanes LeftWins = G[g] >= Up[g];
+            const iTLanes LU = LeftWins ? G[g] : Up[g];
+            const iTLanes LUMove = LeftWins ? One : Zero;
+            const iTLanes D = AddLanes(Letter[g] == B ? EQ : NE, Diag[g]);
+            const iTLanes MainLU = LU >= D;
+            const iTLanes Score = MainLU ? LU : D;
+            const iTLanes MainMove = MainLU ? LUMove : Two;
+            const iTLanes Open = SubLanes(Score, GXv);
+            const iTLanes GapLU = LU >= Open;
+            const iTLanes Gap = GapLU ? LU : Open;
+            const iTLanes GapMove = GapLU ? (LUMove << 2) : Twelve;
+            const iTLaneBytes Bytes = __builtin_convertvector(MainMove | GapMove, iTLaneBytes);
+            __builtin_memcpy(Moves + static_cast<std::size_t>(t - 1) * NWStrip + g * LanesPerGroup,
+                             &Bytes, sizeof Bytes);
+            const iTLanes NewG = SubLanes(Gap, GEv);
+            if (Masked) {
+                const iTLanes Column = t - g * LanesPerGroup - LaneNo;
+                const iTLanes Live = (Column >= 1) & (Column <= n - 1);
+                G[g] = Live ? NewG : G[g];
+                Cur[g] = Live ? Score : Cur[g];
+                Diag[g] = Live ? NextDiag[g] : Diag[g];
+            } else {
+                G[g] = NewG;
+                Cur[g] = Score;
+                Diag[g] = NextDiag[g];
+            }
+        }
+        const std::int32_t j = t - Out;
+        if (j >= 1 && j <= n - 1) {
+            Main[j] = Cur[Out / LanesPerGroup][Out % LanesPerGroup];
+            GapExt[j] = G[Out / LanesPerGroup][Out % LanesPerGroup];
         }
     };
 
-    const std::int32_t Last = n - 1 + K - 1;
+    const std::int32_t Last = n - 1 + NWStrip - 1;
     std::int32_t t = 1;
-    for (; t < K && t <= Last; ++t)
-        for (int k = K - 1; k >= 0; --k)
-            if (t - k >= 1 && t - k <= n - 1)
-                Step(k, t - k);
-    for (; t <= n - 1; ++t) {
-#pragma GCC unroll 8
-        for (int k = K - 1; k >= 0; --k)
-            Step(k, t - k);
-    }
+    for (; t < NWStrip && t <= Last; ++t)
+        Step(t, true);
+    if (Active == NWStrip)
+        for (; t <= n - 1; ++t)
+            Step(t, false);
     for (; t <= Last; ++t)
-        for (int k = K - 1; k >= 0; --k)
-            if (t - k >= 1 && t - k <= n - 1)
-                Step(k, t - k);
+        Step(t, true);
 
     // End column: A[r] against B's end marker, or B's end marker against a gap.
-    for (int k = 0; k < K; ++k) {
+    for (int k = 0; k < Active; ++k) {
         const std::int32_t r = FirstRow + k;
         const std::int32_t F = EndGapCost(FX, FE, m - 1 - r);
-        std::uint8_t Move;
-        StoreBest(Sub(Add(PairScore(Letter[k], '\0'), Diag[k]), F), Impossible, Sub(G[k], F),
-                  MoveDiagonal, NWMatrix.EndColumn[r], Move);
-        Moves[k][n] = Move;
+        const int g = k / LanesPerGroup;
+        const int l = k % LanesPerGroup;
+        StoreBest(Sub(Add(PairScore((*FTextA)[static_cast<std::size_t>(r)], '\0'), Diag[g][l]), F),
+                  Impossible, Sub(G[g][l], F), MoveDiagonal, NWMatrix.EndColumn[r],
+                  NWMatrix.Moves[iTNWMatrix::MoveIndex(r, n, m, n)]);
     }
 }
 
 void iTAlignerState::FillNWMatrix()
 {
     const auto m = static_cast<std::int32_t>(FTextA->size());
-    constexpr int Strip = 4;
-    std::int32_t i = 1;
-    for (; i + Strip - 1 <= m - 1; i += Strip)
-        FillStrip<Strip>(i);
-    for (; i <= m - 1; ++i)
-        FillStrip<1>(i);
+    const std::string& B = *FTextB;
+    const auto n = static_cast<std::int32_t>(B.size());
+    // TextB backwards, padded on both sides, so that the letters the lanes of one step
+    // face (B[t], B[t - 1], ...) lie side by side.
+    std::vector<std::int32_t>& BRev = NWMatrix.BReversed;
+    GrowTo(BRev, n + 2 * NWStrip);
+    std::fill(BRev.begin(), BRev.begin() + n + 2 * NWStrip, -2);
+    for (std::int32_t j = 0; j < n; ++j)
+        BRev[static_cast<std::size_t>(n - 1 - j + NWStrip - 1)] = static_cast<unsigned char>(B[static_cast<std::size_t>(j)]);
+    for (std::int32_t i = 1; i <= m - 1; i += NWStrip)
+        FillStrip(i, std::min(NWStrip, m - i));
 }
 
 void iTAlignerState::FillNWMatrixEnds()
@@ -234,7 +316,7 @@ void iTAlignerState::FillNWMatrixEnds()
     const std::int32_t FE = Scores.FlangGapExtend;
     const std::int32_t* Main = NWMatrix.Main.data();      // row m - 1 now
     const std::int32_t* GapExt = NWMatrix.GapExt.data();
-    std::uint8_t* EndMoves = NWMatrix.Moves.get() + static_cast<std::size_t>(m) * (static_cast<std::size_t>(n) + 1);
+    std::uint8_t* EndMoves = NWMatrix.Moves.get() + iTNWMatrix::MoveIndex(m, 0, m, n);
     // The end column was filled with its rows; here the end row and the corner.
     for (std::int32_t j = 1; j < n; ++j) {
         const std::int32_t F = EndGapCost(FX, FE, n - 1 - j);
@@ -251,8 +333,6 @@ void iTAlignerState::TraceBack()
 {
     const auto m = static_cast<std::int32_t>(FTextA->size());
     const auto n = static_cast<std::int32_t>(FTextB->size());
-    const std::size_t Stride = static_cast<std::size_t>(n) + 1;
-
     std::int32_t a = m;
     std::int32_t b = n;
     std::int32_t Best = NWMatrix.EndColumn[m];
@@ -277,7 +357,7 @@ void iTAlignerState::TraceBack()
     // reads as an up move (only reachable when an Impossible candidate won).
     int Layer = 1;
     while (a > 0 && b > 0) {
-        const std::uint8_t Cell = NWMatrix.Moves[static_cast<std::size_t>(a) * Stride + static_cast<std::size_t>(b)];
+        const std::uint8_t Cell = NWMatrix.Moves[iTNWMatrix::MoveIndex(a, b, m, n)];
         const std::uint8_t Move = Layer == 1 ? (Cell & 3) : ((Cell >> 2) & 3);
         switch (Move) {
         case MoveLeft:

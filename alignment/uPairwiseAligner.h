@@ -27,14 +27,24 @@ constexpr std::uint8_t MoveOpen = 3;
 // The dynamic-programming matrix. Only the moves are kept per cell, one byte for both layers
 // (bits 0-1 the main layer, bits 2-3 the gap layer); scores are kept for the last finished
 // row, the end column and the end row, which is all the recurrences and the trace back read.
+// The inner rows are filled NWStrip at a time, staggered by one column per row, and their
+// moves are stored in that order (see MoveIndex); the end column and end row follow.
+constexpr std::int32_t NWStrip = 8;
+
 struct iTNWMatrix {
-    std::unique_ptr<std::uint8_t[]> Moves;  // Rows x Cols bytes, reused between calls
-    std::int32_t Rows = 0;
+    std::unique_ptr<std::uint8_t[]> Moves;  // reused between calls; grows only when too small
+    std::int32_t Rows = 0;                  // the shape it was allocated for
     std::int32_t Cols = 0;
     std::vector<std::int32_t> Main;       // main layer of the last finished row
     std::vector<std::int32_t> GapExt;     // gap layer of that row minus GapExtend
     std::vector<std::int32_t> EndColumn;  // main(i, n), i = 0 .. m
     std::vector<std::int32_t> EndRow;     // main(m, j), j = 0 .. n
+    std::vector<std::int32_t> BReversed;  // TextB backwards, padded for the strips
+
+    // Bytes of moves for a matrix of R rows and C columns.
+    static std::size_t MovesBytes(std::int32_t R, std::int32_t C);
+    // Where the moves of cell (I, J) stand, for texts of M and N letters.
+    static std::size_t MoveIndex(std::int32_t I, std::int32_t J, std::int32_t M, std::int32_t N);
 };
 
 // The aligner's working state: gap lists, pairing table, scoring copy and matrix.
@@ -64,8 +74,7 @@ private:
     void FillNWMatrix();
     void FillNWMatrixEnds();
     void TraceBack();
-    template <int K>
-    void FillStrip(std::int32_t FirstRow);
+    void FillStrip(std::int32_t FirstRow, std::int32_t Active);
 };
 
 // The process-wide working state used by TAlignment::AddStructureSequence.

@@ -1,6 +1,7 @@
 #include "alignment/uSequenceImpl.h"
 
 #include "platform/Exception.h"
+#include "platform/HeapAdvice.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,6 +38,34 @@ void TSequence::TImpl::Grow(std::int64_t NewCount, bool OneByOne)
     if (Count > 0) std::memcpy(slots.get(), Slots.get(), sizeof(std::uint32_t) * Count);
     Slots = std::move(slots);
     Capacity = static_cast<std::int32_t>(capacity);
+    AdviseHugePagesForHeapGrowth();
+}
+
+TSequenceItem* TSequence::TImpl::ItemAt(std::int32_t Index)
+{
+    std::uint32_t code = Slots[Index];
+    if (code == GapCode) return nullptr;
+    if (!IsPoolCode(code)) {
+        std::uint32_t index = code - TextFlag;
+        auto text = std::upper_bound(TextStarts.begin(), TextStarts.end(), index,
+                                     [](std::uint32_t i, const TTextStart& t) { return i < t.FirstIndex; });
+        --text;
+        TSequenceItem item;
+        item.Letter = TextLetters[index];
+        // Numbers wrap around like every 32-bit sum of the system.
+        item.Number = static_cast<std::int32_t>(static_cast<std::uint32_t>(text->Start) + (index - text->FirstIndex));
+        code = Pool.New(item);
+        Slots[Index] = code;
+    }
+    return &Pool.At(code);
+}
+
+bool TSequence::TImpl::Release(std::uint32_t Code)
+{
+    if (Code == GapCode) return false;
+    // A text item owns nothing apart from its character, which goes with the row.
+    if (IsPoolCode(Code)) Pool.Free(Code);
+    return true;
 }
 
 TSequence::TSequence() : FImpl(std::make_unique<TImpl>()) {}
@@ -50,6 +79,8 @@ void TSequence::Clear()
     FImpl->Count = 0;
     FImpl->NonGapCount = 0;
     FImpl->Pool.Clear();
+    FImpl->TextLetters = std::string();
+    FImpl->TextStarts = std::vector<TImpl::TTextStart>();
     Name.clear();
     Description.clear();
 }
@@ -62,18 +93,16 @@ std::int32_t TSequence::Capacity() const { return FImpl->Capacity; }
 
 TSequenceItem* TSequence::Items(std::int32_t Index) const
 {
-    const TImpl& d = *FImpl;
+    TImpl& d = *FImpl;
     if (Index < 0 || Index >= d.Count) RaiseOutOfBounds(Index, d.Count);
-    std::uint32_t code = d.Slots[Index];
-    return code == TSequenceItemPool::GapCode ? nullptr : &d.Pool.At(code);
+    return d.ItemAt(Index);
 }
 
 char TSequence::Letters(std::int32_t Index) const
 {
     const TImpl& d = *FImpl;
     if (Index < 0 || Index >= d.Count) return '-';
-    std::uint32_t code = d.Slots[Index];
-    return code == TSequenceItemPool::GapCode ? '-' : d.Pool.At(code).Letter;
+    return d.LetterOf(d.Slots[Index]);
 }
 
 void TSequence::InsertGaps(std::int32_t Index, std::int32_t N)
@@ -86,7 +115,7 @@ void TSequence::InsertGaps(std::int32_t Index, std::int32_t N)
     d.Grow(static_cast<std::int64_t>(oldCount) + N, false);
     std::uint32_t* slots = d.Slots.get();
     std::memmove(slots + Index + N, slots + Index, sizeof(std::uint32_t) * (oldCount - Index));
-    std::fill(slots + Index, slots + Index + N, TSequenceItemPool::GapCode);
+    std::fill(slots + Index, slots + Index + N, TImpl::GapCode);
     d.Count = oldCount + N;
 }
 
@@ -115,7 +144,7 @@ void TSequence::Pack()
     std::uint32_t* slots = d.Slots.get();
     std::int32_t kept = 0;
     for (std::int32_t i = 0; i < d.Count; ++i)
-        if (slots[i] != TSequenceItemPool::GapCode) slots[kept++] = slots[i];
+        if (slots[i] != TImpl::GapCode) slots[kept++] = slots[i];
     d.Count = kept;
 }
 
@@ -139,28 +168,31 @@ void TSequence::AddLetters(const char* Text, std::size_t Length, std::int32_t St
 {
     TImpl& d = *FImpl;
     if (Length == 0) return;
-    if (Length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - d.Count))
+    if (Length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - d.Count) ||
+        Length > TImpl::MaxTextLetters - d.TextLetters.size())
         throw Exception("Sequence too long");
-    std::size_t letters = Length - static_cast<std::size_t>(std::count(Text, Text + Length, '-'));
     // One position at a time as far as the capacity is concerned, but one allocation.
     d.Grow(static_cast<std::int64_t>(d.Count) + static_cast<std::int64_t>(Length), true);
-    d.Pool.Reserve(static_cast<std::uint32_t>(letters));
+    std::uint32_t first = static_cast<std::uint32_t>(d.TextLetters.size());
+    if (d.TextLetters.empty()) d.TextLetters.reserve(Length);
+    d.TextLetters.append(Text, Length);
+    AdviseHugePagesForHeapGrowth();
+    d.TextStarts.push_back({first, Start});
+    char* letters = d.TextLetters.data() + first;
     std::uint32_t* slots = d.Slots.get() + d.Count;
-    // Numbers wrap around like every 32-bit sum of the system.
-    std::uint32_t number = static_cast<std::uint32_t>(Start);
-    TSequenceItem item;
-    for (std::size_t i = 0; i < Length; ++i, ++number) {
-        char c = Text[i];
+    std::int32_t items = 0;
+    for (std::size_t i = 0; i < Length; ++i) {
+        char c = letters[i];
         if (c == '-') {
-            slots[i] = TSequenceItemPool::GapCode;
-            continue;
+            slots[i] = TImpl::GapCode;
+        } else {
+            if (c >= 'A' && c <= 'Z') letters[i] = static_cast<char>(c - 'A' + 'a');
+            slots[i] = TImpl::TextFlag + first + static_cast<std::uint32_t>(i);
+            ++items;
         }
-        item.Letter = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        item.Number = static_cast<std::int32_t>(number);
-        slots[i] = d.Pool.New(item);
     }
     d.Count += static_cast<std::int32_t>(Length);
-    d.NonGapCount += static_cast<std::int32_t>(letters);
+    d.NonGapCount += items;
 }
 
 void TSequence::DeletePosition(std::int32_t Index)
@@ -168,23 +200,21 @@ void TSequence::DeletePosition(std::int32_t Index)
     TImpl& d = *FImpl;
     if (Index < 0 || Index >= d.Count) RaiseOutOfBounds(Index, d.Count);
     std::uint32_t* slots = d.Slots.get();
-    if (slots[Index] != TSequenceItemPool::GapCode) {
-        d.Pool.Free(slots[Index]);
-        --d.NonGapCount;
-    }
+    if (d.Release(slots[Index])) --d.NonGapCount;
     std::memmove(slots + Index, slots + Index + 1, sizeof(std::uint32_t) * (d.Count - Index - 1));
     --d.Count;
 }
 
-void TSequence::MarkLetterPositions(std::uint8_t* Marks, std::int32_t MarkCount) const
+void TSequence::KeepGapPositions(std::vector<std::int32_t>& Positions) const
 {
     const TImpl& d = *FImpl;
     const std::uint32_t* slots = d.Slots.get();
-    std::int32_t n = std::min(d.Count, MarkCount);
-    for (std::int32_t p = 0; p < n; ++p) {
-        std::uint32_t code = slots[p];
-        if (code != TSequenceItemPool::GapCode && !Marks[p] && d.Pool.At(code).Letter != '-') Marks[p] = 1;
+    std::size_t kept = 0;
+    for (std::int32_t p : Positions) {
+        bool gap = p < 0 || p >= d.Count || slots[p] == TImpl::GapCode || d.LetterOf(slots[p]) == '-';
+        if (gap) Positions[kept++] = p;
     }
+    Positions.resize(kept);
 }
 
 void TSequence::DeletePositions(const std::vector<std::int32_t>& Positions)
@@ -198,10 +228,7 @@ void TSequence::DeletePositions(const std::vector<std::int32_t>& Positions)
     std::int32_t write = Positions[k];
     while (k < Positions.size() && Positions[k] < count) {
         std::int32_t removed = Positions[k];
-        if (slots[removed] != TSequenceItemPool::GapCode) {
-            d.Pool.Free(slots[removed]);
-            --d.NonGapCount;
-        }
+        if (d.Release(slots[removed])) --d.NonGapCount;
         ++k;
         std::int32_t next = (k < Positions.size() && Positions[k] < count) ? Positions[k] : count;
         std::int32_t run = next - removed - 1;

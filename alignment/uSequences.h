@@ -58,10 +58,10 @@ public:
 
     // AddText on the first Length characters of Text, without building a string first.
     void AddLetters(const char* Text, std::size_t Length, std::int32_t Start);
-    // Sets Marks[p] to 1 for every position p < min(Count, MarkCount) whose letter is not '-'.
-    // Positions already marked are not looked at again, so the column test of a whole
-    // alignment reads each row once and skips the items of columns already known to hold a letter.
-    void MarkLetterPositions(std::uint8_t* Marks, std::int32_t MarkCount) const;
+    // Drops from Positions (ascending) every position at which this row shows a letter, that
+    // is where Letters is not '-'. Costs one step per entry, not per position of the row, so
+    // the gap-column test of a whole alignment gets cheaper with every row it has passed.
+    void KeepGapPositions(std::vector<std::int32_t>& Positions) const;
     // Removes the given positions (ascending, no repeats) in one pass, freeing their items.
     // Positions from Count on are ignored. Gives the same row as DeletePosition on each of
     // them from the last to the first.

@@ -30,11 +30,17 @@ std::unique_ptr<TSequence> Row(const std::string& text, const std::string& name 
 }
 
 // An alignment of text rows; '*' stands for an item whose letter is '-' (a structure residue
-// without a one-letter code).
-void Fill(TAlignment& a, const std::vector<std::string>& texts)
+// without a one-letter code). Rows without one are filled by AddText when ByText is set, so
+// both ways items enter a row are covered.
+void Fill(TAlignment& a, const std::vector<std::string>& texts, bool ByText = false)
 {
     for (const auto& text : texts) {
         auto row = std::make_unique<TSequence>();
+        if (ByText && text.find('*') == std::string::npos) {
+            row->AddText(text, 0);
+            a.AddRow(std::move(row));
+            continue;
+        }
         for (char c : text) {
             if (c == '-') {
                 row->Insert(row->Count(), nullptr);
@@ -225,7 +231,7 @@ TEST(AlignmentContainer, RemoveGapColumnsAgreesWithColumnByColumnRule)
             texts.push_back(t);
         }
         TAlignment fast, slow;
-        Fill(fast, texts);
+        Fill(fast, texts, round % 2 == 1);
         Fill(slow, texts);
         fast.RemoveGapColumns();
         RemoveGapColumnsOneByOne(slow);

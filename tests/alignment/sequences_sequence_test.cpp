@@ -267,6 +267,33 @@ TEST(SequencesSequence, ItemReferencesStayValidAndFreedItemsAreReused)
         }
 }
 
+TEST(SequencesSequence, TextItemsAreStableItems)
+{
+    // Items of AddText rows are handed out on demand; they must behave like any other item.
+    TSequence s;
+    s.AddText("ab-C", 5);
+    s.AddText("-DE", 100);
+    TSequenceItem* d = s.Items(5);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(s.Items(5), d);
+    EXPECT_EQ(d->Letter, 'd');
+    EXPECT_EQ(d->Number, 101);
+    EXPECT_EQ(s.Items(3)->Number, 8);
+    EXPECT_EQ(s.Items(6)->Number, 102);
+    d->Letter = 'q';  // the item handed out is the one the row reads
+    EXPECT_EQ(s.Text(), "ab-c-qe");
+    s.InsertGaps(0, 2);
+    s.Pack();
+    EXPECT_EQ(s.Items(3), d);
+    EXPECT_EQ(s.Text(), "abcqe");
+    s.DeletePosition(0);
+    s.DeletePosition(2);
+    EXPECT_EQ(s.Text(), "bce");
+    EXPECT_EQ(s.NonGapCount(), 3);
+    EXPECT_EQ(s.Items(2)->Number, 102);
+    EXPECT_EQ(s.Items(0)->Number, 6);
+}
+
 TEST(SequencesSequence, KindsShareTheBase)
 {
     std::unique_ptr<TSequence> a = std::make_unique<TProteinText>();
