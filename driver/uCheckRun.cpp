@@ -6,6 +6,7 @@
 #include "driver/uRunConfiguration.h"
 #include "driver/uScriptLines.h"
 #include "driver/uViewerStep.h"
+#include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
 #include "structure/uPDBStructure.h"

@@ -31,8 +31,9 @@ for src in "$cases"/*/; do
     fi
     (cd "$dir" && "$tool" >/dev/null 2>"$dir/err") || { echo "$name/$union: colmark failed: $(cat "$dir/err")"; status=1; continue; }
     out=$(run_rasmol "$dir" "$pdb" out.scr)
-    # The script lines RasMol rejected, by line number.
-    reported=$(printf '%s\n' "$out" | sed -n 's/^"out.scr", line \([0-9]*\): .*/\1/p' | sort -n | tr '\n' ' ')
+    # The script lines RasMol rejected: it echoes each one, then a caret line, then the message.
+    # (Its line numbers drift in scripts with pauses, so the texts are compared.)
+    reported=$(printf '%s\n' "$out" | awk '/^"out.scr", line [0-9]+: /{print back2} {back2=back1; back1=$0}' | sort | tr '\n' '|')
     if [ "$union" = aligned ]; then
       expected=""
       if printf '%s\n' "$out" | grep -q -i -E 'error|invalid|unknown|not found'; then
@@ -40,7 +41,7 @@ for src in "$cases"/*/; do
         status=1
       fi
     else
-      expected=$(tr -d '\r' < "$dir/out.scr" | grep -n -E '^(define align |select align( and \*\.ca)?$)' | cut -d: -f1 | sort -n | tr '\n' ' ')
+      expected=$(tr -d '\r' < "$dir/out.scr" | grep -E '^(define align |select align( and \*\.ca)?$)' | sort | tr '\n' '|')
       [ -n "$expected" ] || { echo "$name: no align lines found"; status=1; }
     fi
     if [ "$reported" != "$expected" ]; then
