@@ -6,7 +6,12 @@ namespace {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string Col(std::int32_t k) { return "col" + std::to_string(k); }
+std::string Col(std::int32_t k)
+{
+    std::string name = "col";
+    name += std::to_string(k);
+    return name;
+}
 
 }  // namespace
 
@@ -50,6 +55,9 @@ std::string MarkedLine(std::int32_t k, char Letter, std::int32_t ResidueNumber, 
         line += ':';
         line += ChainLetter;
     }
-    if (ModelNumber != -1) line += "/" + std::to_string(ModelNumber);
+    if (ModelNumber != -1) {
+        line += '/';
+        line += std::to_string(ModelNumber);
+    }
     return line;
 }
