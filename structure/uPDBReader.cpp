@@ -1,0 +1,194 @@
+// Reading a PDB file into the structure tree.
+
+#include "structure/uPDBErrors.h"
+#include "structure/uPDBStructure.h"
+#include "structure/uPdbLines.h"
+
+#include "platform/FileIO.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr TErrorClass PdbError = RaiseAs<EPdbException>;
+
+// The charge columns 79-80. Blanks only (or nothing) is no charge. The usual PDB form is a
+// digit followed by its sign ("2+", "1-"); the signed form ("+2", "-1") is read as an integer.
+std::int8_t ParseCharge(std::string_view Field, bool RaiseOnError)
+{
+    char kept[2];
+    std::size_t n = 0;
+    for (char c : Field)
+        if (c != ' ' && n < sizeof kept) kept[n++] = c;  // the field is at most two columns
+    const std::string_view text(kept, n);
+    if (text.empty()) return 0;
+    std::int32_t value;
+    if (text.size() == 2 && text[0] >= '0' && text[0] <= '9' && (text[1] == '+' || text[1] == '-'))
+        value = text[1] == '-' ? -(text[0] - '0') : text[0] - '0';
+    else
+        value = ParseIntField(text, PdbError, RaiseOnError);
+    return static_cast<std::int8_t>(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) & 0xFFu));
+}
+
+}  // namespace
+
+TAtom* TAtomList::AddAtom(std::string_view Line, bool RaiseOnError)
+{
+    auto atom = std::make_unique<TAtom>();
+    atom->Owner = this;
+    // Fields are read in this order so that of several malformed fields the first is reported.
+    atom->Serial = ParseIntField(FieldOf(Line, 7, 11), PdbError, RaiseOnError);
+    atom->AtomName = std::string(FieldOf(Line, 13, 16));
+    atom->Element = std::string(AfterLastBlank(FieldOf(Line, 77, 78)));
+    atom->X = ParseDigitsField(FieldOf(Line, 31, 38), PdbError, RaiseOnError);
+    atom->Y = ParseDigitsField(FieldOf(Line, 39, 46), PdbError, RaiseOnError);
+    atom->Z = ParseDigitsField(FieldOf(Line, 47, 54), PdbError, RaiseOnError);
+    atom->Occupancy = ParseRealField(FieldOf(Line, 55, 60), 2, PdbError, RaiseOnError);
+    atom->TempFactor = ParseRealField(FieldOf(Line, 61, 66), 2, PdbError, RaiseOnError);
+    atom->AltLoc = ColumnOf(Line, 17);
+    atom->Charge = ParseCharge(FieldOf(Line, 79, 80), RaiseOnError);
+    return Add(std::move(atom));
+}
+
+namespace {
+
+// Cuts text that arrives in pieces into lines: a line ends at CR, LF or CR LF, the last line
+// needs no line end, and a NUL ends the text.
+class TLineSplitter {
+public:
+    explicit TLineSplitter(std::vector<std::string>& Lines) : FLines(Lines) {}
+
+    void Feed(std::string_view Piece)
+    {
+        if (FEnded) return;
+        const std::size_t nul = Piece.find('\0');
+        if (nul != std::string_view::npos) {
+            Piece = Piece.substr(0, nul);
+            FEnded = true;
+        }
+        const char* p = Piece.data();
+        const char* const end = p + Piece.size();
+        if (FAfterCR && p < end) {
+            if (*p == '\n') ++p;  // the LF of a CR LF split between pieces
+            FAfterCR = false;
+        }
+        while (p < end) {
+            // memchr finds the next LF fast; a CR before it ends the line earlier.
+            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            if (!lf) lf = end;
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(lf - p)));
+            const char* lineEnd = cr ? cr : lf;
+            if (lineEnd == end) {  // the line goes on in the next piece
+                FPartial.append(p, static_cast<std::size_t>(end - p));
+                return;
+            }
+            if (FPartial.empty()) {
+                FLines.emplace_back(p, static_cast<std::size_t>(lineEnd - p));
+            } else {
+                FPartial.append(p, static_cast<std::size_t>(lineEnd - p));
+                FLines.push_back(std::move(FPartial));
+                FPartial.clear();
+            }
+            p = lineEnd + 1;
+            if (*lineEnd == '\r') {
+                if (p == end)
+                    FAfterCR = true;
+                else if (*p == '\n')
+                    ++p;
+            }
+        }
+    }
+
+    void Finish()
+    {
+        if (!FPartial.empty()) FLines.push_back(std::move(FPartial));
+        FPartial.clear();
+    }
+
+private:
+    std::vector<std::string>& FLines;
+    std::string FPartial;
+    bool FAfterCR = false;
+    bool FEnded = false;
+};
+
+// Reads the file in pieces straight into lines, so the raw text is never held whole
+// next to its lines. Open and read failures raise the platform's file error.
+void ReadFileLines(const std::string& FileName, std::vector<std::string>& Lines)
+{
+    errno = 0;
+    std::FILE* f = std::fopen(FileName.c_str(), "rb");
+    if (!f) throw InOutError(errno ? errno : EIO);
+    struct stat st {};
+    if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        Lines.reserve(static_cast<std::size_t>(st.st_size) / 81 + 1);  // a standard record is 80 + LF
+    TLineSplitter splitter(Lines);
+    std::vector<char> buffer(1 << 16);
+    std::size_t n;
+    errno = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) splitter.Feed(std::string_view(buffer.data(), n));
+    const int err = errno;
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) throw InOutError(err ? err : EIO);
+    splitter.Finish();
+}
+
+}  // namespace
+
+void TProtein::Load()
+{
+    if (!FileExists(FileName)) return;
+    CurrentModel = 1;
+    Lines.clear();
+    ReadFileLines(FileName, Lines);
+    ReadLines();
+}
+
+void TProtein::LoadFromText(std::string_view Text)
+{
+    CurrentModel = 1;
+    Lines.clear();
+    TLineSplitter splitter(Lines);
+    splitter.Feed(Text);
+    splitter.Finish();
+    ReadLines();
+}
+
+void TProtein::ReadLines()
+{
+    for (std::size_t i = 0; i < Lines.size(); ++i) {
+        const std::string_view line = Lines[i];
+        if (line.size() < 6) continue;
+        const std::string_view record = line.substr(0, 6);
+        if (record == "ATOM  ")
+            ReadAtomRecord(line, static_cast<std::int32_t>(i));
+        else if (record == "HETATM")
+            ReadHetAtomRecord(line);
+        else if (record == "MODEL ")
+            CurrentModel = ParseIntField(FieldOf(line, 11, 14), PdbError, RaiseOnError);
+        // "ENDMDL" and every other record change nothing.
+    }
+}
+
+void TProtein::ReadAtomRecord(std::string_view Line, std::int32_t LineIndex)
+{
+    TModel* model = FindOrAddModel();
+    TChain* chain = model->FindOrAddChain(ColumnOf(Line, 22));
+    const std::string_view residueName = AfterLastBlank(FieldOf(Line, 18, 20));
+    const std::int32_t residueNumber = ParseIntField(FieldOf(Line, 23, 26), PdbError, RaiseOnError);
+    const char insertionCode = ColumnOf(Line, 27);
+    TResidue* residue = chain->FindOrAddResidue(residueName, residueNumber, insertionCode);
+    TAtom* atom = residue->AddAtom(Line, RaiseOnError);
+    atom->LineIndex = LineIndex;
+    atom->Protein = this;
+}
+
+void TProtein::ReadHetAtomRecord(std::string_view Line)
+{
+    FindOrAddModel()->HetAtoms->AddAtom(Line, RaiseOnError);
+}

@@ -1,0 +1,373 @@
+#include "structure/uPDBStructure.h"
+
+#include "structure/uAANames.h"
+#include "structure/uPdbLines.h"
+
+#include <atomic>
+#include <new>
+
+
+namespace {
+
+// Chains up to this length are searched by the backward scan alone; longer ones use the index.
+constexpr std::int32_t ResidueScanLimit = 32;
+
+}  // namespace
+
+// ---- TAtomList
+
+const char* TAtomList::ClassName() const
+{
+    return "TAtomList";
+}
+
+TAtom* TAtomList::Atoms(std::int32_t Index) const
+{
+    return static_cast<TAtom*>(Items(Index));
+}
+
+TAtom* TAtomList::Add(std::unique_ptr<TAtom> Atom)
+{
+    return static_cast<TAtom*>(TContainer::Add(std::move(Atom)));
+}
+
+std::int32_t TAtomList::CapacityFor() const
+{
+    return GrowthCapacity(Count(), {16, 256}, 256);
+}
+
+// ---- TResidue
+
+const char* TResidue::ClassName() const
+{
+    return "TResidue";
+}
+
+char TResidue::OneLetterCode() const
+{
+    return NameIndex >= 0 && NameIndex <= 29 ? ResidueLetters[static_cast<std::size_t>(NameIndex)] : '-';
+}
+
+std::int32_t TResidue::CapacityFor() const
+{
+    return Count() + 16;
+}
+
+// ---- TChain
+
+const char* TChain::ClassName() const
+{
+    return "TChain";
+}
+
+TResidue* TChain::Residues(std::int32_t Index) const
+{
+    return static_cast<TResidue*>(Items(Index));
+}
+
+TResidue* TChain::Add(std::unique_ptr<TResidue> Residue)
+{
+    return static_cast<TResidue*>(TContainer::Add(std::move(Residue)));
+}
+
+std::int32_t TChain::CapacityFor() const
+{
+    return GrowthCapacity(Count(), {64, 128}, 128);
+}
+
+namespace {
+
+std::uint64_t ResidueKey(std::string_view Name, std::int32_t Number, char InsertionCode)
+{
+    std::uint64_t key = static_cast<std::uint32_t>(Number);
+    key = key << 8 | static_cast<unsigned char>(InsertionCode);
+    for (std::size_t i = 0; i < 3; ++i)
+        key = key << 8 | (i < Name.size() ? static_cast<unsigned char>(Name[i]) : 0u);
+    return key;
+}
+
+}  // namespace
+
+TResidue* TChain::FindOrAddResidue(std::string_view ResidueName, std::int32_t ResidueNumber, char InsertionCode)
+{
+    auto matches = [&](const TResidue* r) {
+        return r->ResidueNumber == ResidueNumber && r->InsertionCode == InsertionCode &&
+               r->ResidueName == ResidueName;
+    };
+    auto scan = [&]() -> TResidue* {
+        for (std::int32_t i = Count() - 1; i >= 0; --i)
+            if (matches(Residues(i))) return Residues(i);
+        return nullptr;
+    };
+    TResidue* found = nullptr;
+    const std::int32_t count = Count();
+    if (count <= ResidueScanLimit) {
+        found = scan();
+    } else if (matches(Residues(count - 1))) {
+        // Records of one residue stand together: the last residue is the usual answer.
+        found = Residues(count - 1);
+    } else {
+        // Packed keys are exact for names of up to three characters without NUL; other names
+        // (never read from a file) and colliding keys go through the scan.
+        bool exact = ResidueName.size() <= 3 && ResidueName.find('\0') == std::string_view::npos;
+        for (; FIndexedCount < count; ++FIndexedCount) {
+            TResidue* r = Residues(FIndexedCount);
+            // Of equal keys the later residue wins, as in the backward scan.
+            FResidueIndex[ResidueKey(r->ResidueName, r->ResidueNumber, r->InsertionCode)] = r;
+        }
+        if (exact) {
+            auto hit = FResidueIndex.find(ResidueKey(ResidueName, ResidueNumber, InsertionCode));
+            if (hit == FResidueIndex.end())
+                found = nullptr;
+            else if (matches(hit->second))
+                found = hit->second;
+            else
+                found = scan();
+        } else {
+            found = scan();
+        }
+    }
+    if (found) return found;
+    auto residue = std::make_unique<TResidue>();
+    residue->Chain = this;
+    residue->ResidueName = std::string(ResidueName);
+    residue->ResidueNumber = ResidueNumber;
+    residue->InsertionCode = InsertionCode;
+    residue->NameIndex = ResidueIndexOfName(ResidueName);
+    TResidue* added = Add(std::move(residue));
+    added->IndexInChain = Count() - 1;
+    return added;
+}
+
+// ---- TModel
+
+TModel::TModel() : HetAtoms(new TAtomList)
+{
+    HetAtoms->Model = this;
+}
+
+TModel::~TModel()
+{
+    DestroyChildren();  // the chains first, then the hetero atoms
+    delete HetAtoms;
+}
+
+const char* TModel::ClassName() const
+{
+    return "TModel";
+}
+
+TChain* TModel::Chains(std::int32_t Index) const
+{
+    return static_cast<TChain*>(Items(Index));
+}
+
+TChain* TModel::Add(std::unique_ptr<TChain> Chain)
+{
+    return static_cast<TChain*>(TContainer::Add(std::move(Chain)));
+}
+
+std::int32_t TModel::CapacityFor() const
+{
+    return GrowthCapacity(Count(), {1, 2, 4, 8, 16}, 16);
+}
+
+std::int32_t TModel::IndexOfChain(char Letter) const
+{
+    const char letter = Letter >= 'a' && Letter <= 'z' ? static_cast<char>(Letter - 'a' + 'A') : Letter;
+    const bool letterIsBlank = letter == ' ' || letter == '-';
+    for (std::int32_t i = 0; i < Count(); ++i) {
+        const char id = Chains(i)->ChainID;
+        if (id == letter || (letterIsBlank && (id == ' ' || id == '-'))) return i;
+    }
+    return -1;
+}
+
+TChain* TModel::ChainByLetter(char Letter) const
+{
+    const std::int32_t i = IndexOfChain(Letter);
+    return i < 0 ? nullptr : Chains(i);
+}
+
+TChain* TModel::FindOrAddChain(char ChainID)
+{
+    for (std::int32_t i = Count() - 1; i >= 0; --i)
+        if (Chains(i)->ChainID == ChainID) return Chains(i);
+    auto chain = std::make_unique<TChain>();
+    chain->Model = this;
+    chain->ChainID = ChainID;
+    return Add(std::move(chain));
+}
+
+void TModel::WriteHead(TTextLines& Lines) const
+{
+    std::string line = BlankLine();
+    PutLeft(line, 1, 6, "MODEL");
+    PutRight(line, 11, 14, std::to_string(ModelNumber));
+    Lines.push_back(std::move(line));
+}
+
+void TModel::WriteTail(TTextLines& Lines) const
+{
+    for (std::int32_t i = 0; i < HetAtoms->Count(); ++i) HetAtoms->Atoms(i)->WriteHead(Lines);
+    Lines.push_back("ENDMDL");
+}
+
+// ---- TAtom
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define COLMARK_ATOM_POOL 0  // the sanitizer must see every atom's allocation and release
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define COLMARK_ATOM_POOL 0
+#endif
+#endif
+#ifndef COLMARK_ATOM_POOL
+#define COLMARK_ATOM_POOL 1
+#endif
+
+// Slots of exactly one TAtom, taken from blocks that stay with the process: a loaded file
+// costs one allocation per block of atoms instead of one per atom, and so does its release.
+// Freed slots are reused by the next atoms. A spin lock keeps the list sound across threads.
+class TAtomPool {
+public:
+    void* Allocate()
+    {
+        TLock lock(FBusy);
+        if (!FFree) Grow();
+        TSlot* slot = FFree;
+        FFree = slot->Next;
+        return slot;
+    }
+
+    void Release(void* Atom) noexcept
+    {
+        TLock lock(FBusy);
+        auto* slot = static_cast<TSlot*>(Atom);
+        slot->Next = FFree;
+        FFree = slot;
+    }
+
+private:
+    union TSlot {
+        TSlot* Next;
+        alignas(TAtom) unsigned char Storage[sizeof(TAtom)];
+    };
+    struct TLock {
+        explicit TLock(std::atomic_flag& Flag) : FFlag(Flag)
+        {
+            while (FFlag.test_and_set(std::memory_order_acquire)) {
+            }
+        }
+        ~TLock() { FFlag.clear(std::memory_order_release); }
+        std::atomic_flag& FFlag;
+    };
+    static constexpr std::size_t BlockSlots = 1024;
+
+    void Grow()
+    {
+        auto* block = static_cast<TSlot*>(::operator new(BlockSlots * sizeof(TSlot)));
+        for (std::size_t i = BlockSlots; i-- > 0;) {
+            block[i].Next = FFree;
+            FFree = &block[i];
+        }
+    }
+
+    std::atomic_flag FBusy = ATOMIC_FLAG_INIT;
+    TSlot* FFree = nullptr;
+};
+
+#if COLMARK_ATOM_POOL
+TAtomPool& AtomPool()
+{
+    static TAtomPool& pool = *new TAtomPool;  // never destroyed: atoms may outlive static objects
+    return pool;
+}
+#endif
+
+}  // namespace
+
+void* TAtom::operator new(std::size_t Size)
+{
+#if COLMARK_ATOM_POOL
+    if (Size == sizeof(TAtom)) return AtomPool().Allocate();
+#endif
+    return ::operator new(Size);  // a derived atom, or the sanitizer's build
+}
+
+void TAtom::operator delete(void* Atom, std::size_t Size) noexcept
+{
+#if COLMARK_ATOM_POOL
+    if (Size == sizeof(TAtom)) {
+        AtomPool().Release(Atom);
+        return;
+    }
+#endif
+    (void)Size;
+    ::operator delete(Atom);
+}
+
+const char* TAtom::ClassName() const
+{
+    return "TAtom";
+}
+
+void TAtom::WriteHead(TTextLines& Lines) const
+{
+    Lines.push_back(AtomLine());
+}
+
+std::string TAtom::AtomLine() const
+{
+    // Atom records are not reproduced in the text output.
+    return "STOREATOMINFO symbol must be difined to save PDB info to file";
+}
+
+// ---- TProtein
+
+TProtein::TProtein(std::string FileName) : FileName(std::move(FileName)) {}
+
+const char* TProtein::ClassName() const
+{
+    return "TProtein";
+}
+
+TModel* TProtein::Models(std::int32_t Index) const
+{
+    return static_cast<TModel*>(Items(Index));
+}
+
+TModel* TProtein::Add(std::unique_ptr<TModel> Model)
+{
+    return static_cast<TModel*>(TContainer::Add(std::move(Model)));
+}
+
+std::int32_t TProtein::CapacityFor() const
+{
+    return GrowthCapacity(Count(), {1, 5, 10, 20, 60}, 60);
+}
+
+std::int32_t TProtein::IndexOfModel(std::int32_t Number) const
+{
+    for (std::int32_t i = 0; i < Count(); ++i)
+        if (Models(i)->ModelNumber == Number) return i;
+    return -1;
+}
+
+TModel* TProtein::ModelByNumber(std::int32_t Number) const
+{
+    const std::int32_t i = IndexOfModel(Number);
+    return i < 0 ? nullptr : Models(i);
+}
+
+TModel* TProtein::FindOrAddModel()
+{
+    if (Count() > 0 && Models(Count() - 1)->ModelNumber == CurrentModel) return Models(Count() - 1);
+    if (TModel* model = ModelByNumber(CurrentModel)) return model;
+    auto model = std::make_unique<TModel>();
+    model->Protein = this;
+    model->ModelNumber = CurrentModel;
+    return Add(std::move(model));
+}
