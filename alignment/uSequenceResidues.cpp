@@ -1,7 +1,9 @@
-#include "alignment/uSequences.h"
+#include "alignment/uSequenceImpl.h"
 
 #include "platform/Exception.h"
 #include "structure/uPDBStructure.h"
+
+#include <algorithm>
 
 void TSequence::AddResidues(const TChain& Chain, std::int32_t Left, std::int32_t Right)
 {
@@ -10,6 +12,9 @@ void TSequence::AddResidues(const TChain& Chain, std::int32_t Left, std::int32_t
     if (Left > Right) throw Exception("Right < Left");
     // A residue index outside the chain fails in the chain's own access; the items appended
     // before it stay.
+    // Room for the residues the chain has in the range, in one block.
+    std::int64_t last = std::min<std::int64_t>(Right, static_cast<std::int64_t>(Chain.Count()) - 1);
+    if (last >= Left && Left >= 0) FImpl->Pool.Reserve(static_cast<std::uint32_t>(last - Left + 1));
     for (std::int64_t k = Left; k <= Right; ++k) {
         TResidue* residue = Chain.Residues(static_cast<std::int32_t>(k));
         char code = residue->OneLetterCode();
