@@ -50,6 +50,8 @@ TSequenceItem* TSequence::TImpl::ItemAt(std::int32_t Index)
         auto text = std::upper_bound(TextStarts.begin(), TextStarts.end(), index,
                                      [](std::uint32_t i, const TTextStart& t) { return i < t.FirstIndex; });
         --text;
+        // The first item asked for is likely not the last: room for all of them at once.
+        Pool.Reserve(static_cast<std::uint32_t>(NonGapCount));
         TSequenceItem item;
         item.Letter = TextLetters[index];
         // Numbers wrap around like every 32-bit sum of the system.

@@ -2,6 +2,7 @@
 
 #include "platform/HeapAdvice.h"
 
+#include <algorithm>
 #include <new>
 
 std::uint32_t TSequenceItemPool::New(const TSequenceItem& Item)
@@ -13,9 +14,17 @@ std::uint32_t TSequenceItemPool::New(const TSequenceItem& Item)
         --FFreeCount;
     } else {
         if (FNext == FEnd) {
-            std::uint32_t size = MinBlock << FBlocks.size();
+            std::uint32_t size;
+            if (FBlocks.empty()) {
+                size = std::max(FFirstHint, MinBlock);
+            } else if (FBlocks.size() > 27) {
+                throw std::bad_alloc();
+            } else {
+                size = MinBlock << (FBlocks.size() - 1);
+            }
             if (CodeLimit - FEnd < size) throw std::bad_alloc();
             FBlocks.push_back(std::make_unique<TSequenceItem[]>(size));
+            if (FBlocks.size() == 1) FFirstSize = size;
             FEnd += size;
             AdviseHugePagesForHeapGrowth();
         }
@@ -38,6 +47,8 @@ void TSequenceItemPool::Clear()
 {
     FBlocks.clear();
     FBlocks.shrink_to_fit();
+    FFirstHint = 0;
+    FFirstSize = 0;
     FNext = 0;
     FEnd = 0;
     FFreeHead = 0;

@@ -15,6 +15,7 @@
 //                      for RemoveGapColumns)
 //   RemoveGapColumns   the loaded alignment with 100 scattered gap-only columns added
 //   PeakMemory         peak resident memory of loading plus RemoveGapColumns, per position
+//   PeakMemoryAllItems the same after asking every position for its item
 
 #include "alignment/uAlignmentFile.h"
 #include "alignment/uSequences.h"
@@ -195,6 +196,32 @@ void PeakMemory(benchmark::State& state)
     }
 }
 BENCHMARK(PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The worst case for memory: every item of every row asked for through Items, which the
+// check run never does for rows read from the file.
+void PeakMemoryAllItems(benchmark::State& state)
+{
+    if (!HaveData(state)) return;
+    for (auto _ : state) {
+        malloc_trim(0);
+        long before = StatusKb("VmRSS");
+        ResetPeak();
+        std::int64_t positions = 0;
+        {
+            TAlignment a;
+            a.LoadFromFile(AlignmentPath());
+            for (std::int32_t r = 0; r < a.Count(); ++r) {
+                const TSequence& row = a.Rows(r);
+                for (std::int32_t p = 0; p < row.Count(); ++p) benchmark::DoNotOptimize(row.Items(p));
+            }
+            positions = Positions(a);
+        }
+        long peak = StatusKb("VmHWM");
+        state.counters["peak_MiB"] = (peak - before) / 1024.0;
+        state.counters["peak_bytes_per_position"] = (peak - before) * 1024.0 / static_cast<double>(positions);
+    }
+}
+BENCHMARK(PeakMemoryAllItems)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void Load(benchmark::State& state)
 {

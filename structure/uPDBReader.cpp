@@ -6,8 +6,11 @@
 
 #include "platform/FileIO.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -17,9 +20,11 @@ constexpr TErrorClass PdbError = RaiseAs<EPdbException>;
 // digit followed by its sign ("2+", "1-"); the signed form ("+2", "-1") is read as an integer.
 std::int8_t ParseCharge(std::string_view Field, bool RaiseOnError)
 {
-    std::string text;
+    char kept[2];
+    std::size_t n = 0;
     for (char c : Field)
-        if (c != ' ') text += c;
+        if (c != ' ' && n < sizeof kept) kept[n++] = c;  // the field is at most two columns
+    const std::string_view text(kept, n);
     if (text.empty()) return 0;
     std::int32_t value;
     if (text.size() == 2 && text[0] >= '0' && text[0] <= '9' && (text[1] == '+' || text[1] == '-'))
@@ -49,44 +54,109 @@ TAtom* TAtomList::AddAtom(std::string_view Line, bool RaiseOnError)
     return Add(std::move(atom));
 }
 
+namespace {
+
+// Cuts text that arrives in pieces into lines: a line ends at CR, LF or CR LF, the last line
+// needs no line end, and a NUL ends the text.
+class TLineSplitter {
+public:
+    explicit TLineSplitter(std::vector<std::string>& Lines) : FLines(Lines) {}
+
+    void Feed(std::string_view Piece)
+    {
+        if (FEnded) return;
+        const std::size_t nul = Piece.find('\0');
+        if (nul != std::string_view::npos) {
+            Piece = Piece.substr(0, nul);
+            FEnded = true;
+        }
+        const char* p = Piece.data();
+        const char* const end = p + Piece.size();
+        if (FAfterCR && p < end) {
+            if (*p == '\n') ++p;  // the LF of a CR LF split between pieces
+            FAfterCR = false;
+        }
+        while (p < end) {
+            // memchr finds the next LF fast; a CR before it ends the line earlier.
+            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            if (!lf) lf = end;
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(lf - p)));
+            const char* lineEnd = cr ? cr : lf;
+            if (lineEnd == end) {  // the line goes on in the next piece
+                FPartial.append(p, static_cast<std::size_t>(end - p));
+                return;
+            }
+            if (FPartial.empty()) {
+                FLines.emplace_back(p, static_cast<std::size_t>(lineEnd - p));
+            } else {
+                FPartial.append(p, static_cast<std::size_t>(lineEnd - p));
+                FLines.push_back(std::move(FPartial));
+                FPartial.clear();
+            }
+            p = lineEnd + 1;
+            if (*lineEnd == '\r') {
+                if (p == end)
+                    FAfterCR = true;
+                else if (*p == '\n')
+                    ++p;
+            }
+        }
+    }
+
+    void Finish()
+    {
+        if (!FPartial.empty()) FLines.push_back(std::move(FPartial));
+        FPartial.clear();
+    }
+
+private:
+    std::vector<std::string>& FLines;
+    std::string FPartial;
+    bool FAfterCR = false;
+    bool FEnded = false;
+};
+
+// Reads the file in pieces straight into lines, so the raw text is never held whole
+// next to its lines. Open and read failures raise the platform's file error.
+void ReadFileLines(const std::string& FileName, std::vector<std::string>& Lines)
+{
+    errno = 0;
+    std::FILE* f = std::fopen(FileName.c_str(), "rb");
+    if (!f) throw InOutError(errno ? errno : EIO);
+    struct stat st {};
+    if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        Lines.reserve(static_cast<std::size_t>(st.st_size) / 81 + 1);  // a standard record is 80 + LF
+    TLineSplitter splitter(Lines);
+    std::vector<char> buffer(1 << 16);
+    std::size_t n;
+    errno = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) splitter.Feed(std::string_view(buffer.data(), n));
+    const int err = errno;
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) throw InOutError(err ? err : EIO);
+    splitter.Finish();
+}
+
+}  // namespace
+
 void TProtein::Load()
 {
     if (!FileExists(FileName)) return;
     CurrentModel = 1;
-    {
-        // The raw text goes as soon as it is split, so it and the tree never live together.
-        const std::string text = ReadWholeFile(FileName);
-        SplitLines(text);
-    }
+    Lines.clear();
+    ReadFileLines(FileName, Lines);
     ReadLines();
 }
 
 void TProtein::LoadFromText(std::string_view Text)
 {
     CurrentModel = 1;
-    SplitLines(Text);
-    ReadLines();
-}
-
-void TProtein::SplitLines(std::string_view Text)
-{
     Lines.clear();
-    Text = Text.substr(0, Text.find('\0'));  // a NUL ends the text
-    const std::size_t ends = static_cast<std::size_t>(std::count(Text.begin(), Text.end(), '\n'));
-    Lines.reserve(ends > 0 ? ends + 1 : static_cast<std::size_t>(std::count(Text.begin(), Text.end(), '\r')) + 1);
-    std::size_t i = 0;
-    const std::size_t n = Text.size();
-    while (i < n) {
-        std::size_t j = i;
-        while (j < n && Text[j] != '\n' && Text[j] != '\r') ++j;
-        Lines.emplace_back(Text.substr(i, j - i));
-        if (j < n) {  // CR, LF or CR LF
-            const bool cr = Text[j] == '\r';
-            ++j;
-            if (cr && j < n && Text[j] == '\n') ++j;
-        }
-        i = j;
-    }
+    TLineSplitter splitter(Lines);
+    splitter.Feed(Text);
+    splitter.Finish();
+    ReadLines();
 }
 
 void TProtein::ReadLines()

@@ -3,7 +3,9 @@
 #include "structure/uAANames.h"
 #include "structure/uPdbLines.h"
 
-#include <functional>
+#include <atomic>
+#include <new>
+
 
 namespace {
 
@@ -73,12 +75,18 @@ std::int32_t TChain::CapacityFor() const
     return GrowthCapacity(Count(), {64, 128}, 128);
 }
 
-std::size_t TChain::TKeyHash::operator()(const std::tuple<std::string, std::int32_t, char>& Key) const noexcept
+namespace {
+
+std::uint64_t ResidueKey(std::string_view Name, std::int32_t Number, char InsertionCode)
 {
-    std::size_t h = std::hash<std::string>()(std::get<0>(Key));
-    h = h * 31 + std::hash<std::int32_t>()(std::get<1>(Key));
-    return h * 31 + static_cast<unsigned char>(std::get<2>(Key));
+    std::uint64_t key = static_cast<std::uint32_t>(Number);
+    key = key << 8 | static_cast<unsigned char>(InsertionCode);
+    for (std::size_t i = 0; i < 3; ++i)
+        key = key << 8 | (i < Name.size() ? static_cast<unsigned char>(Name[i]) : 0u);
+    return key;
 }
+
+}  // namespace
 
 TResidue* TChain::FindOrAddResidue(std::string_view ResidueName, std::int32_t ResidueNumber, char InsertionCode)
 {
@@ -86,21 +94,40 @@ TResidue* TChain::FindOrAddResidue(std::string_view ResidueName, std::int32_t Re
         return r->ResidueNumber == ResidueNumber && r->InsertionCode == InsertionCode &&
                r->ResidueName == ResidueName;
     };
+    auto scan = [&]() -> TResidue* {
+        for (std::int32_t i = Count() - 1; i >= 0; --i)
+            if (matches(Residues(i))) return Residues(i);
+        return nullptr;
+    };
+    TResidue* found = nullptr;
     const std::int32_t count = Count();
     if (count <= ResidueScanLimit) {
-        for (std::int32_t i = count - 1; i >= 0; --i)
-            if (matches(Residues(i))) return Residues(i);
-    } else {
+        found = scan();
+    } else if (matches(Residues(count - 1))) {
         // Records of one residue stand together: the last residue is the usual answer.
-        if (matches(Residues(count - 1))) return Residues(count - 1);
-        // The scan runs backwards, so of equal keys the later residue wins: overwrite.
+        found = Residues(count - 1);
+    } else {
+        // Packed keys are exact for names of up to three characters without NUL; other names
+        // (never read from a file) and colliding keys go through the scan.
+        bool exact = ResidueName.size() <= 3 && ResidueName.find('\0') == std::string_view::npos;
         for (; FIndexedCount < count; ++FIndexedCount) {
             TResidue* r = Residues(FIndexedCount);
-            FResidueIndex[{r->ResidueName, r->ResidueNumber, r->InsertionCode}] = r;
+            // Of equal keys the later residue wins, as in the backward scan.
+            FResidueIndex[ResidueKey(r->ResidueName, r->ResidueNumber, r->InsertionCode)] = r;
         }
-        auto found = FResidueIndex.find({std::string(ResidueName), ResidueNumber, InsertionCode});
-        if (found != FResidueIndex.end()) return found->second;
+        if (exact) {
+            auto hit = FResidueIndex.find(ResidueKey(ResidueName, ResidueNumber, InsertionCode));
+            if (hit == FResidueIndex.end())
+                found = nullptr;
+            else if (matches(hit->second))
+                found = hit->second;
+            else
+                found = scan();
+        } else {
+            found = scan();
+        }
     }
+    if (found) return found;
     auto residue = std::make_unique<TResidue>();
     residue->Chain = this;
     residue->ResidueName = std::string(ResidueName);
@@ -187,6 +214,100 @@ void TModel::WriteTail(TTextLines& Lines) const
 }
 
 // ---- TAtom
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define COLMARK_ATOM_POOL 0  // the sanitizer must see every atom's allocation and release
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define COLMARK_ATOM_POOL 0
+#endif
+#endif
+#ifndef COLMARK_ATOM_POOL
+#define COLMARK_ATOM_POOL 1
+#endif
+
+// Slots of exactly one TAtom, taken from blocks that stay with the process: a loaded file
+// costs one allocation per block of atoms instead of one per atom, and so does its release.
+// Freed slots are reused by the next atoms. A spin lock keeps the list sound across threads.
+class TAtomPool {
+public:
+    void* Allocate()
+    {
+        TLock lock(FBusy);
+        if (!FFree) Grow();
+        TSlot* slot = FFree;
+        FFree = slot->Next;
+        return slot;
+    }
+
+    void Release(void* Atom) noexcept
+    {
+        TLock lock(FBusy);
+        auto* slot = static_cast<TSlot*>(Atom);
+        slot->Next = FFree;
+        FFree = slot;
+    }
+
+private:
+    union TSlot {
+        TSlot* Next;
+        alignas(TAtom) unsigned char Storage[sizeof(TAtom)];
+    };
+    struct TLock {
+        explicit TLock(std::atomic_flag& Flag) : FFlag(Flag)
+        {
+            while (FFlag.test_and_set(std::memory_order_acquire)) {
+            }
+        }
+        ~TLock() { FFlag.clear(std::memory_order_release); }
+        std::atomic_flag& FFlag;
+    };
+    static constexpr std::size_t BlockSlots = 1024;
+
+    void Grow()
+    {
+        auto* block = static_cast<TSlot*>(::operator new(BlockSlots * sizeof(TSlot)));
+        for (std::size_t i = BlockSlots; i-- > 0;) {
+            block[i].Next = FFree;
+            FFree = &block[i];
+        }
+    }
+
+    std::atomic_flag FBusy = ATOMIC_FLAG_INIT;
+    TSlot* FFree = nullptr;
+};
+
+#if COLMARK_ATOM_POOL
+TAtomPool& AtomPool()
+{
+    static TAtomPool& pool = *new TAtomPool;  // never destroyed: atoms may outlive static objects
+    return pool;
+}
+#endif
+
+}  // namespace
+
+void* TAtom::operator new(std::size_t Size)
+{
+#if COLMARK_ATOM_POOL
+    if (Size == sizeof(TAtom)) return AtomPool().Allocate();
+#endif
+    return ::operator new(Size);  // a derived atom, or the sanitizer's build
+}
+
+void TAtom::operator delete(void* Atom, std::size_t Size) noexcept
+{
+#if COLMARK_ATOM_POOL
+    if (Size == sizeof(TAtom)) {
+        AtomPool().Release(Atom);
+        return;
+    }
+#endif
+    (void)Size;
+    ::operator delete(Atom);
+}
 
 const char* TAtom::ClassName() const
 {

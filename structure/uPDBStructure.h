@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -71,12 +70,11 @@ protected:
     std::int32_t CapacityFor() const override;
 
 private:
-    // Long chains keep their residues by key, so a new residue costs no scan of the whole chain.
-    // A residue's key fields are set once, at its creation, and so the index matches the scan.
-    struct TKeyHash {
-        std::size_t operator()(const std::tuple<std::string, std::int32_t, char>& Key) const noexcept;
-    };
-    std::unordered_map<std::tuple<std::string, std::int32_t, char>, TResidue*, TKeyHash> FResidueIndex;
+    // Long chains keep their residues by a packed key (number, insertion code, first three
+    // name characters), so a new residue costs no scan of the whole chain. Every hit is checked
+    // against the full key; the scan decides whenever the packed key is not exact.
+    // A residue's key fields are set once, at its creation.
+    std::unordered_map<std::uint64_t, TResidue*> FResidueIndex;
     std::int32_t FIndexedCount = 0;
 };
 
@@ -107,6 +105,10 @@ protected:
 
 class TAtom : public TContainer {
 public:
+    // Atoms are by far the most numerous nodes; they come from a free list of atom slots.
+    static void* operator new(std::size_t Size);
+    static void operator delete(void* Atom, std::size_t Size) noexcept;
+
     const char* ClassName() const override;
     void WriteHead(TTextLines& Lines) const override;
     std::string AtomLine() const;
@@ -153,7 +155,6 @@ protected:
     std::int32_t CapacityFor() const override;
 
 private:
-    void SplitLines(std::string_view Text);
     void ReadLines();
     void ReadAtomRecord(std::string_view Line, std::int32_t LineIndex);
     void ReadHetAtomRecord(std::string_view Line);

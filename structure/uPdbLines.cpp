@@ -21,17 +21,53 @@ std::string_view AfterLastBlank(std::string_view Text)
     return blank == std::string_view::npos ? Text : Text.substr(blank + 1);
 }
 
-std::int32_t ParseIntField(std::string_view Text, TErrorClass ErrorClass, bool RaiseOnError)
+namespace {
+
+// Short plain decimal numbers, the usual content of a field, without the general conversion.
+// Gives the same value as TryStrToInt wherever it succeeds; false sends the text there.
+bool TryShortDecimal(std::string_view Text, std::int32_t& Value)
+{
+    std::size_t i = 0;
+    const bool negative = !Text.empty() && Text[0] == '-';
+    if (!Text.empty() && (Text[0] == '-' || Text[0] == '+')) i = 1;
+    if (i == Text.size() || Text.size() - i > 9) return false;
+    std::int32_t magnitude = 0;
+    for (; i < Text.size(); ++i) {
+        const unsigned digit = static_cast<unsigned char>(Text[i]) - static_cast<unsigned>('0');
+        if (digit > 9) return false;
+        magnitude = magnitude * 10 + static_cast<std::int32_t>(digit);
+    }
+    Value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// The platform's conversion, with its error, after the short decimal path.
+std::int32_t ConvertPart(std::string_view Text)
 {
     std::int32_t value = 0;
-    if (TryStrToInt(AfterLastBlank(Text), value)) return value;
+    return TryShortDecimal(Text, value) ? value : StrToInt(Text);
+}
+
+}  // namespace
+
+std::int32_t ParseIntField(std::string_view Text, TErrorClass ErrorClass, bool RaiseOnError)
+{
+    const std::string_view t = AfterLastBlank(Text);
+    std::int32_t value = 0;
+    if (TryShortDecimal(t, value) || TryStrToInt(t, value)) return value;
     if (RaiseOnError) ErrorClass(std::string(Text) + " is not a valid value");
     return 0;
 }
 
 std::int32_t ParseDigitsField(std::string_view Text, TErrorClass ErrorClass, bool RaiseOnError)
 {
-    std::string kept;  // coordinate fields fit the short-string buffer: no allocation
+    // Coordinate fields are 8 columns: the kept text fits a small buffer without allocation.
+    char buffer[32];
+    std::size_t n = 0;
+    for (char c : Text)
+        if ((c == '-' || (c >= '0' && c <= '9')) && n < sizeof buffer) buffer[n++] = c;
+    if (n < sizeof buffer) return ParseIntField(std::string_view(buffer, n), ErrorClass, RaiseOnError);
+    std::string kept;
     for (char c : Text)
         if (c == '-' || (c >= '0' && c <= '9')) kept += c;
     return ParseIntField(kept, ErrorClass, RaiseOnError);
@@ -49,10 +85,12 @@ float ParseRealField(std::string_view Text, int Decimals, TErrorClass ErrorClass
         if (RaiseOnError) ErrorClass(std::string(t.empty() ? Text : t) + " is not a valid real value");
         return 0.0f;
     }
-    const double fraction = StrToInt(t.substr(static_cast<std::size_t>(point)));
-    double value = fraction / std::pow(10.0, Decimals);
+    const double fraction = ConvertPart(t.substr(static_cast<std::size_t>(point)));
+    static constexpr double PowersOfTen[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0, 1000000.0};
+    const double scale = Decimals >= 0 && Decimals < 7 ? PowersOfTen[Decimals] : std::pow(10.0, Decimals);
+    double value = fraction / scale;
     if (point > start)
-        value += StrToInt(t.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(point - start)));
+        value += ConvertPart(t.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(point - start)));
     if (negative) value = -value;
     return static_cast<float>(value);
 }

@@ -292,6 +292,18 @@ TEST(SequencesSequence, TextItemsAreStableItems)
     EXPECT_EQ(s.NonGapCount(), 3);
     EXPECT_EQ(s.Items(2)->Number, 102);
     EXPECT_EQ(s.Items(0)->Number, 6);
+    // Items inserted behind items made from text stay apart from them.
+    TSequenceItem* e = s.Items(2);
+    for (int i = 0; i < 200; ++i) {
+        TSequenceItem item;
+        item.Letter = 'w';
+        item.Number = i;
+        s.Insert(s.Count(), &item);
+    }
+    EXPECT_EQ(s.Items(2), e);
+    EXPECT_EQ(e->Number, 102);
+    EXPECT_EQ(s.Items(202)->Number, 199);
+    EXPECT_EQ(s.NonGapCount(), 203);
 }
 
 TEST(SequencesSequence, KindsShareTheBase)

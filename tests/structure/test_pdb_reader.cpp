@@ -313,6 +313,34 @@ TEST(ReaderTest, LineEndsAndTextEnd)
     EXPECT_EQ(protein.Models(0)->Chains(0)->Residues(0)->Atoms(3)->LineIndex, 3);
 }
 
+TEST(ReaderTest, FileReadInPiecesGivesTheSameLinesAsTheText)
+{
+    // Line ends and NULs fall on every kind of boundary of the pieces the file is read in.
+    std::string text = std::string(65535, 'X') + "\r\n" + "B\r" + std::string(200000, 'L') + "\rC";
+    std::uint32_t seed = 12345;
+    const char ends[] = {'\n', '\r', 'a', 'b', 'c', 'd'};
+    for (int i = 0; i < 300000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        text += ends[(seed >> 16) % sizeof ends];
+    }
+    for (const std::string& content : {text, text + "\r", text + std::string(1, '\0') + "\nZ",
+                                       std::string(65535, 'Y') + "\r", std::string(65536, 'Y') + "\n"}) {
+        TTempFile file("colmark_pieces.pdb", content);
+        TProtein fromFile(file.Path);
+        fromFile.Load();
+        TProtein fromText("");
+        fromText.LoadFromText(content);
+        EXPECT_EQ(fromFile.Lines, fromText.Lines);
+        EXPECT_FALSE(fromText.Lines.empty());
+    }
+    TProtein protein("");
+    protein.LoadFromText(text);
+    ASSERT_GE(protein.Lines.size(), 4u);
+    EXPECT_EQ(protein.Lines[0], std::string(65535, 'X'));
+    EXPECT_EQ(protein.Lines[1], "B");
+    EXPECT_EQ(protein.Lines[2], std::string(200000, 'L'));
+}
+
 TEST(ReaderTest, LoadReadsTheNamedFileAndIgnoresAMissingOne)
 {
     TTempFile file("colmark_reader.pdb", "MODEL        3\r\n" + TAtomRecord{}.Line() + "\r\nENDMDL\r\n");

@@ -1,0 +1,42 @@
+// libFuzzer target: any bytes as a PDB file. The reader may refuse a record with its error,
+// but must never crash, read out of bounds or leak; whatever tree it builds must be walkable.
+
+#include "structure/uPDBStructure.h"
+
+#include "platform/Exception.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
+{
+    TProtein protein("");
+    try {
+        protein.LoadFromText(std::string_view(reinterpret_cast<const char*>(Data), Size));
+    } catch (const Exception&) {
+        // a malformed field: the tree keeps what was read before it
+    }
+    TTextLines lines;
+    protein.WriteLines(lines);
+    std::size_t letters = 0;
+    for (std::int32_t m = 0; m < protein.Count(); ++m) {
+        TModel* model = protein.Models(m);
+        if (protein.IndexOfModel(model->ModelNumber) > m) __builtin_trap();
+        for (std::int32_t c = 0; c < model->Count(); ++c) {
+            TChain* chain = model->Chains(c);
+            // lower-case identifiers are never found by letter; the lookup must only be safe
+            if (model->IndexOfChain(chain->ChainID) >= model->Count()) __builtin_trap();
+            for (std::int32_t r = 0; r < chain->Count(); ++r) {
+                TResidue* residue = chain->Residues(r);
+                if (residue->IndexInChain != r || residue->Chain != chain) __builtin_trap();
+                letters += residue->OneLetterCode() != '-';
+                for (std::int32_t a = 0; a < residue->Count(); ++a)
+                    if (residue->Atoms(a)->LineIndex < 0 ||
+                        static_cast<std::size_t>(residue->Atoms(a)->LineIndex) >= protein.Lines.size())
+                        __builtin_trap();
+            }
+        }
+    }
+    return letters > Size ? 1 : 0;
+}
