@@ -20,6 +20,13 @@ void WriteLines(TTextWriter& script, const std::vector<std::string>& lines)
     for (const std::string& line : lines) script.WriteLine(line);
 }
 
+// Removes the structure row of a part and the columns that were opened for it.
+void RemovePartRow(TAlignment& alignment)
+{
+    alignment.DeleteRow(alignment.Count() - 1);
+    alignment.RemoveGapColumns();
+}
+
 // Aligns one structure part into the alignment and writes its marked lines. Raises on any
 // failure; the alignment is then as the next part expects it.
 void HandlePart(const TChainSpec& spec, const TProtein& protein, TAlignment& alignment, TTextWriter& script)
@@ -33,32 +40,25 @@ void HandlePart(const TChainSpec& spec, const TProtein& protein, TAlignment& ali
     TPdbProteinText* row = structureText.get();
     alignment.AddStructureSequence(structureText, namedRow);  // the alignment owns the row now
 
-    // Whatever happens while marking, the part's row goes and the gap-only columns with it,
-    // so the next part finds the loaded rows and the ruler.
-    struct TRowRemover {
-        TAlignment& Alignment;
-        ~TRowRemover()
-        {
-            try {
-                Alignment.DeleteRow(Alignment.Count() - 1);
-                Alignment.RemoveGapColumns();
-            } catch (...) {
+    try {
+        const TSequence& named = alignment.Rows(namedRow);
+        const std::int32_t rulerRow = alignment.Count() - 2;
+        std::int32_t columnCounter = 0;
+        for (std::int32_t i = 0; i < row->Count(); ++i) {
+            if (alignment.Items(rulerRow, i) != nullptr) ++columnCounter;
+            char ch = row->Letters(i);
+            if (ch == named.Letters(i) && ch != '-') {
+                const TSequenceItem* item = row->Items(i);
+                script.WriteLine(MarkedLine(columnCounter, ch, item->Residue->ResidueNumber, spec.ChainLetter,
+                                            spec.ModelNumber));
             }
         }
-    } remover{alignment};
-
-    const TSequence& named = alignment.Rows(namedRow);
-    const std::int32_t rulerRow = alignment.Count() - 2;
-    std::int32_t columnCounter = 0;
-    for (std::int32_t i = 0; i < row->Count(); ++i) {
-        if (alignment.Items(rulerRow, i) != nullptr) ++columnCounter;
-        char ch = row->Letters(i);
-        if (ch == named.Letters(i) && ch != '-') {
-            const TSequenceItem* item = row->Items(i);
-            script.WriteLine(MarkedLine(columnCounter, ch, item->Residue->ResidueNumber, spec.ChainLetter,
-                                        spec.ModelNumber));
-        }
+    } catch (...) {
+        // The part's row still goes, so the next part finds the loaded rows and the ruler.
+        RemovePartRow(alignment);
+        throw;
     }
+    RemovePartRow(alignment);
 }
 
 }  // namespace
