@@ -104,12 +104,12 @@ TEST(FieldTest, ParseRealFieldWithTwoDecimals)
     EXPECT_EQ(ParseRealField("", 2, PdbError, false), 0.0f);
 
     // Point in the wrong place: the text after the last blank is shown.
-    for (auto [text, shown] : std::vector<std::pair<std::string, std::string>>{
+    for (const auto& c : std::vector<std::pair<std::string, std::string>>{
              {"   1.5", "1.5"}, {"   1.0", "1.0"}, {"   100", "100"}, {"     -", "-"}, {"     .", "."},
              {"1.00  ", "1.00  "}, {" -.5", "-.5"}})
-        EXPECT_EQ(FailureOf([&] { ParseRealField(text, 2, PdbError, true); }),
-                  "pdb:" + shown + " is not a valid real value")
-            << text;
+        EXPECT_EQ(FailureOf([&] { ParseRealField(c.first, 2, PdbError, true); }),
+                  "pdb:" + c.second + " is not a valid real value")
+            << c.first;
     EXPECT_EQ(ParseRealField("   1.5", 2, PdbError, false), 0.0f);
 
     // A malformed whole or fraction part is the platform's conversion error, reported always.
