@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
@@ -40,7 +41,8 @@ struct TLinuxViewer {
     std::string Executable;
     bool Started = false;
 };
-std::vector<TLinuxViewer> LinuxViewers;
+// Keyed by the viewer's command-window token.
+std::map<std::intptr_t, TLinuxViewer> LinuxViewers;
 std::intptr_t LastToken = 0;
 
 std::string Environment(const char* name)
@@ -181,6 +183,7 @@ void WriteError(const std::string& text)
 // own lines. An empty answer takes the suggestion; end of input chooses nothing.
 bool AskOnTerminal(std::string& path, const std::string& suggestion)
 {
+    std::clearerr(stdin);  // a terminal may be read again after an earlier end of input
     for (;;) {
         WriteError(std::string(DialogTitle) +
                    (suggestion.empty() ? std::string(" (Ctrl-D for none): ")
@@ -322,10 +325,10 @@ bool AskForViewerPath(std::string& path)
 
 TViewerInfo StartViewer(const std::string& path)
 {
-    LinuxViewers.push_back(TLinuxViewer{path, false});
     TViewerInfo viewer;
     viewer.MainWindow = ++LastToken;
     viewer.CommandWindow = ++LastToken;
+    LinuxViewers[viewer.CommandWindow] = TLinuxViewer{path, false};
     return viewer;
 }
 
@@ -337,7 +340,9 @@ void ShowCommandWindow(std::size_t, int)
 
 void TypeCommand(std::size_t index, const std::string& text)
 {
-    TLinuxViewer& viewer = LinuxViewers[index];
+    auto found = LinuxViewers.find(Viewers[index].CommandWindow);
+    if (found == LinuxViewers.end()) throw Exception("No viewer was started for this window; not sent: " + text);
+    TLinuxViewer& viewer = found->second;
     if (viewer.Started)
         throw Exception("The viewer " + viewer.Executable + " is running and takes no further commands; not sent: " +
                         text);

@@ -111,7 +111,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     const char* modeText = std::getenv("TESTVIEWER_MODE");
     std::string mode = modeText ? modeText : "";
     std::string logName = "viewer-" + std::to_string(GetCurrentProcessId()) + ".log";
-    Log = std::fopen(logName.c_str(), "w");
+    Log = std::fopen(logName.c_str(), "wb");
     char dir[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, dir);
     Write("start mode=" + mode + " cwd=" + dir + " cmdline=" + GetCommandLineA());
