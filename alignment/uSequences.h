@@ -4,6 +4,7 @@
 
 #include "alignment/uScoringSystem.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,6 +56,17 @@ public:
     // Removes position Index (0 <= Index < Count), freeing its item. Used by column deletion.
     void DeletePosition(std::int32_t Index);
 
+    // AddText on the first Length characters of Text, without building a string first.
+    void AddLetters(const char* Text, std::size_t Length, std::int32_t Start);
+    // Drops from Positions (ascending) every position at which this row shows a letter, that
+    // is where Letters is not '-'. Costs one step per entry, not per position of the row, so
+    // the gap-column test of a whole alignment gets cheaper with every row it has passed.
+    void KeepGapPositions(std::vector<std::int32_t>& Positions) const;
+    // Removes the given positions (ascending, no repeats) in one pass, freeing their items.
+    // Positions from Count on are ignored. Gives the same row as DeletePosition on each of
+    // them from the last to the first.
+    void DeletePositions(const std::vector<std::int32_t>& Positions);
+
 private:
     // Representation is private to the sequence unit.
     struct TImpl;
@@ -96,6 +108,6 @@ public:
     void AddStructureSequence(std::unique_ptr<TPdbProteinText>& Sequence, std::int32_t Row);
 
 private:
-    std::vector<std::unique_ptr<TSequence>> FRows;  // representation may change
+    std::vector<std::unique_ptr<TSequence>> FRows;  // reserved to exactly FCapacity entries
     std::int32_t FCapacity = 0;
 };

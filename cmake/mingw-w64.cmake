@@ -19,4 +19,4 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # -O2 rather than -O3: GCC 12 at -O3 reports a false -Wrestrict inside libstdc++'s string
 # concatenation, and the build allows no warnings.
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of Release builds")

@@ -5,12 +5,14 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <cstdio>
 
 std::string PdbFileName;
 std::string AlignmentFileName;
 std::string ScriptFileName;
 bool RunViewer = false;
 std::vector<TChainSpec> ChainSpecs;
+std::string UnionName = DefaultUnionName;
 
 namespace {
 const char* const TaskSection = "check_task";
@@ -36,6 +38,16 @@ void ResetRunConfiguration()
     ScriptFileName.clear();
     RunViewer = false;
     ChainSpecs.clear();
+    UnionName = DefaultUnionName;
+}
+
+bool IsValidSetName(const std::string& name)
+{
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (name.empty() || name.size() > 31 || !letter(name[0])) return false;
+    for (char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '_') return false;
+    return true;
 }
 
 void ReadRunConfiguration()
@@ -49,6 +61,17 @@ void ReadRunConfiguration()
     AlignmentFileName = ini.ReadString(TaskSection, "fasta_file", "");
     ScriptFileName = ini.ReadString(TaskSection, "scr_file", "");
     RunViewer = ini.ReadBool(TaskSection, "run", false);
+
+    // RasMol 2.7.6 made "align" a command word; this key lets the union set carry another name.
+    std::string unionName = ini.ReadString(TaskSection, "union_name", "");
+    if (IsValidSetName(unionName)) {
+        UnionName = unionName;
+    } else if (!unionName.empty()) {
+        std::fprintf(stderr,
+                     "colmark: warning: union_name '%s' is not a valid set name (a letter, then letters, "
+                     "digits or '_', at most 31 characters); using '%s'\n",
+                     unionName.c_str(), DefaultUnionName);
+    }
 
     for (const std::string& section : ini.ReadSections()) {
         if (section == TaskSection) continue;  // exact: another spelling is also a part

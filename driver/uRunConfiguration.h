@@ -17,6 +17,14 @@ extern std::string AlignmentFileName;
 extern std::string ScriptFileName;
 extern bool RunViewer;
 extern std::vector<TChainSpec> ChainSpecs;
+// Name of the union set in the script: "align", or the valid value of key union_name.
+extern std::string UnionName;
+
+constexpr const char* DefaultUnionName = "align";
+
+// A RasMol set name we accept for union_name: a letter, then letters, digits and '_',
+// at most 31 characters.
+bool IsValidSetName(const std::string& name);
 
 // Maximum length of a label.
 constexpr std::size_t MaxLabelLength = 255;

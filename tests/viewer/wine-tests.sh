@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The viewer link on Windows, run under wine without a display (null display driver).
 # A stand-in viewer (testviewer.exe) logs every character typed into its command window.
-#   wine-tests.sh WINDOWS_BUILD_DIR [TEST_DATA_DIR]
+#   wine-tests.sh WINDOWS_BUILD_DIR DATA_DIR
 # WINDOWS_BUILD_DIR holds colmark.exe and matrix.ini, and tests/ the test programs.
 # One wine prefix serves the whole run; it and every process in it go away at the end.
 set -u
 
 build=$(cd "$1" && pwd)
-data=${2:-}
+data=$(cd "$2" && pwd)
 bin=$build/tests
 for exe in "$build/colmark.exe" "$bin/testviewer.exe" "$bin/linkdriver.exe" "$bin/dialoghelper.exe"; do
   [ -f "$exe" ] || { echo "missing $exe (build the Windows programs first)"; exit 1; }
@@ -81,6 +81,21 @@ codes() { sed -n 's/^char //p' "$1" | tr '\n' ' ' | sed 's/ $//'; }
 # The codes of a text followed by a carriage return.
 expected_codes() { printf '%s' "$1" | od -An -v -tu1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//; s/$/ 13/'; }
 
+run_with_dialog() {  # run_with_dialog NAME HELPER-ARGS... -- PROGRAM ARGS...
+  local name=$1 hargs=()
+  shift
+  while [ "$1" != -- ]; do hargs+=("$1"); shift; done
+  shift
+  timeout -k 10 90 wine "$bin/dialoghelper.exe" "${hargs[@]}" 60 >"$name.helper.txt" 2>&1 &
+  local helper=$!
+  run "$name" "$@"
+  local rc=$?
+  wait $helper
+  local hrc=$?
+  [ $hrc = 0 ] || fail "$name: dialog helper exit code $hrc"
+  return $rc
+}
+
 write_ini() {  # write_ini FILE EXE
   mkdir -p "$(dirname "$1")"
   printf '; kept as written\r\n[RasWin]\r\nexe=%s\r\n' "$2" >"$1"
@@ -117,8 +132,8 @@ if [ -n "$log" ] && [ -f "$log" ]; then
   [ "$(codes "$log")" = "$(expected_codes "script hello.scr")" ] || fail "codes: $(codes "$log")"
   grep -q '^script hello.scr lines=2 first=load x.pdb last=select all$' "$log" || fail "script not seen whole"
   grep -qF "start mode= cwd=$(winpath "$dir") " "$log" || fail "viewer not started in the tool's directory"
-  shows=$(sed -n '/^windows /,/^char /p' "$log" | grep '^show' | tr '\n' ' ')
-  [ "$shows" = "show 0 show 1 " ] || fail "command window not hidden then shown: $shows"
+  shows=$(sed '/^char /q' "$log" | grep '^show' | tr '\n' ' ')
+  [ "$shows" = "show 1 show 0 show 1 " ] || fail "command window not hidden then shown: $shows"
 else
   fail "no log of the viewer the link reported"
 fi
@@ -164,8 +179,8 @@ run link "$bin/linkdriver.exe" --via-main --high "echo "
 [ $? = 0 ] || fail "linkdriver failed"
 log=$(viewer_log link.out.txt)
 [ -n "$log" ] && [ "$(codes "$log")" = "101 99 104 111 32 128 233 255 13" ] || fail "codes: $(codes "$log")"
-shows=$(sed -n '/^windows /,/^char /p' "$log" | grep '^show' | tr '\n' ' ')
-[ "$shows" = "show 0 show 1 " ] || fail "command window not shown through the main window: $shows"
+shows=$(sed '/^char /q' "$log" | grep '^show' | tr '\n' ' ')
+[ "$shows" = "show 1 show 0 show 1 " ] || fail "command window not shown through the main window: $shows"
 finish
 
 # --- A command with a control character is refused before anything is typed.
@@ -202,20 +217,6 @@ finish
 # --- The dialog: cancelled with no stored path, cancelled over a stale path (nothing is
 # started), and confirmed over a stale path (the new path is stored and started).
 begin dialog
-run_with_dialog() {  # run_with_dialog NAME HELPER-ARGS... -- PROGRAM ARGS...
-  local name=$1 hargs=()
-  shift
-  while [ "$1" != -- ]; do hargs+=("$1"); shift; done
-  shift
-  timeout -k 10 90 wine "$bin/dialoghelper.exe" "${hargs[@]}" 60 >"$name.helper.txt" 2>&1 &
-  local helper=$!
-  run "$name" "$@"
-  local rc=$?
-  wait $helper
-  local hrc=$?
-  [ $hrc = 0 ] || fail "$name: dialog helper exit code $hrc"
-  return $rc
-}
 run_with_dialog cancel cancel -- "$bin/linkdriver.exe" "echo x"
 [ $? = 0 ] && grep -q '^none$' cancel.out.txt || fail "cancel without a stored path"
 [ ! -e "$user_ini" ] || fail "cancel stored a path"
@@ -229,6 +230,48 @@ run_with_dialog choose choose "$viewer_win" -- "$bin/linkdriver.exe" "echo chose
 log=$(viewer_log choose.out.txt)
 [ -n "$log" ] && [ "$(codes "$log")" = "$(expected_codes "echo chosen")" ] || fail "chosen viewer not started"
 grep -qF "exe=$viewer_win" "$user_ini" || fail "chosen path not stored"
+finish
+
+# --- The whole tool with run=1: the viewer is told to run the script once it is complete
+# and closed.
+script_lines() { tr -cd '\n' <"$1" | wc -c; }
+script_complete() { [ -f "$1" ] && [ "$(tail -c 8 "$1" | tr -d '\r')" = "cpk 80" ]; }
+begin whole-tool
+cp "$data"/* .
+write_ini "$user_ini" "$viewer_win"
+run tool "$build/colmark.exe"
+rc=$?
+[ $rc = 0 ] || fail "colmark exit code $rc"
+script_complete hba.scr || fail "script incomplete"
+logs=$(ls viewer-*.log 2>/dev/null)
+if [ "$(echo $logs | wc -w)" = 1 ]; then
+  [ "$(codes "$logs")" = "$(expected_codes "script hba.scr")" ] || fail "codes: $(codes "$logs")"
+  grep -qx "script hba.scr lines=$(script_lines hba.scr) first=load hba.pdb last=cpk 80" "$logs" ||
+    fail "the viewer did not find the script complete"
+else
+  fail "viewers started: $logs"
+fi
+finish
+
+# --- The whole tool, dialog cancelled: no viewer, exit code 0, the script written.
+begin whole-tool-cancelled
+cp "$data"/* .
+run_with_dialog tool cancel -- "$build/colmark.exe"
+rc=$?
+[ $rc = 0 ] || fail "colmark exit code $rc"
+script_complete hba.scr || fail "script incomplete"
+! ls viewer-*.log >/dev/null 2>&1 || fail "a viewer was started"
+finish
+
+# --- The whole tool, a viewer that fails: exit code 1 after the script was written.
+begin whole-tool-viewer-fails
+cp "$data"/* .
+write_ini "$user_ini" "$viewer_win"
+TESTVIEWER_MODE=exit run tool "$build/colmark.exe"
+rc=$?
+[ $rc = 1 ] || fail "colmark exit code $rc"
+grep -q "The viewer .*testviewer.exe ended before it showed its RasWinClass window" tool.err.txt || fail "no message"
+script_complete hba.scr || fail "script incomplete"
 finish
 
 echo "$passed passed, $failed failed"

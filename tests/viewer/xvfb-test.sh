@@ -2,16 +2,15 @@
 # The viewer link on Linux with the real RasMol (GTK build) on a private Xvfb display: the tool
 # runs with run=1, ends with exit code 0 while the viewer keeps running, and the viewer's window
 # names the structure file and shows the structure drawn.
-#   xvfb-test.sh COLMARK LINKDRIVER DATA_DIR
+#   xvfb-test.sh COLMARK DATA_DIR
 # The test starts and ends its own X server and ends the viewer by its process id.
 set -u
 
 abs() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 tool=$(abs "$1")
-driver=$(abs "$2")
-data=$(cd "$3" && pwd)
+data=$(cd "$2" && pwd)
 viewer_exe=/usr/bin/rasmol-gtk
-for f in "$tool" "$driver" "$viewer_exe" "$data/colmark.ini"; do
+for f in "$tool" "$viewer_exe" "$data/colmark.ini"; do
   [ -e "$f" ] || { echo "missing $f"; exit 1; }
 done
 for p in Xvfb xwininfo xprop import; do
@@ -61,20 +60,11 @@ printf '[RasWin]\nexe=%s\n' "$viewer_exe" >"$XDG_CONFIG_HOME/colmark/RasCom.ini"
 cp "$data"/* "$case_dir/"
 cd "$case_dir" || exit 1
 
-# The tool with run=1 when it writes the script; until then the link alone, on a script
-# written here in the same way.
-if "$tool" </dev/null >tool.out 2>tool.err; then
-  rc=0
-else
-  rc=$?
-fi
-if [ ! -s hba.scr ]; then
-  printf 'load hba.pdb\r\nrestrict none\r\nselect all\r\nbackbone 40\r\ncolor white\r\npause\r\ncpk 80\r\n' >hba.scr
-  timeout 60 "$driver" "script hba.scr" </dev/null >tool.out 2>tool.err
-  rc=$?
-fi
+# The tool with run=1: the script is written and closed, then the viewer runs it.
+timeout 60 "$tool" </dev/null >tool.out 2>tool.err
+rc=$?
 [ "$rc" = 0 ] || fail "the tool ended with exit code $rc"
-
+[ "$(tail -c 8 hba.scr | tr -d '\r')" = "cpk 80" ] || fail "script incomplete"
 # The viewer's window, named after the structure file.
 window=
 for _ in $(seq 300); do
@@ -97,6 +87,7 @@ else
   drawn=$($convert shot.png -gravity south -crop 100%x90%+0+0 +repage -threshold 10% \
     -format '%[fx:int(mean*w*h+0.5)]' info: 2>convert.err)
   echo "screenshot: ${drawn:-?} non-background pixels"
+  [ -n "${XVFB_TEST_KEEP:-}" ] && cp shot.png "$XVFB_TEST_KEEP/"
   [ "${drawn:-0}" -gt 2000 ] 2>/dev/null || fail "the structure is not drawn (${drawn:-?} pixels)"
   kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer has not kept running"
 fi

@@ -120,8 +120,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         Sleep(300000);
         return 0;
     }
-    HWND main = Create("RasWinClass", MainProc, instance);
+    // The command window comes first and whole, so that the link, which looks for the main
+    // window first, always finds the command window visible and its hiding shows in the log.
     HWND cli = mode == "nocli" ? nullptr : Create("RasCliClass", CommandProc, instance);
+    HWND main = Create("RasWinClass", MainProc, instance);
     Write("windows main=" + Hex(main) + " cli=" + Hex(cli));
     SetTimer(main, 1, 300000, nullptr);
     MSG message;

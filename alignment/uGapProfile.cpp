@@ -1,0 +1,166 @@
+#include "alignment/uGapProfile.h"
+
+#include "alignment/uSequences.h"
+
+#include <utility>
+
+void AppendGapEntry(iTGapInfo& Info)
+{
+    ++Info.Count;
+    if (static_cast<std::int32_t>(Info.Entries.size()) < Info.Count)
+        Info.Entries.resize(2 * static_cast<std::size_t>(Info.Count));
+    Info.Entries[Info.Count - 1].Gaps = 0;
+}
+
+namespace {
+
+void SortRange(std::vector<iTGapEntry>& E, std::int32_t Lo, std::int32_t Hi)
+{
+    if (Lo >= Hi)
+        return;
+    const std::int32_t Pivot = E[(Lo + Hi) / 2].Key;
+    std::int32_t I = Lo;
+    std::int32_t J = Hi;
+    do {
+        while (E[I].Key < Pivot)
+            ++I;
+        while (E[J].Key > Pivot)
+            --J;
+        if (I <= J) {
+            std::swap(E[I], E[J]);
+            ++I;
+            --J;
+        }
+    } while (I <= J);
+    SortRange(E, Lo, J);
+    SortRange(E, I, Hi);
+}
+
+}  // namespace
+
+void SortGapInfo(iTGapInfo& Info)
+{
+    SortRange(Info.Entries, 0, Info.Count - 1);
+}
+
+void CopyGapInfo(const iTGapInfo& Source, iTGapInfo& Dest)
+{
+    // The vector's size is the list's capacity; its heap block is kept for reuse.
+    Dest.Entries.assign(Source.Entries.begin(), Source.Entries.begin() + Source.Count);
+    Dest.Count = Source.Count;
+}
+
+std::int32_t ColumnOfKey(const iTGapInfo& Info, std::int32_t Key)
+{
+    std::int32_t Column = Key;
+    for (std::int32_t I = 0; I < Info.Count; ++I)
+        if (Info.Entries[I].Key < Key)
+            Column += Info.Entries[I].Gaps;
+    return Column;
+}
+
+std::int32_t KeyOfColumn(const iTGapInfo& Info, std::int32_t Column)
+{
+    std::int32_t P = 0;  // letter index of the next letter
+    std::int32_t Q = 0;  // the column that letter has if no gap comes first
+    for (std::int32_t I = 0; I < Info.Count; ++I) {
+        const std::int32_t K = Info.Entries[I].Key;
+        const std::int32_t G = Info.Entries[I].Gaps;
+        const std::int32_t S = Q + (K - P);  // column of the run's first gap
+        if (Column <= S)
+            return P + (Column - Q);
+        if (Column <= S + G)
+            return K;
+        P = K + 1;
+        Q = S + G + 1;
+    }
+    return Column;
+}
+
+std::int32_t iTGapProfile::IndexOfGapKey(const iTGapInfo& Info, std::int32_t Key)
+{
+    if (GapSearchHint >= Info.Count)
+        GapSearchHint = 0;
+    for (std::int32_t Tried = 0; Tried < Info.Count; ++Tried) {
+        if (Info.Entries[GapSearchHint].Key == Key)
+            return GapSearchHint;
+        GapSearchHint = (GapSearchHint + 1) % Info.Count;
+    }
+    return -1;
+}
+
+std::int32_t iTGapProfile::GapEntryFor(iTGapInfo& Info, std::int32_t Key)
+{
+    std::int32_t Index = IndexOfGapKey(Info, Key);
+    if (Index < 0) {
+        AppendGapEntry(Info);
+        Index = Info.Count - 1;
+        Info.Entries[Index].Key = Key;
+    }
+    return Index;
+}
+
+std::int32_t iTGapProfile::GapsAt(const iTGapInfo& Info, std::int32_t Key)
+{
+    const std::int32_t Index = IndexOfGapKey(Info, Key);
+    return Index < 0 ? 0 : Info.Entries[Index].Gaps;
+}
+
+std::int32_t iTGapProfile::AddGaps(iTGapInfo& Info, std::int32_t Key, std::int32_t N)
+{
+    const std::int32_t Index = GapEntryFor(Info, Key);
+    Info.Entries[Index].Gaps += N;
+    return Index;
+}
+
+void iTGapProfile::GapInfoOf(const TSequence& Sequence, iTGapInfo& Info)
+{
+    Info.Count = 0;
+    std::int32_t R = 0;
+    const std::int32_t N = Sequence.Count();
+    for (std::int32_t Position = 0; Position < N; ++Position) {
+        if (Sequence.Letters(Position) == '-')
+            AddGaps(Info, R, 1);
+        else
+            ++R;
+    }
+    AddGaps(Info, 0, 0);
+    AddGaps(Info, Sequence.NonGapCount(), 0);
+}
+
+void iTGapProfile::ResetAlignInfos(std::int32_t N)
+{
+    if (static_cast<std::int32_t>(AlignInfos.size()) < N)
+        AlignInfos.resize(static_cast<std::size_t>(N));
+    for (std::int32_t P = 0; P < N; ++P) {
+        AlignInfos[P][0].Count = 0;
+        AlignInfos[P][1].Count = 0;
+    }
+    AnchorGaps.Count = 0;
+    AlignInfoCount = 0;
+}
+
+void iTGapProfile::SortAlignInfos(bool Both)
+{
+    for (std::int32_t P = 0; P < AlignInfoCount; ++P)
+        SortGapInfo(AlignInfos[P][1]);
+    if (Both) {
+        for (std::int32_t P = 0; P < AlignInfoCount; ++P)
+            SortGapInfo(AlignInfos[P][0]);
+        SortGapInfo(AnchorGaps);
+    }
+}
+
+void iTGapProfile::BuildAlignInfos(const TAlignment& Alignment, std::int32_t Row)
+{
+    GapInfoOf(Alignment.Rows(Row), AnchorGaps);
+    std::int32_t A = 0;
+    for (std::int32_t I = 0; I < Alignment.Count(); ++I) {
+        if (I == Row)
+            continue;
+        GapInfoOf(Alignment.Rows(I), AlignInfos[A][1]);
+        CopyGapInfo(AnchorGaps, AlignInfos[A][0]);
+        ++A;
+    }
+    AlignInfoCount = Alignment.Count() - 1;
+}

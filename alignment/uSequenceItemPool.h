@@ -1,0 +1,44 @@
+#pragma once
+
+// Item storage of one row. Rows of tens of thousands of rows times thousands of columns
+// cannot afford one heap block per item, so items live in blocks owned by the row and are
+// named by 31-bit codes. Block b holds 16 * 2^b items, so a row that receives its items one
+// at a time allocates only a few blocks and code to address is a little arithmetic. Blocks
+// never move, so a reference to an item stays valid until the item is freed. Freed items go
+// on a free list and are reused by the next allocation.
+
+#include "alignment/uSequences.h"
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TSequenceItemPool {
+public:
+    // Codes are below this value; the codes from it on are free for the row's own use.
+    static constexpr std::uint32_t CodeLimit = 0x80000000u;
+
+    TSequenceItem& At(std::uint32_t Code) const
+    {
+        std::uint32_t block = static_cast<std::uint32_t>(std::bit_width((Code >> MinShift) + 1)) - 1;
+        return FBlocks[block][Code - ((1u << block) - 1) * MinBlock];
+    }
+
+    // Stores a copy of Item and returns its code.
+    std::uint32_t New(const TSequenceItem& Item);
+    // Returns the item to the free list.
+    void Free(std::uint32_t Code);
+    // Releases every block.
+    void Clear();
+
+private:
+    static constexpr unsigned MinShift = 4;
+    static constexpr std::uint32_t MinBlock = 1u << MinShift;
+
+    std::vector<std::unique_ptr<TSequenceItem[]>> FBlocks;
+    std::uint32_t FNext = 0;       // code of the next never-used item
+    std::uint32_t FEnd = 0;        // codes below this lie in allocated blocks
+    std::uint32_t FFreeHead = 0;   // first free item; each links the next through Number
+    std::uint32_t FFreeCount = 0;
+};

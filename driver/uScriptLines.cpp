@@ -1,0 +1,55 @@
+#include "driver/uScriptLines.h"
+
+#include "structure/uAANames.h"
+
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string Col(std::int32_t k) { return "col" + std::to_string(k); }
+
+}  // namespace
+
+std::string LoadLine(const std::string& PdbFileName) { return "load " + PdbFileName; }
+
+std::string EmptyColumnLine(std::int32_t k) { return "define " + Col(k) + " none"; }
+
+std::string EmptyUnionLine(const std::string& UnionSet) { return "define " + UnionSet + " none"; }
+
+std::string UnionLine(const std::string& UnionSet, std::int32_t k)
+{
+    return "define " + UnionSet + " " + UnionSet + " or " + Col(k);
+}
+
+std::vector<std::string> OverviewLines(const std::string& UnionSet)
+{
+    return {"restrict none", "select " + UnionSet, "center selected", "backbone 40", "color white"};
+}
+
+std::vector<std::string> ColumnTourLines(std::int32_t k)
+{
+    return {"select " + Col(k) + " and *.ca", "cpk 80", "color red", "echo " + Col(k),
+            "pause", "cpk off", "color green"};
+}
+
+std::vector<std::string> FinalViewLines(const std::string& UnionSet)
+{
+    return {"select all",         "backbone",    "color white",
+            "select *.ca",        "cpk 40",      "select " + UnionSet,
+            "backbone 40",        "color green", "select " + UnionSet + " and *.ca",
+            "cpk 80"};
+}
+
+std::string MarkedLine(std::int32_t k, char Letter, std::int32_t ResidueNumber, char ChainLetter,
+                       std::int32_t ModelNumber)
+{
+    std::string line = "define " + Col(k) + " " + Col(k) + " or ";
+    for (char c : ThreeLetterName(Upper(Letter))) line += Upper(c);
+    line += std::to_string(ResidueNumber);
+    if (ChainLetter != '-') {
+        line += ':';
+        line += ChainLetter;
+    }
+    if (ModelNumber != -1) line += "/" + std::to_string(ModelNumber);
+    return line;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// Residue names and their one-letter codes.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Three characters each, stored exactly (the nucleotide rows begin with blanks).
+extern const std::array<std::string_view, 30> ResidueNames;
+// One letter per entry of ResidueNames: "ARDNCQEGHILKMFPSTWYVGCATUgcatu".
+extern const std::string_view ResidueLetters;
+
+// Table index of a residue name (first 3 characters, upper-cased, no trimming); -1 when absent.
+std::int8_t ResidueIndexOfName(std::string_view Name);
+// Table index of a one-letter code (a, c, g, t, u kept, other letters upper-cased); -1 when absent.
+std::int8_t ResidueIndexOfLetter(char Letter);
+// The stored three-letter name of a one-letter code; "XXX" when absent.
+std::string ThreeLetterName(char Letter);

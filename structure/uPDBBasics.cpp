@@ -1,0 +1,101 @@
+#include "structure/uPDBBasics.h"
+
+#include "platform/FileIO.h"
+#include "structure/uPDBErrors.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+TContainer::TContainer() = default;
+
+TContainer::~TContainer()
+{
+    DestroyChildren();
+}
+
+const char* TContainer::ClassName() const
+{
+    return "TContainer";
+}
+
+TContainer* TContainer::Items(std::int32_t Index) const
+{
+    if (Index < 0 || Index >= FCount)
+        throw EPdbException("Index " + std::to_string(Index) + " is out of bounds in " + ClassName());
+    return FItems[static_cast<std::size_t>(Index)];
+}
+
+TContainer* TContainer::Add(std::unique_ptr<TContainer> Child)
+{
+    const std::int32_t index = FCount;
+    const std::int32_t count = FCount + 1;
+    if (FCapacity < count) {
+        FCount = count;  // CapacityFor sees the count that includes the new child
+        std::int32_t capacity = 0;
+        try {
+            capacity = CapacityFor();
+        } catch (...) {
+            FCount = index;
+            throw;
+        }
+        FCount = index;
+        // A rule that returns too little must not let the store run past the array.
+        capacity = std::max(capacity, count);
+        auto grown = std::make_unique<TContainer*[]>(static_cast<std::size_t>(capacity));  // null slots
+        std::copy_n(FItems.get(), index, grown.get());
+        FItems = std::move(grown);
+        FCapacity = capacity;
+    }
+    TContainer* child = Child.release();
+    FItems[static_cast<std::size_t>(index)] = child;
+    FCount = count;
+    return child;
+}
+
+void TContainer::WriteHead(TTextLines&) const {}
+
+void TContainer::WriteTail(TTextLines&) const {}
+
+void TContainer::WriteLines(TTextLines& Lines) const
+{
+    WriteHead(Lines);
+    for (std::int32_t i = 0; i < FCount; ++i) FItems[static_cast<std::size_t>(i)]->WriteLines(Lines);
+    WriteTail(Lines);
+}
+
+void TContainer::SaveToFile(const std::string& FileName) const
+{
+    TTextLines lines;
+    WriteLines(lines);
+    TTextWriter writer(FileName);
+    for (const std::string& line : lines) writer.WriteLine(line);
+    writer.Close();
+}
+
+std::int32_t TContainer::GrowthCapacity(std::int32_t Count, std::initializer_list<std::int32_t> Thresholds,
+                                        std::int32_t Step)
+{
+    for (std::int32_t threshold : Thresholds)
+        if (threshold > Count) return threshold;
+    // Clamped so that a count near the top of the range cannot wrap.
+    const std::int64_t next = static_cast<std::int64_t>(Count) + Step;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(next, INT32_MIN, INT32_MAX));
+}
+
+std::int32_t TContainer::CapacityFor() const
+{
+    throw EPdbException(std::string(ClassName()) + " cannot hold children");
+}
+
+void TContainer::DestroyChildren() noexcept
+{
+    // Destructors do not throw, so freeing one child cannot stop the others from being freed.
+    for (std::int32_t i = 0; i < FCount; ++i) {
+        delete FItems[static_cast<std::size_t>(i)];
+        FItems[static_cast<std::size_t>(i)] = nullptr;
+    }
+    FCount = 0;
+    FCapacity = 0;
+    FItems.reset();
+}

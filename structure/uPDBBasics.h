@@ -1,0 +1,58 @@
+#pragma once
+
+// The owning tree node every structure class derives from.
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Text output of a subtree, one entry per line, without line ends.
+using TTextLines = std::vector<std::string>;
+
+class TContainer {
+public:
+    TContainer();
+    virtual ~TContainer();
+    TContainer(const TContainer&) = delete;
+    TContainer& operator=(const TContainer&) = delete;
+
+    // The class name used in the out-of-bounds message.
+    virtual const char* ClassName() const;
+
+    std::int32_t Count() const { return FCount; }
+    // Length of the child array: slots in use plus empty slots reserved by the last growth.
+    std::int32_t Capacity() const { return FCapacity; }
+
+    // The child at Index; raises EPdbException "Index <i> is out of bounds in <class>" outside.
+    TContainer* Items(std::int32_t Index) const;
+
+    // Appends Child as the last child and takes ownership; returns the stored child.
+    // A node that cannot take children raises EPdbException and stays unchanged
+    // (Child is then freed with the unique_ptr).
+    TContainer* Add(std::unique_ptr<TContainer> Child);
+
+    virtual void WriteHead(TTextLines& Lines) const;
+    virtual void WriteTail(TTextLines& Lines) const;
+    // Depth-first text output: head, every child, tail.
+    void WriteLines(TTextLines& Lines) const;
+    // Writes the text output to FileName with CR LF line ends, replacing the file.
+    virtual void SaveToFile(const std::string& FileName) const;
+
+    // The shared capacity rule: the first threshold greater than Count, else Count + Step.
+    static std::int32_t GrowthCapacity(std::int32_t Count, std::initializer_list<std::int32_t> Thresholds,
+                                       std::int32_t Step);
+
+protected:
+    // The capacity to grow the child array to, seen with the count already raised for the new
+    // child. This base takes no children: it raises EPdbException.
+    virtual std::int32_t CapacityFor() const;
+    // Frees every child in index order and releases the child array.
+    void DestroyChildren() noexcept;
+
+private:
+    std::unique_ptr<TContainer*[]> FItems;
+    std::int32_t FCount = 0;
+    std::int32_t FCapacity = 0;
+};

@@ -1,0 +1,160 @@
+#pragma once
+
+// The structure tree of one PDB file: protein, models, chains, residues, atoms.
+
+#include "structure/uPDBBasics.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+class TProtein;
+class TModel;
+class TChain;
+class TResidue;
+class TAtom;
+
+// A number that has not been set.
+constexpr std::int32_t NotSetNumber = -2147483647;
+
+// Atoms in file order: a residue's atoms, or a model's hetero atoms.
+class TAtomList : public TContainer {
+public:
+    const char* ClassName() const override;
+    TAtom* Atoms(std::int32_t Index) const;
+    // A list holds atoms only.
+    TAtom* Add(std::unique_ptr<TAtom> Atom);
+    // Reads the atom fields of an ATOM or HETATM line, appends the atom and returns it.
+    // A malformed field raises and appends nothing.
+    TAtom* AddAtom(std::string_view Line, bool RaiseOnError);
+
+    TModel* Model = nullptr;  // owner when the list is a model's HetAtoms
+
+protected:
+    std::int32_t CapacityFor() const override;
+};
+
+class TResidue : public TAtomList {
+public:
+    const char* ClassName() const override;
+    // The table letter of NameIndex; '-' for a name outside the table.
+    char OneLetterCode() const;
+
+    std::int8_t NameIndex = -1;
+    std::string ResidueName = "---";
+    TChain* Chain = nullptr;
+    std::int32_t IndexInChain = -1;
+    std::int32_t ResidueNumber = 0;
+    char InsertionCode = ' ';
+
+protected:
+    std::int32_t CapacityFor() const override;
+};
+
+class TChain : public TContainer {
+public:
+    const char* ClassName() const override;
+    TResidue* Residues(std::int32_t Index) const;
+    // A chain holds residues only.
+    TResidue* Add(std::unique_ptr<TResidue> Residue);
+    // The residue with these three values (names compared exactly), appended when there is none.
+    TResidue* FindOrAddResidue(std::string_view ResidueName, std::int32_t ResidueNumber, char InsertionCode);
+
+    TModel* Model = nullptr;
+    char ChainID = ' ';
+
+protected:
+    std::int32_t CapacityFor() const override;
+
+private:
+    // Long chains keep their residues by key, so a new residue costs no scan of the whole chain.
+    // A residue's key fields are set once, at its creation, and so the index matches the scan.
+    struct TKeyHash {
+        std::size_t operator()(const std::tuple<std::string, std::int32_t, char>& Key) const noexcept;
+    };
+    std::unordered_map<std::tuple<std::string, std::int32_t, char>, TResidue*, TKeyHash> FResidueIndex;
+    std::int32_t FIndexedCount = 0;
+};
+
+class TModel : public TContainer {
+public:
+    TModel();
+    ~TModel() override;
+    const char* ClassName() const override;
+    TChain* Chains(std::int32_t Index) const;
+    // A model holds chains only.
+    TChain* Add(std::unique_ptr<TChain> Chain);
+    // First chain matching Letter: upper-cased; a blank and '-' match each other; -1 when none.
+    std::int32_t IndexOfChain(char Letter) const;
+    TChain* ChainByLetter(char Letter) const;  // nullptr = none
+    // The chain with exactly this identifier, appended when there is none.
+    TChain* FindOrAddChain(char ChainID);
+
+    void WriteHead(TTextLines& Lines) const override;
+    void WriteTail(TTextLines& Lines) const override;
+
+    TProtein* Protein = nullptr;
+    std::int32_t ModelNumber = NotSetNumber;
+    TAtomList* HetAtoms;  // owned
+
+protected:
+    std::int32_t CapacityFor() const override;
+};
+
+class TAtom : public TContainer {
+public:
+    const char* ClassName() const override;
+    void WriteHead(TTextLines& Lines) const override;
+    std::string AtomLine() const;
+
+    TContainer* Owner = nullptr;
+    std::int32_t Serial = -1;
+    char AltLoc = ' ';
+    std::string Element = "--";
+    std::string AtomName = "----";
+    std::int8_t Charge = -128;
+    std::int32_t X = NotSetNumber;
+    std::int32_t Y = NotSetNumber;
+    std::int32_t Z = NotSetNumber;
+    float Occupancy = -1.0f;
+    float TempFactor = -100.0f;
+    std::int32_t LineIndex = 0;
+    TProtein* Protein = nullptr;
+};
+
+class TProtein : public TContainer {
+public:
+    explicit TProtein(std::string FileName);
+    const char* ClassName() const override;
+
+    // Reads FileName into the tree; a missing file leaves the protein as it is.
+    void Load();
+    // Reads the text of a file (as Load does after reading it) into Lines and the tree.
+    void LoadFromText(std::string_view Text);
+
+    TModel* Models(std::int32_t Index) const;
+    // A protein holds models only.
+    TModel* Add(std::unique_ptr<TModel> Model);
+    std::int32_t IndexOfModel(std::int32_t Number) const;  // -1 when none
+    TModel* ModelByNumber(std::int32_t Number) const;       // nullptr when none
+    // The model for CurrentModel, appended when there is none.
+    TModel* FindOrAddModel();
+
+    std::string FileName;
+    std::int32_t CurrentModel = 0;
+    bool RaiseOnError = true;
+    std::vector<std::string> Lines;
+
+protected:
+    std::int32_t CapacityFor() const override;
+
+private:
+    void SplitLines(std::string_view Text);
+    void ReadLines();
+    void ReadAtomRecord(std::string_view Line, std::int32_t LineIndex);
+    void ReadHetAtomRecord(std::string_view Line);
+};

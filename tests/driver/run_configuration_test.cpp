@@ -1,0 +1,139 @@
+#include "driver/uRunConfiguration.h"
+#include "platform/CommandLine.h"
+#include "platform/FileIO.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Runs each test in a fresh current directory and restores the old one.
+class RunConfigurationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Old = std::filesystem::current_path();
+        Dir = std::filesystem::temp_directory_path() /
+              ("colmark-cfg-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(Dir);
+        std::filesystem::create_directories(Dir);
+        std::filesystem::current_path(Dir);
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(Old);
+        std::filesystem::remove_all(Dir);
+        ResetRunConfiguration();
+    }
+    void Read(const char* argument = nullptr)
+    {
+        const char* argv[] = {"colmark", argument};
+        SetCommandLine(argument ? 2 : 1, argv);
+        ReadRunConfiguration();
+    }
+    std::filesystem::path Old, Dir;
+};
+
+TEST_F(RunConfigurationTest, DefaultFileAndEveryKey)
+{
+    WriteWholeFile("colmark.ini",
+                   "[check_task]\npdb_file = 2hhb.pdb \nfasta_file=globins.fasta\nscr_file=out.scr\nrun=0x1\n"
+                   "[HBA_HUMAN]\nchain=A\nmodel=2\n");
+    Read();
+    EXPECT_EQ(PdbFileName, "2hhb.pdb");
+    EXPECT_EQ(AlignmentFileName, "globins.fasta");
+    EXPECT_EQ(ScriptFileName, "out.scr");
+    EXPECT_TRUE(RunViewer);
+    ASSERT_EQ(ChainSpecs.size(), 1u);
+    EXPECT_EQ(ChainSpecs[0].Label, "HBA_HUMAN");
+    EXPECT_EQ(ChainSpecs[0].ModelNumber, 2);
+    EXPECT_EQ(ChainSpecs[0].ChainLetter, 'A');
+}
+
+TEST_F(RunConfigurationTest, ArgumentIsAlwaysPlacedBehindTheWorkingDirectory)
+{
+    WriteWholeFile("my.ini", "[check_task]\npdb_file=x.pdb\n");
+    Read("my.ini");
+    EXPECT_EQ(PdbFileName, "x.pdb");
+    // A full path still goes behind the working directory and so names no file.
+    std::string full = (Dir / "my.ini").string();
+    Read(full.c_str());
+    EXPECT_EQ(PdbFileName, "");
+    EXPECT_TRUE(ChainSpecs.empty());
+}
+
+TEST_F(RunConfigurationTest, MissingFileGivesDefaults)
+{
+    Read();
+    EXPECT_EQ(PdbFileName, "");
+    EXPECT_EQ(AlignmentFileName, "");
+    EXPECT_EQ(ScriptFileName, "");
+    EXPECT_FALSE(RunViewer);
+    EXPECT_TRUE(ChainSpecs.empty());
+}
+
+TEST_F(RunConfigurationTest, RunIsTrueOnlyForANonZeroInteger)
+{
+    const std::pair<const char*, bool> cases[] = {{"1", true},     {"0x1", true}, {"-1", true}, {"0", false},
+                                                  {"true", false}, {"yes", false}, {"", false}, {"1 2", false}};
+    for (auto [value, expected] : cases) {
+        WriteWholeFile("colmark.ini", std::string("[check_task]\nrun=") + value + "\n");
+        Read();
+        EXPECT_EQ(RunViewer, expected) << value;
+    }
+}
+
+TEST_F(RunConfigurationTest, SectionsBecomePartsInFileOrderWithLabelRules)
+{
+    std::string longName(300, 'x');
+    longName[0] = 'L';
+    WriteWholeFile("colmark.ini",
+                   "[p2]\nmodel=7\nchain=ab\n"
+                   "[check_task]\nscr_file=s.scr\n"
+                   "[ p1 ]\nmodel=0x10\nchain=b\n"
+                   "[CHECK_TASK]\n"
+                   "[" + longName + "]\nmodel=abc\nchain=\n"
+                   "[check_task]\n"
+                   "[\tq\t]\nmodel=\n");
+    Read();
+    EXPECT_EQ(ScriptFileName, "s.scr");
+    ASSERT_EQ(ChainSpecs.size(), 5u);
+    EXPECT_EQ(ChainSpecs[0].Label, "p2");
+    EXPECT_EQ(ChainSpecs[0].ModelNumber, 7);
+    EXPECT_EQ(ChainSpecs[0].ChainLetter, 'a');  // first letter, case kept
+    EXPECT_EQ(ChainSpecs[1].Label, "p1");       // keys read under " p1 ", label trimmed
+    EXPECT_EQ(ChainSpecs[1].ModelNumber, 16);
+    EXPECT_EQ(ChainSpecs[1].ChainLetter, 'b');
+    EXPECT_EQ(ChainSpecs[2].Label, "CHECK_TASK");  // only the exact name is skipped
+    EXPECT_EQ(ChainSpecs[2].ModelNumber, -1);
+    EXPECT_EQ(ChainSpecs[2].ChainLetter, '-');
+    EXPECT_EQ(ChainSpecs[3].Label, longName.substr(0, 255));
+    EXPECT_EQ(ChainSpecs[3].ModelNumber, -1);
+    EXPECT_EQ(ChainSpecs[3].ChainLetter, '-');  // empty chain value: no chain given
+    EXPECT_EQ(ChainSpecs[4].Label, "q");
+    EXPECT_EQ(ChainSpecs[4].ModelNumber, -1);
+}
+
+TEST_F(RunConfigurationTest, CrLfFileIsReadLikeLf)
+{
+    WriteWholeFile("colmark.ini", "[check_task]\r\npdb_file=d1yeb__.pdb\r\nrun=0\r\n\r\n[d1yeb__.pdb]\r\n");
+    Read();
+    EXPECT_EQ(PdbFileName, "d1yeb__.pdb");
+    ASSERT_EQ(ChainSpecs.size(), 1u);
+    EXPECT_EQ(ChainSpecs[0].Label, "d1yeb__.pdb");
+}
+
+TEST(LabelOfSection, TrimsCodesUpTo32AndCutsTo255)
+{
+    EXPECT_EQ(LabelOfSection(" \t\x01 seqA \x1f"), "seqA");
+    EXPECT_EQ(LabelOfSection("a b"), "a b");
+    EXPECT_EQ(LabelOfSection("\xe9t\xe9"), "\xe9t\xe9");  // bytes above 127 are not blanks
+    EXPECT_EQ(LabelOfSection(std::string(256, 'z')).size(), 255u);
+    EXPECT_EQ(LabelOfSection("   "), "");
+}
+
+}  // namespace

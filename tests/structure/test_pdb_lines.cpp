@@ -1,0 +1,143 @@
+#include "structure/uPDBErrors.h"
+#include "structure/uPdbLines.h"
+
+#include "platform/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr TErrorClass PdbError = RaiseAs<EPdbException>;
+
+// The message of the EPdbException or EConvertError that f raises, tagged by its type.
+template <class F>
+std::string FailureOf(F&& f)
+{
+    try {
+        f();
+    } catch (const EPdbException& e) {
+        return "pdb:" + e.Message();
+    } catch (const EConvertError& e) {
+        return "convert:" + e.Message();
+    }
+    return "(none)";
+}
+
+}  // namespace
+
+TEST(FieldTest, FieldsAndColumnsNeverReachPastTheLine)
+{
+    EXPECT_EQ(FieldOf("ATOM  ", 1, 6), "ATOM  ");
+    EXPECT_EQ(FieldOf("ATOM  12", 7, 11), "12");
+    EXPECT_EQ(FieldOf("ATOM", 7, 11), "");
+    EXPECT_EQ(FieldOf("ATOM", 0, 2), "");
+    EXPECT_EQ(FieldOf("ATOM", 3, 2), "");
+    EXPECT_EQ(ColumnOf("ABC", 3), 'C');
+    EXPECT_EQ(ColumnOf("ABC", 4), ' ');
+    EXPECT_EQ(ColumnOf("ABC", 0), ' ');
+}
+
+TEST(FieldTest, AfterLastBlank)
+{
+    EXPECT_EQ(AfterLastBlank(""), "");
+    EXPECT_EQ(AfterLastBlank("CA"), "CA");
+    EXPECT_EQ(AfterLastBlank("  12"), "12");
+    EXPECT_EQ(AfterLastBlank(" CA"), "CA");
+    EXPECT_EQ(AfterLastBlank("1 2"), "2");
+    EXPECT_EQ(AfterLastBlank("A  "), "");
+    EXPECT_EQ(AfterLastBlank("\t7"), "\t7");  // only the space is a blank
+}
+
+TEST(FieldTest, ParseIntFieldValuesAndMessages)
+{
+    struct Case {
+        std::string Text;
+        std::int32_t Value;
+    };
+    for (const Case& c : std::vector<Case>{{"   7", 7}, {"  -7", -7}, {"  +7", 7}, {"$1F", 31}, {"0x1F", 31},
+                                           {" x1f", 31}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
+                                           {"1 2", 2}, {"0007", 7}})
+        EXPECT_EQ(ParseIntField(c.Text, PdbError, true), c.Value) << c.Text;
+
+    // The message shows the field as given, blanks included.
+    for (std::string bad : {"  1A", "12a", "", "    ", "2147483648", "-2147483649", "1 ", "+", "0x", "\t7", "7-"})
+        EXPECT_EQ(FailureOf([&] { ParseIntField(bad, PdbError, true); }), "pdb:" + bad + " is not a valid value")
+            << bad;
+    EXPECT_EQ(ParseIntField("1A", PdbError, false), 0);
+    // The error type is the caller's choice.
+    try {
+        ParseIntField("x", RaiseAs<EConvertError>, true);
+        ADD_FAILURE() << "no exception";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "x is not a valid value");
+    }
+}
+
+TEST(FieldTest, ParseDigitsFieldKeepsOnlyMinusAndDigits)
+{
+    EXPECT_EQ(ParseDigitsField("   0.250", PdbError, true), 250);
+    EXPECT_EQ(ParseDigitsField("  -0.500", PdbError, true), -500);
+    EXPECT_EQ(ParseDigitsField("  -0.045", PdbError, true), -45);
+    EXPECT_EQ(ParseDigitsField("   1.5e3", PdbError, true), 153);
+    EXPECT_EQ(ParseDigitsField("+12.000", PdbError, true), 12000);
+    EXPECT_EQ(FailureOf([&] { ParseDigitsField("        ", PdbError, true); }), "pdb: is not a valid value");
+    EXPECT_EQ(FailureOf([&] { ParseDigitsField(" 1.0-5.0", PdbError, true); }), "pdb:10-50 is not a valid value");
+    EXPECT_EQ(FailureOf([&] { ParseDigitsField("99999999999", PdbError, true); }),
+              "pdb:99999999999 is not a valid value");
+}
+
+TEST(FieldTest, ParseRealFieldWithTwoDecimals)
+{
+    struct Case {
+        std::string Text;
+        float Value;
+    };
+    for (const Case& c : std::vector<Case>{{"  1.00", 1.0f}, {"  0.50", 0.5f}, {" 12.34", 12.34f},
+                                           {"-12.50", -12.5f}, {" -0.50", -0.5f}, {"  -.50", -0.5f},
+                                           {"   .50", 0.5f}, {"", 0.0f}, {"      ", 0.0f}, {" 7 .50", 0.5f},
+                                           {"100.00", 100.0f}, {"  1.05", 1.05f}, {"$A.00", 10.0f}})
+        EXPECT_EQ(ParseRealField(c.Text, 2, PdbError, true), c.Value) << c.Text;
+    // An empty field is 0 whatever RaiseOnError says.
+    EXPECT_EQ(ParseRealField("", 2, PdbError, false), 0.0f);
+
+    // Point in the wrong place: the text after the last blank is shown.
+    for (auto [text, shown] : std::vector<std::pair<std::string, std::string>>{
+             {"   1.5", "1.5"}, {"   1.0", "1.0"}, {"   100", "100"}, {"     -", "-"}, {"     .", "."},
+             {"1.00  ", "1.00  "}, {" -.5", "-.5"}})
+        EXPECT_EQ(FailureOf([&] { ParseRealField(text, 2, PdbError, true); }),
+                  "pdb:" + shown + " is not a valid real value")
+            << text;
+    EXPECT_EQ(ParseRealField("   1.5", 2, PdbError, false), 0.0f);
+
+    // A malformed whole or fraction part is the platform's conversion error, reported always.
+    EXPECT_EQ(FailureOf([&] { ParseRealField("  1.ab", 2, PdbError, true); }),
+              "convert:'ab' is not a valid integer value");
+    EXPECT_EQ(FailureOf([&] { ParseRealField("  a.00", 2, PdbError, false); }),
+              "convert:'a' is not a valid integer value");
+    EXPECT_EQ(FailureOf([&] { ParseRealField("--.00", 2, PdbError, true); }),
+              "convert:'-' is not a valid integer value");
+}
+
+TEST(FieldTest, PutLeftAndPutRightKeepTheLineLength)
+{
+    std::string line = BlankLine();
+    EXPECT_EQ(line, std::string(80, ' '));
+    PutLeft(line, 1, 6, "MODEL");
+    PutRight(line, 11, 14, "-2147483647");
+    EXPECT_EQ(line.substr(0, 16), "MODEL     3647  ");
+    EXPECT_EQ(line.size(), 80u);
+
+    PutRight(line, 11, 14, "12");
+    EXPECT_EQ(line.substr(10, 4), "3612");  // unwritten columns keep their content
+    PutLeft(line, 3, 2, "XX");
+    PutRight(line, 3, 2, "XX");
+    EXPECT_EQ(line.substr(0, 6), "MODEL ");
+    PutLeft(line, 78, 85, "ABCDEFG");  // past the end: nothing beyond column 80
+    PutRight(line, -3, 2, "WXYZ");
+    EXPECT_EQ(line.size(), 80u);
+    EXPECT_EQ(line.substr(77), "ABC");
+    EXPECT_EQ(line.substr(0, 2), "YZ");
+}

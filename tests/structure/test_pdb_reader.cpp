@@ -1,0 +1,484 @@
+#include "PdbRecords.h"
+
+#include "structure/uPDBErrors.h"
+#include "structure/uPDBStructure.h"
+
+#include "platform/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Join(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    return text;
+}
+
+std::string Sequence(const TChain& chain)
+{
+    std::string letters;
+    for (std::int32_t i = 0; i < chain.Count(); ++i) letters += chain.Residues(i)->OneLetterCode();
+    return letters;
+}
+
+std::int32_t AtomCount(const TModel& model)
+{
+    std::int32_t n = 0;
+    for (std::int32_t c = 0; c < model.Count(); ++c)
+        for (std::int32_t r = 0; r < model.Chains(c)->Count(); ++r) n += model.Chains(c)->Residues(r)->Count();
+    return n;
+}
+
+std::string LoadFailure(TProtein& protein, const std::string& text)
+{
+    try {
+        protein.LoadFromText(text);
+    } catch (const EPdbException& e) {
+        return "pdb:" + e.Message();
+    } catch (const EConvertError& e) {
+        return "convert:" + e.Message();
+    }
+    return "(none)";
+}
+
+std::string LoadFailure(const std::string& text)
+{
+    TProtein protein("");
+    return LoadFailure(protein, text);
+}
+
+class TTempFile {
+public:
+    TTempFile(const std::string& name, const std::string& content)
+        : Path((std::filesystem::path(testing::TempDir()) / name).string())
+    {
+        std::ofstream(Path, std::ios::binary) << content;
+    }
+    ~TTempFile() { std::filesystem::remove(Path); }
+    std::string Path;
+};
+
+std::string DataFile(const std::string& name)
+{
+    return std::string(COLMARK_TEST_DATA) + "/pdb/" + name;
+}
+
+}  // namespace
+
+TEST(ReaderTest, FileWithoutModelRecordsGivesModelOne)
+{
+    TProtein protein("");
+    protein.LoadFromText(Join({TAtomRecord{.Chain = 'A'}.Line(), TAtomRecord{.Chain = 'B'}.Line()}));
+    ASSERT_EQ(protein.Count(), 1);
+    EXPECT_EQ(protein.Models(0)->ModelNumber, 1);
+    EXPECT_EQ(protein.IndexOfModel(1), 0);
+    EXPECT_EQ(protein.IndexOfModel(0), -1);
+    EXPECT_EQ(protein.Models(0)->Count(), 2);
+}
+
+TEST(ReaderTest, ModelRecordsFileAtomsUnderTheirNumber)
+{
+    const std::string atom = TAtomRecord{}.Line();
+    TProtein protein("");
+    protein.LoadFromText(Join({"MODEL        1", atom, "ENDMDL", atom,  // after ENDMDL: still model 1
+                               "MODEL        5", "MODEL        2", atom, atom, "ENDMDL",
+                               "MODEL     1", atom,  // model 1 again, number right-aligned short
+                               "MODEL        2", TAtomRecord{.Record = "HETATM"}.Line()}));
+    ASSERT_EQ(protein.Count(), 2);  // MODEL 5 had no atoms
+    EXPECT_EQ(protein.Models(0)->ModelNumber, 1);
+    EXPECT_EQ(protein.Models(1)->ModelNumber, 2);
+    EXPECT_EQ(protein.Models(0)->Chains(0)->Residues(0)->Count(), 3);
+    EXPECT_EQ(protein.Models(1)->Chains(0)->Residues(0)->Count(), 2);
+    EXPECT_EQ(protein.Models(1)->HetAtoms->Count(), 1);
+    EXPECT_EQ(protein.CurrentModel, 2);
+    EXPECT_EQ(LoadFailure("MODEL       1x\n"), "pdb:  1x is not a valid value");
+    EXPECT_EQ(LoadFailure("MODEL \n"), "pdb: is not a valid value");
+    EXPECT_EQ(LoadFailure("MODEL\n"), "(none)");  // five characters: no record name
+}
+
+TEST(ReaderTest, OtherRecordsChangeNothing)
+{
+    const std::string atom = TAtomRecord{}.Line();
+    TProtein protein("");
+    protein.LoadFromText(Join({"HEADER    TEST", "REMARK   1", atom, "ANISOU    1  CA  ALA A   1     1 2 3 4 5 6",
+                               "TER       2      ALA A   1", "CONECT    1    2", "atom  " + atom.substr(6),
+                               "ATOM 1" + atom.substr(6), "ATOM\t " + atom.substr(6), "ATOM ", "HETAT",
+                               "MODEL", "ENDMDL", "END", "", "MASTER", "ENDMDL  junk"}));
+    ASSERT_EQ(protein.Count(), 1);
+    EXPECT_EQ(AtomCount(*protein.Models(0)), 1);
+    EXPECT_EQ(protein.Models(0)->HetAtoms->Count(), 0);
+    EXPECT_EQ(protein.Lines.size(), 17u);
+}
+
+TEST(ReaderTest, AtomFieldsFromTheirColumns)
+{
+    const std::string atomLine = TAtomRecord{.Serial = 42, .Name = " CB ", .AltLoc = 'B', .ResName = "SER",
+                                             .Chain = 'C', .ResSeq = -7, .ICode = 'X', .X = 0.25, .Y = -0.125,
+                                             .Z = -123.5, .Occupancy = 0.5, .TempFactor = -12.5,
+                                             .Element = "SE", .Charge = "2-"}.Line();
+    ASSERT_EQ(atomLine.size(), 80u);
+    TProtein protein("");
+    protein.LoadFromText("REMARK\n" + atomLine + "\n");
+    TResidue* residue = protein.Models(0)->Chains(0)->Residues(0);
+    EXPECT_EQ(protein.Models(0)->Chains(0)->ChainID, 'C');
+    EXPECT_EQ(residue->ResidueName, "SER");
+    EXPECT_EQ(residue->ResidueNumber, -7);
+    EXPECT_EQ(residue->InsertionCode, 'X');
+    EXPECT_EQ(residue->IndexInChain, 0);
+    TAtom* atom = residue->Atoms(0);
+    EXPECT_EQ(atom->Owner, residue);
+    EXPECT_EQ(atom->Serial, 42);
+    EXPECT_EQ(atom->AtomName, " CB ");
+    EXPECT_EQ(atom->AltLoc, 'B');
+    EXPECT_EQ(atom->X, 250);
+    EXPECT_EQ(atom->Y, -125);
+    EXPECT_EQ(atom->Z, -123500);
+    EXPECT_EQ(atom->Occupancy, 0.5f);
+    EXPECT_EQ(atom->TempFactor, -12.5f);
+    EXPECT_EQ(atom->Element, "SE");
+    EXPECT_EQ(atom->Charge, -2);
+    EXPECT_EQ(atom->LineIndex, 1);
+    EXPECT_EQ(atom->Protein, &protein);
+}
+
+TEST(ReaderTest, HetatmRecordsGoToTheModelsHeteroAtomsOnly)
+{
+    TProtein protein("");
+    protein.LoadFromText(Join({TAtomRecord{.Chain = 'A'}.Line(),
+                               TAtomRecord{.Record = "HETATM", .Serial = 9, .Name = " O  ", .ResName = "HOH",
+                                           .Chain = 'W', .ResSeq = 1, .Element = " O"}.Line(),
+                               // residue columns of a HETATM record are not read
+                               WithColumns(TAtomRecord{.Record = "HETATM", .Chain = 'W'}.Line(), 23, "zzzz")}));
+    TModel* model = protein.Models(0);
+    ASSERT_EQ(model->Count(), 1);  // no chain W
+    EXPECT_EQ(model->Chains(0)->Count(), 1);
+    ASSERT_EQ(model->HetAtoms->Count(), 2);
+    TAtom* water = model->HetAtoms->Atoms(0);
+    EXPECT_EQ(water->Serial, 9);
+    EXPECT_EQ(water->Element, "O");
+    EXPECT_EQ(water->Owner, model->HetAtoms);
+    EXPECT_EQ(water->LineIndex, 0);
+    EXPECT_EQ(water->Protein, nullptr);
+}
+
+TEST(ReaderTest, ChainsAndResiduesRejoinEarlierOnes)
+{
+    TProtein protein("");
+    protein.LoadFromText(Join({TAtomRecord{.Chain = 'A', .ResSeq = 52}.Line(),
+                               TAtomRecord{.Chain = 'A', .ResSeq = 52, .ICode = 'A'}.Line(),
+                               TAtomRecord{.Chain = 'B', .ResSeq = 1}.Line(),
+                               TAtomRecord{.Chain = 'A', .ResSeq = 52}.Line(),  // joins the first 52
+                               TAtomRecord{.ResName = "  G", .Chain = 'A', .ResSeq = 53}.Line(),
+                               TAtomRecord{.Chain = 'b', .ResSeq = 1}.Line()}));
+    TModel* model = protein.Models(0);
+    ASSERT_EQ(model->Count(), 3);
+    EXPECT_EQ(model->Chains(0)->ChainID, 'A');
+    EXPECT_EQ(model->Chains(1)->ChainID, 'B');
+    EXPECT_EQ(model->Chains(2)->ChainID, 'b');
+    TChain* a = model->Chains(0);
+    ASSERT_EQ(a->Count(), 3);
+    EXPECT_EQ(a->Residues(0)->Count(), 2);
+    EXPECT_EQ(a->Residues(0)->Atoms(1)->LineIndex, 3);
+    EXPECT_EQ(a->Residues(1)->InsertionCode, 'A');
+    EXPECT_EQ(a->Residues(2)->ResidueName, "G");  // old nucleotide form, not in the table
+    EXPECT_EQ(Sequence(*a), "AA-");
+}
+
+TEST(ReaderTest, AlternateLocationsStayInOneResidueUnlessTheNameDiffers)
+{
+    TProtein protein("");
+    protein.LoadFromText(Join({TAtomRecord{.Name = " OG ", .AltLoc = 'A', .ResName = "SER", .ResSeq = 10}.Line(),
+                               TAtomRecord{.Name = " OG ", .AltLoc = 'B', .ResName = "SER", .ResSeq = 10}.Line(),
+                               TAtomRecord{.Name = " CB ", .AltLoc = 'A', .ResName = "SER", .ResSeq = 20}.Line(),
+                               TAtomRecord{.Name = " CB ", .AltLoc = 'B', .ResName = "THR", .ResSeq = 20}.Line()}));
+    TChain* chain = protein.Models(0)->Chains(0);
+    ASSERT_EQ(chain->Count(), 3);
+    EXPECT_EQ(chain->Residues(0)->Count(), 2);
+    EXPECT_EQ(chain->Residues(0)->Atoms(0)->AltLoc, 'A');
+    EXPECT_EQ(chain->Residues(0)->Atoms(1)->AltLoc, 'B');
+    EXPECT_EQ(Sequence(*chain), "SST");
+}
+
+TEST(ReaderTest, ChargeColumns)
+{
+    const std::string base = TAtomRecord{}.Line().substr(0, 78);
+    struct Case {
+        std::string Columns;  // what follows column 78; shorter lines end early
+        std::int8_t Charge;
+    };
+    for (const Case& c : std::vector<Case>{{"", 0}, {" ", 0}, {"  ", 0}, {"2+", 2}, {"1-", -1}, {"0+", 0},
+                                           {"+2", 2}, {"-1", -1}, {" 3", 3}, {"3 ", 3}, {"12", 12}, {"x9", 9},
+                                           {"7", 7}, {"2+ trailing text", 2}}) {
+        TProtein protein("");
+        protein.LoadFromText(base + c.Columns);
+        EXPECT_EQ(protein.Models(0)->Chains(0)->Residues(0)->Atoms(0)->Charge, c.Charge) << '[' << c.Columns << ']';
+    }
+    EXPECT_EQ(LoadFailure(base + "+ "), "pdb:+ is not a valid value");
+    EXPECT_EQ(LoadFailure(base + "-"), "pdb:- is not a valid value");
+    EXPECT_EQ(LoadFailure(base + "N1"), "pdb:N1 is not a valid value");
+    EXPECT_EQ(LoadFailure(base + "+-"), "pdb:+- is not a valid value");
+    EXPECT_EQ(LoadFailure(base + "++"), "pdb:++ is not a valid value");
+}
+
+TEST(ReaderTest, MalformedFieldsStopLoadWithTheFirstFieldInReadingOrder)
+{
+    const std::string good = TAtomRecord{}.Line();
+    struct Case {
+        std::string Line, Failure;
+    };
+    const std::string badSerial = WithColumns(good, 7, "  1A ");
+    const std::string badX = WithColumns(good, 31, "   1-2.0");
+    const std::string badOccupancy = WithColumns(good, 55, "   1.0");
+    const std::string badTemp = WithColumns(good, 61, "  20.0");
+    for (const Case& c : std::vector<Case>{
+             {badSerial, "pdb:  1A  is not a valid value"},
+             {WithColumns(badSerial, 23, "  x "), "pdb:  x  is not a valid value"},  // residue number first
+             {WithColumns(WithColumns(badSerial, 23, "  x "), 1, "HETATM"), "pdb:  1A  is not a valid value"},
+             {WithColumns(badX, 7, "    1"), "pdb:1-20 is not a valid value"},
+             {WithColumns(good, 31, "        "), "pdb: is not a valid value"},
+             {WithColumns(badOccupancy, 39, "--1.0"), "pdb:--10000 is not a valid value"},
+             {WithColumns(good, 47, " 1-2"), "pdb:1-2000 is not a valid value"},
+             {badOccupancy, "pdb:1.0 is not a valid real value"},
+             {WithColumns(badTemp, 79, "A"), "pdb:20.0 is not a valid real value"},
+             {WithColumns(good, 55, "  a.bc"), "convert:'bc' is not a valid integer value"},
+             {WithColumns(good, 55, "1.00  "), "pdb:1.00   is not a valid real value"},
+             {WithColumns(good, 79, "N1"), "pdb:N1 is not a valid value"},
+             {good.substr(0, 20), "pdb: is not a valid value"}}) {
+        EXPECT_EQ(LoadFailure(c.Line), c.Failure) << c.Line;
+    }
+    // Blank occupancy and temperature factor read as 0.
+    TProtein protein("");
+    protein.LoadFromText(WithColumns(good, 55, std::string(12, ' ')));
+    EXPECT_EQ(protein.Models(0)->Chains(0)->Residues(0)->Atoms(0)->Occupancy, 0.0f);
+    EXPECT_EQ(protein.Models(0)->Chains(0)->Residues(0)->Atoms(0)->TempFactor, 0.0f);
+}
+
+TEST(ReaderTest, FailureKeepsWhatWasReadAndStops)
+{
+    const std::string good = TAtomRecord{.Chain = 'A'}.Line();
+    TProtein protein("");
+    EXPECT_EQ(LoadFailure(protein, Join({good, WithColumns(TAtomRecord{.Chain = 'B', .ResSeq = 5}.Line(), 31, "1.000x-1"),
+                                         TAtomRecord{.Chain = 'C'}.Line()})),
+              "pdb:1000-1 is not a valid value");
+    ASSERT_EQ(protein.Models(0)->Count(), 2);  // chain B and its residue were made, chain C never read
+    EXPECT_EQ(protein.Models(0)->Chains(1)->Residues(0)->ResidueNumber, 5);
+    EXPECT_EQ(protein.Models(0)->Chains(1)->Residues(0)->Count(), 0);
+    EXPECT_EQ(protein.Lines.size(), 3u);
+}
+
+TEST(ReaderTest, ShortLinesGiveBlanksForOneColumnFields)
+{
+    // Columns 17, 22 and 27 past the end of the line read as blanks; nothing is read beyond it.
+    TProtein protein("");
+    EXPECT_EQ(LoadFailure(protein, "ATOM      1  CA"), "pdb: is not a valid value");
+    ASSERT_EQ(protein.Models(0)->Count(), 1);
+    EXPECT_EQ(protein.Models(0)->Chains(0)->ChainID, ' ');
+    EXPECT_EQ(LoadFailure(protein, "ATOM      1  CA  ALA A   7"), "pdb: is not a valid value");
+    EXPECT_EQ(protein.Models(0)->Chains(1)->Residues(0)->InsertionCode, ' ');
+    EXPECT_EQ(protein.Models(0)->Chains(1)->Residues(0)->ResidueNumber, 7);
+}
+
+TEST(ReaderTest, LineEndsAndTextEnd)
+{
+    const std::string atom = TAtomRecord{}.Line();
+    struct Case {
+        std::string Text;
+        std::vector<std::string> Lines;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", {}},
+             {"A", {"A"}},
+             {"A\n", {"A"}},
+             {"A\r\nB\rC\nD", {"A", "B", "C", "D"}},
+             {"A\n\r\n\rB\r\r\n", {"A", "", "", "B", ""}},
+             {"\n", {""}},
+             {"A\nB" + std::string(1, '\0') + "C\nD", {"A", "B"}},
+             {std::string(1, '\0') + "A", {}}}) {
+        TProtein protein("");
+        protein.LoadFromText(c.Text);
+        EXPECT_EQ(protein.Lines, c.Lines);
+        EXPECT_EQ(protein.Count(), 0);
+        EXPECT_EQ(protein.CurrentModel, 1);
+    }
+    TProtein protein("");
+    protein.LoadFromText(atom + "\r" + atom + "\r\n" + atom + "\n" + atom + std::string(1, '\0') + "\n" + atom);
+    EXPECT_EQ(protein.Models(0)->Chains(0)->Residues(0)->Count(), 4);
+    EXPECT_EQ(protein.Models(0)->Chains(0)->Residues(0)->Atoms(3)->LineIndex, 3);
+}
+
+TEST(ReaderTest, LoadReadsTheNamedFileAndIgnoresAMissingOne)
+{
+    TTempFile file("colmark_reader.pdb", "MODEL        3\r\n" + TAtomRecord{}.Line() + "\r\nENDMDL\r\n");
+    TProtein protein(file.Path);
+    protein.Load();
+    ASSERT_EQ(protein.Count(), 1);
+    EXPECT_EQ(protein.Models(0)->ModelNumber, 3);
+    EXPECT_EQ(protein.Lines.size(), 3u);
+    // A second load adds to what is there.
+    protein.Load();
+    EXPECT_EQ(protein.Count(), 1);
+    EXPECT_EQ(protein.Models(0)->Chains(0)->Residues(0)->Count(), 2);
+
+    for (std::string name : {std::string(), file.Path + ".missing"}) {
+        TProtein missing(name);
+        EXPECT_NO_THROW(missing.Load());
+        EXPECT_EQ(missing.Count(), 0);
+        EXPECT_EQ(missing.CurrentModel, 0);
+        EXPECT_EQ(missing.Lines.size(), 0u);
+        EXPECT_EQ(missing.Count() == 0 ? std::string() : "x", "");
+    }
+    TProtein empty(TTempFile("colmark_empty.pdb", "").Path);
+    EXPECT_NO_THROW(empty.Load());
+}
+
+TEST(ReaderTest, UnreadableFileRaisesTheFileError)
+{
+    // Reading /proc/self/mem from its start fails after the file has been opened.
+    if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP();
+    TProtein protein("/proc/self/mem");
+    EXPECT_THROW(protein.Load(), EInOutError);
+}
+
+// ---- Real entries. Expected figures come from the entries' own descriptions and from the
+// matching alignment rows, not from this reader.
+
+TEST(RealEntryTest, HemoglobinFourChainsAndHeteroGroups)
+{
+    TProtein protein(DataFile("2hhb.pdb"));
+    protein.Load();
+    ASSERT_EQ(protein.Count(), 1);
+    TModel* model = protein.Models(0);
+    ASSERT_EQ(model->Count(), 4);
+    const std::string alpha =
+        "VLSPADKTNVKAAWGKVGAHAGEYGAEALERMFLSFPTTKTYFPHFDLSHGSAQVKGHGKKVADALTNAVAHVDDMPNALSALSDLHAHKLRVDPVNFKLLSHCLL"
+        "VTLAAHLPAEFTPAVHASLDKFLASVSTVLTSKYR";
+    const std::string beta =
+        "VHLTPEEKSAVTALWGKVNVDEVGGEALGRLLVVYPWTQRFFESFGDLSTPDAVMGNPKVKAHGKKVLGAFSDGLAHLDNLKGTFATLSELHCDKLHVDPENFR"
+        "LLGNVLVCVLAHHFGKEFTPPVQAAYQKVVAGVANALAHKYH";
+    const std::string ids = "ABCD";
+    for (std::int32_t c = 0; c < 4; ++c) {
+        EXPECT_EQ(model->Chains(c)->ChainID, ids[static_cast<std::size_t>(c)]);
+        EXPECT_EQ(Sequence(*model->Chains(c)), c % 2 == 0 ? alpha : beta) << c;
+    }
+    EXPECT_EQ(AtomCount(*model), 4384);                  // grep -c '^ATOM  '
+    EXPECT_EQ(model->HetAtoms->Count(), 395);            // HEM, PO4 and water
+    EXPECT_EQ(model->ChainByLetter('d'), model->Chains(3));
+    // Columns 73-80 carry "2HHB 206": element "2", charge 6; occupancy 7.00.
+    TAtom* first = model->Chains(0)->Residues(0)->Atoms(0);
+    EXPECT_EQ(first->AtomName, " N  ");
+    EXPECT_EQ(first->X, 6130);
+    EXPECT_EQ(first->Y, 16559);
+    EXPECT_EQ(first->Z, 4905);
+    EXPECT_EQ(first->Occupancy, 7.0f);
+    EXPECT_EQ(first->TempFactor, 41.29f);
+    EXPECT_EQ(first->Element, "2");
+    EXPECT_EQ(first->Charge, 6);
+    EXPECT_EQ(protein.Lines[static_cast<std::size_t>(first->LineIndex)].substr(0, 26), "ATOM      1  N   VAL A   1");
+    TAtom* iron = model->HetAtoms->Atoms(0);  // "2HHB1276"
+    EXPECT_EQ(iron->AtomName, "FE  ");
+    EXPECT_EQ(iron->Element, "12");
+    EXPECT_EQ(iron->Charge, 76);
+}
+
+TEST(RealEntryTest, ElastaseInsertionCodes)
+{
+    TProtein protein(DataFile("1PPG_E.pdb"));
+    protein.Load();
+    ASSERT_EQ(protein.Count(), 1);
+    ASSERT_EQ(protein.Models(0)->Count(), 1);
+    TChain* chain = protein.Models(0)->ChainByLetter('E');
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(chain->Count(), 218);
+    // The alignment row lacks exactly the six insertion-code residues.
+    const std::string row =
+        "IVGGRRARPHAWPFMVSLQLRGGHFCGATLIAPNFVMSAAHCVANVNVRVVLGAHNLSRREPTRQVFAVQRIFENGYDPVNLLNDIVILQLNGSATINANVQVAQLPA"
+        "QGRRLGNGVQCLAMGWGLLGRNRGIASVLQELNVTVVTSLCRRSNVCTLVRQAGVCFGDSGSPLVCNGLIHGIASFVRGGCSGLYPDAFAPVAQFVNWIDSIIQ";
+    std::string withoutInsertions, inserted;
+    for (std::int32_t i = 0; i < chain->Count(); ++i) {
+        TResidue* r = chain->Residues(i);
+        if (r->InsertionCode == ' ')
+            withoutInsertions += r->OneLetterCode();
+        else
+            inserted += r->ResidueName + std::to_string(r->ResidueNumber) + r->InsertionCode + " ";
+    }
+    EXPECT_EQ(withoutInsertions, row);
+    EXPECT_EQ(inserted, "VAL63A ARG63B ALA63C GLY186A ARG186B ALA220A ");
+    std::int32_t atoms = 0;
+    for (std::int32_t i = 0; i < chain->Count(); ++i) atoms += chain->Residues(i)->Count();
+    EXPECT_EQ(atoms, 1636);
+}
+
+TEST(RealEntryTest, FerredoxinBlankChainAndHeteroGroups)
+{
+    TProtein protein(DataFile("1a70.pdb"));
+    protein.Load();
+    TModel* model = protein.Models(0);
+    ASSERT_EQ(model->Count(), 1);
+    TChain* chain = model->ChainByLetter('-');
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(chain->ChainID, ' ');
+    EXPECT_EQ(chain->Count(), 97);
+    EXPECT_EQ(Sequence(*chain),
+              "AAYKVTLVTPTGNVEFQCPDDVYILDAAEEEGIDLPYSCRAGSCSSCAGKLKTGSLNQDDQSFLDDDQIDEGWVLTCAAYPVSDVTIETHKKEELTA");
+    EXPECT_EQ(model->HetAtoms->Count(), 85);  // the FeS cluster and water
+    EXPECT_EQ(model->HetAtoms->Atoms(0)->Element, "FE");
+    EXPECT_EQ(model->HetAtoms->Atoms(0)->Charge, 0);
+}
+
+TEST(RealEntryTest, CytochromeNegativeResidueNumbers)
+{
+    TProtein protein(DataFile("d1yeb__.pdb"));
+    protein.Load();
+    TChain* chain = protein.Models(0)->ChainByLetter(' ');
+    ASSERT_NE(chain, nullptr);
+    ASSERT_EQ(chain->Count(), 108);
+    EXPECT_EQ(chain->Residues(0)->ResidueNumber, -5);
+    EXPECT_EQ(chain->Residues(107)->ResidueNumber, 103);
+    EXPECT_EQ(Sequence(*chain),
+              "TEFKAGSAKKGATLFKTRCQQCHTIEEGGPNKVGPNLHGIFGRHSGQVKGYSYTDANINKNVKWDEDSMSEYLTNPKKYIPGTKMAFGGLKKEKDRNDLITYLKK"
+              "ACE");
+}
+
+TEST(RealEntryTest, HivProteaseCAOnlyAndAnEnsembleWithARevisitedChain)
+{
+    const std::string protease =
+        "PQITLWQRPLVTIKIGGQLKEALLDTGADDTVLEEMSLPGRWKPKMIGGIGGFIKVRQYDQILIEICGHKAIGTVLVGPTPVNIIGRNLLTQIGCTLNF";
+    TProtein single(DataFile("hivp.pdb"));
+    single.Load();
+    ASSERT_EQ(single.Count(), 1);
+    ASSERT_EQ(single.Models(0)->Count(), 2);
+    for (std::int32_t c = 0; c < 2; ++c) {
+        EXPECT_EQ(Sequence(*single.Models(0)->Chains(c)), protease);
+        EXPECT_EQ(AtomCount(*single.Models(0)), 198);
+    }
+    TAtom* ca = single.Models(0)->Chains(0)->Residues(0)->Atoms(0);
+    EXPECT_EQ(ca->Element, "");  // the records end at column 76
+    EXPECT_EQ(ca->Charge, 0);
+
+    // Model 2 lists chain A residues 1-50, then chain B, then chain A residues 51-99.
+    TProtein ensemble(DataFile("hivp_2models.pdb"));
+    ensemble.Load();
+    ASSERT_EQ(ensemble.Count(), 2);
+    for (std::int32_t m = 0; m < 2; ++m) {
+        TModel* model = ensemble.Models(m);
+        EXPECT_EQ(model->ModelNumber, m + 1);
+        ASSERT_EQ(model->Count(), 2);
+        EXPECT_EQ(model->Chains(0)->ChainID, 'A');
+        EXPECT_EQ(model->Chains(1)->ChainID, 'B');
+        for (std::int32_t c = 0; c < 2; ++c) {
+            EXPECT_EQ(Sequence(*model->Chains(c)), protease);
+            TResidue* last = model->Chains(c)->Residues(98);
+            EXPECT_EQ(last->ResidueNumber, 99);
+            EXPECT_EQ(last->IndexInChain, 98);
+        }
+        EXPECT_EQ(model->HetAtoms->Count(), m == 0 ? 0 : 2);
+    }
+    EXPECT_EQ(ensemble.ModelByNumber(2)->Chains(0)->Residues(50)->Atoms(0)->LineIndex, 353);  // grep -n: line 354
+}

@@ -1,0 +1,71 @@
+#include "RunTool.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string MakeTempDir(const std::string& tag)
+{
+    static int counter = 0;
+    auto dir = std::filesystem::temp_directory_path() /
+               ("colmark-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+std::string ColmarkPath() { return std::string(COLMARK_BINARY_DIR) + "/colmark"; }
+
+TToolResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& workingDirectory, const std::string& stdinText,
+                       const std::string& stdoutFile)
+{
+    std::string dir = MakeTempDir("run");
+    std::string in = dir + "/stdin", out = stdoutFile.empty() ? dir + "/stdout" : stdoutFile,
+                err = dir + "/stderr";
+    WriteFile(in, stdinText);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
+        int fi = ::open(in.c_str(), O_RDONLY);
+        int fo = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int fe = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fi < 0 || fo < 0 || fe < 0) ::_exit(126);
+        ::dup2(fi, 0);
+        ::dup2(fo, 1);
+        ::dup2(fe, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    TToolResult r;
+    r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (stdoutFile.empty()) r.Stdout = ReadFile(out);
+    r.Stderr = ReadFile(err);
+    std::filesystem::remove_all(dir);
+    return r;
+}
