@@ -1,5 +1,5 @@
-// Drives the viewer link the way the check run does: LaunchViewer, ShowViewer with
-// SW_SHOWNORMAL, SendViewerCommand. Prints what it found, for the viewer tests' scripts.
+// Drives the viewer link the way the check run does, for the wine tests: LaunchViewer,
+// ShowViewer with SW_SHOWNORMAL, SendViewerCommand. Prints what it found.
 //   linkdriver [--via-main] [--high] [--prestart N EXE] TEXT
 //     --via-main  address the viewer by its main window instead of its command window
 //     --high      append the bytes 128, 233 and 255 to TEXT
