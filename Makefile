@@ -6,11 +6,15 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PKGS := cmake make g++ libc6-dev
 TEST_PKGS  := $(BUILD_PKGS) libgtest-dev libgmock-dev rasmol
+# The Windows build and its tests under wine, and the Linux viewer test with RasMol under Xvfb.
+WINDOWS_PKGS := cmake make g++-mingw-w64-x86-64-posix
+TEST_PKGS  += g++-mingw-w64-x86-64-posix wine wine64 xvfb x11-utils imagemagick
+WINDOWS_BUILD ?= build-windows
 BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev gemmi-dev python3 python3-gemmi
 
 EXAMPLE    := examples/hemoglobin_2hhb
 
-.PHONY: all demo test build bench deps-build deps-test deps-bench clean
+.PHONY: all demo test build bench deps-build deps-test deps-bench clean windows deps-windows
 
 all: build
 
@@ -38,9 +42,18 @@ test: deps-test
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# colmark.exe for 64-bit Windows, linked statically, with matrix.ini beside it.
+windows: deps-windows
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCOLMARK_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	@echo "Windows build: $(WINDOWS_BUILD)/colmark.exe and $(WINDOWS_BUILD)/matrix.ini"
+
+deps-windows:
+	@bash cmake/ensure-packages.sh $(WINDOWS_PKGS)
+
 bench: deps-bench
 	cmake -S . -B build-bench -DCOLMARK_TESTS=OFF -DCOLMARK_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench $(WINDOWS_BUILD)

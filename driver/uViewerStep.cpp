@@ -1,10 +1,10 @@
 #include "driver/uViewerStep.h"
 
-#include <cstdio>
+#include "viewer/uRasCom.h"
 
 void ShowScriptInViewer(const std::string& ScriptFileName)
 {
-    // Placeholder until the viewer link exists on this platform.
-    std::fprintf(stderr, "colmark: no viewer link exists yet; run the script yourself: script %s\n",
-                 ScriptFileName.c_str());
+    TViewerInfo Viewer = LaunchViewer();
+    ShowViewer(Viewer.CommandWindow, SW_SHOWNORMAL);
+    SendViewerCommand("script " + ScriptFileName, Viewer.CommandWindow);
 }
