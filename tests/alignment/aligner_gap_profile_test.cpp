@@ -1,5 +1,6 @@
 // Gap lists and the pairing table.
 
+#include "TestSupport.h"
 #include "alignment/uGapProfile.h"
 #include "alignment/uSequences.h"
 #include "platform/Exception.h"
@@ -13,22 +14,7 @@
 
 namespace {
 
-using Entries = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
-Entries EntriesOf(const iTGapInfo& Info)
-{
-    Entries Out;
-    for (std::int32_t I = 0; I < Info.Count; ++I)
-        Out.emplace_back(Info.Entries[I].Key, Info.Entries[I].Gaps);
-    return Out;
-}
-
-std::unique_ptr<TSequence> RowOf(const std::string& Text)
-{
-    auto Row = std::make_unique<TProteinText>();
-    Row->AddText(Text, 1);
-    return Row;
-}
 
 }  // namespace
 
@@ -44,7 +30,7 @@ TEST(AlignerGapProfile, GapInfoOfRows)
     iTGapProfile P;
     iTGapInfo Info;
     for (const auto& [Text, Expected] : Cases) {
-        P.GapInfoOf(*RowOf(Text), Info);  // the list is reused: each call replaces it
+        P.GapInfoOf(*TextRow(Text), Info);  // the list is reused: each call replaces it
         EXPECT_EQ(EntriesOf(Info), Expected) << Text;
     }
 }
@@ -53,7 +39,7 @@ TEST(AlignerGapProfile, SortColumnOfKeyAndKeyOfColumn)
 {
     iTGapProfile P;
     iTGapInfo Info;
-    P.GapInfoOf(*RowOf("ab--c-"), Info);
+    P.GapInfoOf(*TextRow("ab--c-"), Info);
     // ColumnOfKey works on any order.
     const std::int32_t Columns[] = {0, 1, 2, 5};
     for (std::int32_t Key = 0; Key < 4; ++Key)
@@ -112,7 +98,7 @@ TEST(AlignerGapProfile, BuildAlignInfos)
 {
     TAlignment Alignment;
     for (const char* Text : {"a-b", "-ab", "ab--"})
-        Alignment.AddRow(RowOf(Text));
+        Alignment.AddRow(TextRow(Text));
     iTGapProfile P;
     P.ResetAlignInfos(3);
     P.BuildAlignInfos(Alignment, 1);

@@ -1,6 +1,7 @@
 // The pairwise aligner: worked examples, and the compact matrix against a plain full matrix
 // written straight from the recurrences (12-byte cells, both layers with Dir, Next, Score).
 
+#include "TestSupport.h"
 #include "alignment/uPairwiseAligner.h"
 #include "platform/Exception.h"
 
@@ -46,15 +47,6 @@ std::string Gapped(const std::string& Text, iTGapInfo Info)
     return Out;
 }
 
-using Entries = std::vector<std::pair<std::int32_t, std::int32_t>>;
-
-Entries EntriesOf(const iTGapInfo& Info)
-{
-    Entries Out;
-    for (std::int32_t I = 0; I < Info.Count; ++I)
-        Out.emplace_back(Info.Entries[I].Key, Info.Entries[I].Gaps);
-    return Out;
-}
 
 std::pair<std::string, std::string> Align(iTAlignerState& State, const TScoringSystem& S,
                                           const std::string& A, const std::string& B)

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "alignment/uSequences.h"
 #include "platform/Exception.h"
 
@@ -10,24 +11,7 @@
 
 namespace {
 
-template <class F>
-std::string MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "";
-}
 
-std::unique_ptr<TSequence> Row(const std::string& text, const std::string& name = "")
-{
-    auto row = std::make_unique<TProteinText>();
-    row->AddText(text, 1);
-    row->Name = name;
-    return row;
-}
 
 // An alignment of text rows; '*' stands for an item whose letter is '-' (a structure residue
 // without a one-letter code). Rows without one are filled by AddText when ByText is set, so
@@ -97,7 +81,7 @@ TEST(AlignmentContainer, RowCapacityDoublesAgainstTheNewCount)
     TAlignment a;
     std::vector<std::int32_t> capacities;
     for (int i = 0; i < 7; ++i) {
-        a.AddRow(Row("a"));
+        a.AddRow(TextRow("a"));
         capacities.push_back(a.Capacity());
     }
     EXPECT_THAT(capacities, testing::ElementsAre(2, 2, 6, 6, 6, 6, 14));
@@ -111,8 +95,8 @@ TEST(AlignmentContainer, RowCapacityDoublesAgainstTheNewCount)
 TEST(AlignmentContainer, RowAndItemBounds)
 {
     TAlignment a;
-    a.AddRow(Row("ab", "r0"));
-    a.AddRow(Row("c-d", "r1"));
+    a.AddRow(TextRow("ab", "r0"));
+    a.AddRow(TextRow("c-d", "r1"));
     EXPECT_EQ(MessageOf([&] { a.Rows(2); }), "Out of bounds: 2 of 2");
     EXPECT_EQ(MessageOf([&] { a.Rows(-1); }), "Out of bounds: -1 of 2");
     EXPECT_EQ(MessageOf([&] { a.Items(2, 0); }), "Out of bounds: 2 of 2");
@@ -128,7 +112,7 @@ TEST(AlignmentContainer, RowAndItemBounds)
 TEST(AlignmentContainer, DeleteRow)
 {
     TAlignment a;
-    for (const char* name : {"r0", "r1", "r2"}) a.AddRow(Row("a", name));
+    for (const char* name : {"r0", "r1", "r2"}) a.AddRow(TextRow("a", name));
     EXPECT_EQ(MessageOf([&] { a.DeleteRow(-1); }), "Wrong sequence index");
     EXPECT_EQ(MessageOf([&] { a.DeleteRow(3); }), "Wrong sequence index");
     EXPECT_EQ(a.Count(), 3);

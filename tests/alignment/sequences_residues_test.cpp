@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "alignment/uSequences.h"
 #include "platform/Exception.h"
 #include "structure/uPDBErrors.h"
@@ -19,16 +20,6 @@ void AddResidue(TChain& chain, std::int8_t nameIndex, std::int32_t number, char 
     chain.Add(std::move(residue));
 }
 
-template <class F>
-std::string MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "";
-}
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "alignment/uSequences.h"
 #include "platform/Exception.h"
 
@@ -11,16 +12,6 @@
 namespace {
 
 // Runs F and returns the message of the Exception it raises ("" when none).
-template <class F>
-std::string MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "";
-}
 
 std::unique_ptr<TSequence> Row(const std::string& text)
 {

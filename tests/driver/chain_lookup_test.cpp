@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "RunTool.h"
 #include "alignment/uSequences.h"
 #include "driver/uChainLookup.h"
@@ -89,20 +90,13 @@ TEST(FindChain, LetterRules)
     EXPECT_EQ(FindChain(*lower, -1, 'a'), nullptr);  // 'a' is searched as 'A'
 }
 
-std::unique_ptr<TSequence> Row(const std::string& name, const std::string& text)
-{
-    auto row = std::make_unique<TProteinText>();
-    row->AddText(text, 1);
-    row->Name = name;
-    return row;
-}
 
 TEST(IndexOfRowNamed, ExactFirstMatch)
 {
     TAlignment a;
-    a.AddRow(Row("seqa", "a"));
-    a.AddRow(Row("seqA", "a"));
-    a.AddRow(Row("seqA", "a"));
+    a.AddRow(TextRow("a", "seqa"));
+    a.AddRow(TextRow("a", "seqA"));
+    a.AddRow(TextRow("a", "seqA"));
     EXPECT_EQ(IndexOfRowNamed(a, "seqA"), 1);
     EXPECT_EQ(IndexOfRowNamed(a, "seqA "), -1);
     EXPECT_EQ(IndexOfRowNamed(a, "SEQA"), -1);
@@ -114,8 +108,8 @@ TEST(IndexOfRowNamed, ExactFirstMatch)
 TEST(AddColumnRuler, OneNumberedItemPerColumnOfTheWidestRow)
 {
     TAlignment a;
-    a.AddRow(Row("r1", "ab-cd"));
-    a.AddRow(Row("r2", "abcdefg"));
+    a.AddRow(TextRow("ab-cd", "r1"));
+    a.AddRow(TextRow("abcdefg", "r2"));
     AddColumnRuler(a);
     ASSERT_EQ(a.Count(), 3);
     const TSequence& ruler = a.Rows(2);
