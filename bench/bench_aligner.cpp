@@ -19,17 +19,8 @@
 
 namespace {
 
-TScoringSystem BenchScoring()
-{
-    TScoringSystem S;
-    S.GapExists = 3;
-    S.GapExtend = 1;
-    S.FlangGapExists = 0;
-    S.FlangGapExtend = 0;
-    S.Equal = 5;
-    S.NotEqual = -3;
-    return S;
-}
+// GapExists 3, GapExtend 1, no end-gap costs, Equal 5, NotEqual -3: the shipped matrix.ini.
+TScoringSystem BenchScoring() { return TScoringSystem{3, 1, 0, 0, 5, -3}; }
 
 // A random protein text and a relative of it: 20 % substitutions, short insertions and deletions.
 std::pair<std::string, std::string> RelatedTexts(std::size_t Length)

@@ -13,17 +13,8 @@
 
 namespace {
 
-TScoringSystem Worked()
-{
-    TScoringSystem S;
-    S.GapExists = 3;
-    S.GapExtend = 1;
-    S.FlangGapExists = 0;
-    S.FlangGapExtend = 0;
-    S.Equal = 5;
-    S.NotEqual = -3;
-    return S;
-}
+// GapExists 3, GapExtend 1, no end-gap costs, Equal 5, NotEqual -3: the shipped matrix.ini.
+TScoringSystem Worked() { return TScoringSystem{3, 1, 0, 0, 5, -3}; }
 
 void Fill(TAlignment& Alignment, const std::vector<std::string>& Rows)
 {
