@@ -8,33 +8,31 @@ namespace {
 
 const char* const EmptySequenceMessage = "An empty sequence does not allowed in the alignment";
 
-// The row's gap runs keyed by the number of items in front of them (an item whose letter
-// is '-' counts as an item here, unlike in GapInfoOf, so the layout comes back exactly).
-// Returns the number of items.
-std::int32_t SaveLayout(const TSequence& Sequence, std::vector<iTGapEntry>& Layout)
+// Appends the row's gap runs keyed by the number of items in front of them, which put the
+// row back exactly after a Pack. A row without items whose letter is '-' (rows read from a
+// file never hold one) has them already in its gap list, keyed by letters, which are its
+// items; others are read afresh, as GapInfoOf counts such an item as a gap.
+void SaveLayout(const TSequence& Sequence, const iTGapInfo* OwnGaps, std::int32_t Letters,
+                iTAlignerState& State)
 {
-    Layout.clear();
-    std::int32_t Items = 0;
-    const std::int32_t N = Sequence.Count();
-    for (std::int32_t Position = 0; Position < N; ++Position) {
-        if (Sequence.Items(Position) != nullptr)
-            ++Items;
-        else if (!Layout.empty() && Layout.back().Key == Items)
-            ++Layout.back().Gaps;
-        else
-            Layout.push_back(iTGapEntry{Items, 1});
+    if (OwnGaps && Letters == Sequence.NonGapCount()) {
+        // Ascending keys; the closing entries that GapInfoOf adds out of order have no gaps.
+        for (std::int32_t I = 0; I < OwnGaps->Count; ++I)
+            if (OwnGaps->Entries[I].Gaps > 0)
+                State.SavedRuns.push_back({OwnGaps->Entries[I].Key, OwnGaps->Entries[I].Gaps});
+    } else {
+        Sequence.GapRuns(false, State.RunScratch);
+        State.SavedRuns.insert(State.SavedRuns.end(), State.RunScratch.begin(), State.RunScratch.end());
     }
-    return Items;
+    State.SavedStarts.push_back(State.SavedRuns.size());
 }
 
-void RestoreLayout(TSequence& Sequence, const std::vector<iTGapEntry>& Layout)
+void RestoreLayout(TSequence& Sequence, const iTAlignerState& State, std::int32_t I)
 {
     Sequence.Pack();
-    std::int32_t Shift = 0;
-    for (const iTGapEntry& Entry : Layout) {
-        Sequence.InsertGaps(Entry.Key + Shift, Entry.Gaps);
-        Shift += Entry.Gaps;
-    }
+    const std::size_t From = State.SavedStarts[static_cast<std::size_t>(I)];
+    const std::size_t To = State.SavedStarts[static_cast<std::size_t>(I) + 1];
+    Sequence.InsertGapRuns(State.SavedRuns.data() + From, To - From);
 }
 
 // A key beyond its text can only come from a trace back through an Impossible candidate
@@ -47,6 +45,16 @@ void CheckPairwiseKeys(const iTGapInfo& Info, std::int32_t Length)
                             std::to_string(Length));
 }
 
+bool SameEntries(const iTGapInfo& X, const iTGapInfo& Y)
+{
+    if (X.Count != Y.Count)
+        return false;
+    for (std::int32_t I = 0; I < X.Count; ++I)
+        if (X.Entries[I].Key != Y.Entries[I].Key || X.Entries[I].Gaps != Y.Entries[I].Gaps)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 void MergeAnchorGaps(iTAlignerState& State, const std::string& TextA)
@@ -56,8 +64,13 @@ void MergeAnchorGaps(iTAlignerState& State, const std::string& TextA)
     const auto Length = static_cast<std::int32_t>(TextA.size());
     std::vector<iTGapEntry>& All = State.MergeScratch;
     All.clear();
+    const iTGapInfo* Last = nullptr;
     for (std::int32_t P = 0; P < State.AlignInfoCount; ++P) {
         const iTGapInfo& Info = State.AlignInfos[P][0];
+        // Most pairings share the anchor row's own list; a repeat adds nothing to a maximum.
+        if (Last && SameEntries(*Last, Info))
+            continue;
+        Last = &Info;
         for (std::int32_t I = 0; I < Info.Count; ++I)
             if (Info.Entries[I].Key >= 0 && Info.Entries[I].Key <= Length)
                 All.push_back(Info.Entries[I]);
@@ -113,11 +126,11 @@ void WidenPartnerGaps(iTAlignerState& State)
 
 void ApplyGapInfo(TSequence& Sequence, const iTGapInfo& Info)
 {
-    std::int32_t Shift = 0;
-    for (std::int32_t I = 0; I < Info.Count; ++I) {
-        Sequence.InsertGaps(Info.Entries[I].Key + Shift, Info.Entries[I].Gaps);
-        Shift += Info.Entries[I].Gaps;
-    }
+    // One pass over the row instead of one tail move per entry.
+    std::vector<TSequence::TGapRun> Runs(static_cast<std::size_t>(Info.Count));
+    for (std::int32_t I = 0; I < Info.Count; ++I)
+        Runs[static_cast<std::size_t>(I)] = {Info.Entries[I].Key, Info.Entries[I].Gaps};
+    Sequence.InsertGapRuns(Runs.data(), Runs.size());
 }
 
 void ApplyAlignInfos(TAlignment& Alignment, iTAlignerState& State, std::int32_t Row,
@@ -145,18 +158,16 @@ void AddStructureSequence(TAlignment& Alignment, iTAlignerState& State,
 
     // Remember every row's gaps, so that a failure below can put them back. The structure
     // row is only appended once everything has worked, so it stays the caller's until then.
-    if (static_cast<std::int32_t>(State.SavedLayouts.size()) < N + 1)
-        State.SavedLayouts.resize(static_cast<std::size_t>(N) + 1);
-    std::int32_t AnchorItems = 0;
+    State.SavedRuns.clear();
+    State.SavedStarts.assign(1, 0);
     for (std::int32_t I = 0; I < N; ++I) {
-        const std::int32_t Items = SaveLayout(Alignment.Rows(I), State.SavedLayouts[I]);
-        if (I == Row)
-            AnchorItems = Items;
+        const iTGapInfo& Own = I == Row ? State.AnchorGaps : State.AlignInfos[I < Row ? I : I - 1][1];
+        SaveLayout(Alignment.Rows(I), &Own, State.RowLetters[static_cast<std::size_t>(I)], State);
     }
     if (!Sequence)
         throw Exception(EmptySequenceMessage);
-    const std::int32_t SequenceItems = SaveLayout(*Sequence, State.SavedLayouts[N]);
-    if (AnchorItems == 0 || SequenceItems == 0)
+    SaveLayout(*Sequence, nullptr, 0, State);
+    if (Alignment.Rows(Row).NonGapCount() == 0 || Sequence->NonGapCount() == 0)
         throw Exception(EmptySequenceMessage);
 
     try {
@@ -173,8 +184,8 @@ void AddStructureSequence(TAlignment& Alignment, iTAlignerState& State,
         ApplyAlignInfos(Alignment, State, Row, *Sequence);
     } catch (...) {
         for (std::int32_t I = 0; I < N; ++I)
-            RestoreLayout(Alignment.Rows(I), State.SavedLayouts[I]);
-        RestoreLayout(*Sequence, State.SavedLayouts[N]);
+            RestoreLayout(Alignment.Rows(I), State, I);
+        RestoreLayout(*Sequence, State, N);
         throw;
     }
     Alignment.AddRow(std::move(Sequence));

@@ -40,6 +40,13 @@ void SortRange(std::vector<iTGapEntry>& E, std::int32_t Lo, std::int32_t Hi)
 
 void SortGapInfo(iTGapInfo& Info)
 {
+    // Lists mostly come in ascending order already; on strictly ascending keys the sort
+    // exchanges nothing, so it can be skipped.
+    bool Ascending = true;
+    for (std::int32_t I = 1; I < Info.Count && Ascending; ++I)
+        Ascending = Info.Entries[I - 1].Key < Info.Entries[I].Key;
+    if (Ascending)
+        return;
     SortRange(Info.Entries, 0, Info.Count - 1);
 }
 
@@ -115,17 +122,32 @@ std::int32_t iTGapProfile::AddGaps(iTGapInfo& Info, std::int32_t Key, std::int32
 
 void iTGapProfile::GapInfoOf(const TSequence& Sequence, iTGapInfo& Info)
 {
-    Info.Count = 0;
-    std::int32_t R = 0;
-    const std::int32_t N = Sequence.Count();
-    for (std::int32_t Position = 0; Position < N; ++Position) {
-        if (Sequence.Letters(Position) == '-')
-            AddGaps(Info, R, 1);
-        else
-            ++R;
+    CountedGapInfoOf(Sequence, Info);
+}
+
+std::int32_t iTGapProfile::CountedGapInfoOf(const TSequence& Sequence, iTGapInfo& Info)
+{
+    // The runs come in ascending key order, each key once, so they are appended without a
+    // lookup; the two closing AddGaps then find or add their keys as usual.
+    const std::int32_t Letters = Sequence.GapRuns(true, FRuns);
+    const auto Runs = static_cast<std::int32_t>(FRuns.size());
+    // The capacity that appending the entries one at a time would give.
+    std::size_t Capacity = Info.Entries.size();
+    while (Capacity < static_cast<std::size_t>(Runs))
+        Capacity = 2 * (Capacity + 1);
+    if (Capacity != Info.Entries.size())
+        Info.Entries.resize(Capacity);
+    Info.Count = Runs;
+    for (std::int32_t I = 0; I < Runs; ++I) {
+        Info.Entries[I].Key = FRuns[I].Before;
+        Info.Entries[I].Gaps = FRuns[I].Gaps;
     }
+    // On the last run, as a build entry by entry leaves it (the hint only shortens lookups).
+    if (Runs > 0)
+        GapSearchHint = Runs - 1;
     AddGaps(Info, 0, 0);
     AddGaps(Info, Sequence.NonGapCount(), 0);
+    return Letters;
 }
 
 void iTGapProfile::ResetAlignInfos(std::int32_t N)
@@ -153,12 +175,14 @@ void iTGapProfile::SortAlignInfos(bool Both)
 
 void iTGapProfile::BuildAlignInfos(const TAlignment& Alignment, std::int32_t Row)
 {
-    GapInfoOf(Alignment.Rows(Row), AnchorGaps);
+    const std::int32_t AnchorLetters = CountedGapInfoOf(Alignment.Rows(Row), AnchorGaps);
+    RowLetters.resize(static_cast<std::size_t>(Alignment.Count()));
+    RowLetters[Row] = AnchorLetters;
     std::int32_t A = 0;
     for (std::int32_t I = 0; I < Alignment.Count(); ++I) {
         if (I == Row)
             continue;
-        GapInfoOf(Alignment.Rows(I), AlignInfos[A][1]);
+        RowLetters[I] = CountedGapInfoOf(Alignment.Rows(I), AlignInfos[A][1]);
         CopyGapInfo(AnchorGaps, AlignInfos[A][0]);
         ++A;
     }
