@@ -55,6 +55,82 @@ bool SameEntries(const iTGapInfo& X, const iTGapInfo& Y)
     return true;
 }
 
+bool StrictlyAscending(const iTGapInfo& Info)
+{
+    for (std::int32_t I = 1; I < Info.Count; ++I)
+        if (Info.Entries[I - 1].Key >= Info.Entries[I].Key)
+            return false;
+    return true;
+}
+
+// Index of Key among the first Count entries of a list with strictly ascending keys, or -1.
+std::int32_t IndexInAscending(const iTGapInfo& Info, std::int32_t Count, std::int32_t Key)
+{
+    const auto First = Info.Entries.begin();
+    const auto At = std::lower_bound(First, First + Count, Key,
+                                     [](const iTGapEntry& E, std::int32_t K) { return E.Key < K; });
+    return At != First + Count && At->Key == Key ? static_cast<std::int32_t>(At - First) : -1;
+}
+
+// KeyOfColumn for columns asked in ascending order: each call goes on from the entry at
+// which the one before it stopped, as every entry before that one is passed by a larger
+// column as well.
+struct TKeyCursor {
+    std::int32_t I = 0;  // entry reached
+    std::int32_t P = 0;  // letter index of the next letter
+    std::int32_t Q = 0;  // the column that letter has if no gap comes first
+};
+
+std::int32_t KeyOfColumnFrom(const iTGapInfo& Info, std::int32_t Column, TKeyCursor& C)
+{
+    for (; C.I < Info.Count; ++C.I) {
+        const std::int32_t K = Info.Entries[C.I].Key;
+        const std::int32_t G = Info.Entries[C.I].Gaps;
+        const std::int32_t S = C.Q + (K - C.P);  // column of the run's first gap
+        if (Column <= S)
+            return C.P + (Column - C.Q);
+        if (Column <= S + G)
+            return K;
+        C.P = K + 1;
+        C.Q = S + G + 1;
+    }
+    return Column;
+}
+
+// For each entry (K, E) of AnchorGaps whose count differs from D, the gaps Own has at K:
+// the column ColumnOfKey(Own, K) + D and the difference E - D, in AnchorGaps' order.
+void GrownRuns(iTAlignerState& State, const iTGapInfo& Own, std::vector<iTGapEntry>& Needs)
+{
+    Needs.clear();
+    const iTGapInfo& Anchor = State.AnchorGaps;
+    if (!StrictlyAscending(Own)) {
+        for (std::int32_t I = 0; I < Anchor.Count; ++I) {
+            const std::int32_t K = Anchor.Entries[I].Key;
+            const std::int32_t D = State.GapsAt(Own, K);
+            if (Anchor.Entries[I].Gaps != D)
+                Needs.push_back({ColumnOfKey(Own, K) + D, Anchor.Entries[I].Gaps - D});
+        }
+        return;
+    }
+    // One walk along both lists; the anchor's keys ascend (sorted), Own's strictly.
+    std::int32_t J = 0;
+    std::int32_t GapsBefore = 0;  // gaps of Own's entries before J
+    std::int32_t LastKey = 0;
+    for (std::int32_t I = 0; I < Anchor.Count; ++I) {
+        const std::int32_t K = Anchor.Entries[I].Key;
+        if (K < LastKey) {
+            J = 0;
+            GapsBefore = 0;
+        }
+        LastKey = K;
+        while (J < Own.Count && Own.Entries[J].Key < K)
+            GapsBefore += Own.Entries[J++].Gaps;
+        const std::int32_t D = J < Own.Count && Own.Entries[J].Key == K ? Own.Entries[J].Gaps : 0;
+        if (Anchor.Entries[I].Gaps != D)
+            Needs.push_back({K + GapsBefore + D, Anchor.Entries[I].Gaps - D});
+    }
+}
+
 }  // namespace
 
 void MergeAnchorGaps(iTAlignerState& State, const std::string& TextA)
@@ -95,10 +171,18 @@ void MergeAnchorGaps(iTAlignerState& State, const std::string& TextA)
 void WidenPartnerGaps(iTAlignerState& State)
 {
     State.SortAlignInfos(true);
-    const iTGapInfo& Anchor = State.AnchorGaps;
+    // Per grown anchor run: the column just behind the run in the pairing and the gaps the
+    // run grew by. It depends on the pairing's anchor list only, which most pairings share,
+    // so it is worked out again only when that list changes.
+    std::vector<iTGapEntry>& Needs = State.WidenScratch;
+    const iTGapInfo* NeedsOwn = nullptr;
     for (std::int32_t P = 0; P < State.AlignInfoCount; ++P) {
         iTGapInfo& Own = State.AlignInfos[P][0];
         iTGapInfo& Partner = State.AlignInfos[P][1];
+        if (!NeedsOwn || !SameEntries(*NeedsOwn, Own)) {
+            GrownRuns(State, Own, Needs);
+            NeedsOwn = &Own;
+        }
         // The partner row's length: its last key (the letter count) plus all its gaps.
         std::int32_t PartnerEnd = 0;
         for (std::int32_t I = 0; I < Partner.Count; ++I)
@@ -106,21 +190,52 @@ void WidenPartnerGaps(iTAlignerState& State)
         if (Partner.Count > 0)
             PartnerEnd += Partner.Entries[Partner.Count - 1].Key;
 
-        State.ExtraGaps.Count = 0;
-        for (std::int32_t I = 0; I < Anchor.Count; ++I) {
-            const std::int32_t K = Anchor.Entries[I].Key;
-            const std::int32_t E = Anchor.Entries[I].Gaps;
-            const std::int32_t D = State.GapsAt(Own, K);
-            if (E == D)
-                continue;
-            const std::int32_t Column = ColumnOfKey(Own, K) + D;
+        iTGapInfo& Extra = State.ExtraGaps;
+        Extra.Count = 0;
+        bool ExtraAscending = true;
+        TKeyCursor Cursor;
+        std::int32_t LastColumn = 0;
+        for (const iTGapEntry& Need : Needs) {
+            const std::int32_t Column = Need.Key;
             // A row shorter than the alignment reads as gaps past its end: nothing to open.
             if (Column > PartnerEnd)
                 continue;
-            State.AddGaps(State.ExtraGaps, KeyOfColumn(Partner, Column), E - D);
+            if (Column < LastColumn)
+                Cursor = TKeyCursor{};
+            LastColumn = Column;
+            const std::int32_t Key = KeyOfColumnFrom(Partner, Column, Cursor);
+            // Keys that come in ascending order are new or the last one; AddGaps otherwise.
+            if (ExtraAscending && (Extra.Count == 0 || Extra.Entries[Extra.Count - 1].Key < Key)) {
+                AppendGapEntry(Extra);
+                Extra.Entries[Extra.Count - 1].Key = Key;
+                Extra.Entries[Extra.Count - 1].Gaps += Need.Gaps;
+            } else if (ExtraAscending && Extra.Entries[Extra.Count - 1].Key == Key) {
+                Extra.Entries[Extra.Count - 1].Gaps += Need.Gaps;
+            } else {
+                ExtraAscending = false;
+                State.AddGaps(Extra, Key, Need.Gaps);
+            }
         }
-        for (std::int32_t I = 0; I < State.ExtraGaps.Count; ++I)
-            State.AddGaps(Partner, State.ExtraGaps.Entries[I].Key, State.ExtraGaps.Entries[I].Gaps);
+        if (Extra.Count == 0)
+            continue;
+        if (StrictlyAscending(Partner)) {
+            // Extra's keys are distinct, so a key not among the partner's sorted entries is
+            // new to the list also after earlier keys were appended.
+            const std::int32_t Sorted = Partner.Count;
+            for (std::int32_t I = 0; I < Extra.Count; ++I) {
+                const std::int32_t Key = Extra.Entries[I].Key;
+                std::int32_t Index = IndexInAscending(Partner, Sorted, Key);
+                if (Index < 0) {
+                    AppendGapEntry(Partner);
+                    Index = Partner.Count - 1;
+                    Partner.Entries[Index].Key = Key;
+                }
+                Partner.Entries[Index].Gaps += Extra.Entries[I].Gaps;
+            }
+        } else {
+            for (std::int32_t I = 0; I < Extra.Count; ++I)
+                State.AddGaps(Partner, Extra.Entries[I].Key, Extra.Entries[I].Gaps);
+        }
     }
 }
 

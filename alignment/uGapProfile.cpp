@@ -2,6 +2,7 @@
 
 #include "alignment/uSequences.h"
 
+#include <algorithm>
 #include <utility>
 
 void AppendGapEntry(iTGapInfo& Info)
@@ -40,13 +41,34 @@ void SortRange(std::vector<iTGapEntry>& E, std::int32_t Lo, std::int32_t Hi)
 
 void SortGapInfo(iTGapInfo& Info)
 {
-    // Lists mostly come in ascending order already; on strictly ascending keys the sort
-    // exchanges nothing, so it can be skipped.
-    bool Ascending = true;
-    for (std::int32_t I = 1; I < Info.Count && Ascending; ++I)
-        Ascending = Info.Entries[I - 1].Key < Info.Entries[I].Key;
-    if (Ascending)
+    // Lists mostly come in ascending order already, or with a few keys appended behind an
+    // ascending part. With distinct keys every sort gives the same order, so those cases
+    // are finished without the quicksort; on strictly ascending keys it exchanges nothing.
+    std::int32_t Sorted = 1;
+    while (Sorted < Info.Count && Info.Entries[Sorted - 1].Key < Info.Entries[Sorted].Key)
+        ++Sorted;
+    if (Sorted >= Info.Count)
         return;
+    constexpr std::int32_t ShortTail = 8;
+    if (Info.Count - Sorted <= ShortTail) {
+        const auto First = Info.Entries.begin();
+        const auto ByKey = [](const iTGapEntry& X, const iTGapEntry& Y) { return X.Key < Y.Key; };
+        bool Distinct = true;
+        for (std::int32_t I = Sorted; I < Info.Count && Distinct; ++I) {
+            Distinct = !std::binary_search(First, First + Sorted, Info.Entries[I], ByKey);
+            for (std::int32_t J = Sorted; J < I && Distinct; ++J)
+                Distinct = Info.Entries[J].Key != Info.Entries[I].Key;
+        }
+        if (Distinct) {
+            for (std::int32_t I = Sorted; I < Info.Count; ++I) {
+                const iTGapEntry Entry = Info.Entries[I];
+                const auto At = std::upper_bound(First, First + I, Entry, ByKey);
+                std::move_backward(At, First + I, First + I + 1);
+                *At = Entry;
+            }
+            return;
+        }
+    }
     SortRange(Info.Entries, 0, Info.Count - 1);
 }
 

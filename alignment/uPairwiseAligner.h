@@ -59,6 +59,8 @@ struct iTAlignerState : iTGapProfile {
     std::vector<TSequence::TGapRun> SavedRuns;
     std::vector<std::size_t> SavedStarts;
     std::vector<TSequence::TGapRun> RunScratch;
+    // Scratch of the widening: per grown anchor run, the column behind it and the gaps added.
+    std::vector<iTGapEntry> WidenScratch;
 
     // Appends the pairing of the two texts as pairing AlignInfoCount (0: TextA's gaps,
     // 1: TextB's gaps) and counts it. Fails when either text is empty.

@@ -215,3 +215,87 @@ TEST(AlignerBulkRegap, FailureRestoresRowsWithDashItems)
     for (std::int32_t I = 0; I < Alignment.Count(); ++I)
         EXPECT_EQ(Layout(Alignment.Rows(I)), Rows[I] == "*b=-" ? "*b--" : Rows[I]);
 }
+
+namespace {
+
+// The widening step by its definition: one lookup per anchor entry and pairing.
+void WidenByDefinition(iTAlignerState& State)
+{
+    State.SortAlignInfos(true);
+    for (std::int32_t P = 0; P < State.AlignInfoCount; ++P) {
+        iTGapInfo& Own = State.AlignInfos[P][0];
+        iTGapInfo& Partner = State.AlignInfos[P][1];
+        std::int32_t PartnerEnd = 0;
+        for (std::int32_t I = 0; I < Partner.Count; ++I)
+            PartnerEnd += Partner.Entries[I].Gaps;
+        if (Partner.Count > 0)
+            PartnerEnd += Partner.Entries[Partner.Count - 1].Key;
+        State.ExtraGaps.Count = 0;
+        for (std::int32_t I = 0; I < State.AnchorGaps.Count; ++I) {
+            const std::int32_t K = State.AnchorGaps.Entries[I].Key;
+            const std::int32_t E = State.AnchorGaps.Entries[I].Gaps;
+            const std::int32_t D = State.GapsAt(Own, K);
+            if (E == D)
+                continue;
+            const std::int32_t Column = ColumnOfKey(Own, K) + D;
+            if (Column > PartnerEnd)
+                continue;
+            State.AddGaps(State.ExtraGaps, KeyOfColumn(Partner, Column), E - D);
+        }
+        for (std::int32_t I = 0; I < State.ExtraGaps.Count; ++I)
+            State.AddGaps(Partner, State.ExtraGaps.Entries[I].Key, State.ExtraGaps.Entries[I].Gaps);
+    }
+}
+
+// Keys in any order, each once, as lists only ever hold them.
+void RandomList(std::mt19937& Random, iTGapProfile& P, iTGapInfo& Info)
+{
+    Info.Count = 0;
+    const int N = static_cast<int>(Random() % 8);
+    for (int I = 0; I < N; ++I)
+        P.AddGaps(Info, static_cast<std::int32_t>(Random() % 12), static_cast<std::int32_t>(Random() % 4));
+}
+
+std::string Dump(const iTGapInfo& Info)
+{
+    std::string Out = std::to_string(Info.Entries.size()) + ":";
+    for (std::int32_t I = 0; I < Info.Count; ++I)
+        Out += " " + std::to_string(Info.Entries[I].Key) + "/" + std::to_string(Info.Entries[I].Gaps);
+    return Out;
+}
+
+}  // namespace
+
+// Shared anchor lists, lists out of order and partner rows of any length give
+// the same lists, in the same order and with the same storage, as the definition.
+TEST(AlignerBulkRegap, WidenPartnerGapsMatchesItsDefinition)
+{
+    std::mt19937 Random(5);
+    for (int Round = 0; Round < 3000; ++Round) {
+        iTAlignerState Fast;
+        iTAlignerState Slow;
+        const std::int32_t Pairings = 1 + static_cast<std::int32_t>(Random() % 5);
+        Fast.ResetAlignInfos(Pairings);
+        RandomList(Random, Fast, Fast.AnchorGaps);
+        iTGapInfo Shared;
+        RandomList(Random, Fast, Shared);
+        for (std::int32_t P = 0; P < Pairings; ++P) {
+            if (Random() % 3 == 0)
+                RandomList(Random, Fast, Fast.AlignInfos[P][0]);
+            else
+                CopyGapInfo(Shared, Fast.AlignInfos[P][0]);
+            RandomList(Random, Fast, Fast.AlignInfos[P][1]);
+        }
+        Fast.AlignInfoCount = Pairings;
+        Slow.AnchorGaps = Fast.AnchorGaps;
+        Slow.AlignInfos = Fast.AlignInfos;
+        Slow.AlignInfoCount = Pairings;
+        WidenPartnerGaps(Fast);
+        WidenByDefinition(Slow);
+        EXPECT_EQ(Dump(Fast.AnchorGaps), Dump(Slow.AnchorGaps)) << Round;
+        for (std::int32_t P = 0; P < Pairings; ++P) {
+            EXPECT_EQ(Dump(Fast.AlignInfos[P][0]), Dump(Slow.AlignInfos[P][0])) << Round;
+            EXPECT_EQ(Dump(Fast.AlignInfos[P][1]), Dump(Slow.AlignInfos[P][1])) << Round;
+        }
+    }
+}
