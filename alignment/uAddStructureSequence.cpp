@@ -1,6 +1,7 @@
 #include "alignment/uAddStructureSequence.h"
 
 #include "platform/Exception.h"
+#include "platform/HeapAdvice.h"
 
 #include <algorithm>
 
@@ -239,29 +240,40 @@ void WidenPartnerGaps(iTAlignerState& State)
     }
 }
 
-void ApplyGapInfo(TSequence& Sequence, const iTGapInfo& Info)
+namespace {
+
+void ApplyGapInfo(TSequence& Sequence, const iTGapInfo& Info, std::vector<TSequence::TGapRun>& Runs)
 {
     // One pass over the row instead of one tail move per entry.
-    std::vector<TSequence::TGapRun> Runs(static_cast<std::size_t>(Info.Count));
+    Runs.resize(static_cast<std::size_t>(Info.Count));
     for (std::int32_t I = 0; I < Info.Count; ++I)
         Runs[static_cast<std::size_t>(I)] = {Info.Entries[I].Key, Info.Entries[I].Gaps};
     Sequence.InsertGapRuns(Runs.data(), Runs.size());
+}
+
+}  // namespace
+
+void ApplyGapInfo(TSequence& Sequence, const iTGapInfo& Info)
+{
+    std::vector<TSequence::TGapRun> Runs;
+    ApplyGapInfo(Sequence, Info, Runs);
 }
 
 void ApplyAlignInfos(TAlignment& Alignment, iTAlignerState& State, std::int32_t Row,
                      TSequence& NewRow)
 {
     State.SortAlignInfos(false);
+    std::vector<TSequence::TGapRun>& Runs = State.RunScratch;
     const std::int32_t N = Alignment.Count();
     for (std::int32_t I = 0; I < N; ++I) {
         if (I < Row)
-            ApplyGapInfo(Alignment.Rows(I), State.AlignInfos[I][1]);
+            ApplyGapInfo(Alignment.Rows(I), State.AlignInfos[I][1], Runs);
         else if (I > Row)
-            ApplyGapInfo(Alignment.Rows(I), State.AlignInfos[I - 1][1]);
+            ApplyGapInfo(Alignment.Rows(I), State.AlignInfos[I - 1][1], Runs);
         else
-            ApplyGapInfo(Alignment.Rows(I), State.AnchorGaps);
+            ApplyGapInfo(Alignment.Rows(I), State.AnchorGaps, Runs);
     }
-    ApplyGapInfo(NewRow, State.AlignInfos[N - 1][1]);
+    ApplyGapInfo(NewRow, State.AlignInfos[N - 1][1], Runs);
 }
 
 void AddStructureSequence(TAlignment& Alignment, iTAlignerState& State,
@@ -275,6 +287,15 @@ void AddStructureSequence(TAlignment& Alignment, iTAlignerState& State,
     // row is only appended once everything has worked, so it stays the caller's until then.
     State.SavedRuns.clear();
     State.SavedStarts.assign(1, 0);
+    State.SavedStarts.reserve(static_cast<std::size_t>(N) + 2);
+    std::size_t Runs = State.AnchorGaps.Count + (Sequence ? Sequence->Count() / 2 + 1 : 0);
+    for (std::int32_t P = 0; P < State.AlignInfoCount; ++P)
+        Runs += State.AlignInfos[P][1].Count;
+    if (Runs > State.SavedRuns.capacity()) {
+        // One block of its own, filled at once.
+        State.SavedRuns.reserve(Runs);
+        AdviseHugePages(State.SavedRuns.data(), Runs * sizeof(TSequence::TGapRun));
+    }
     for (std::int32_t I = 0; I < N; ++I) {
         const iTGapInfo& Own = I == Row ? State.AnchorGaps : State.AlignInfos[I < Row ? I : I - 1][1];
         SaveLayout(Alignment.Rows(I), &Own, State.RowLetters[static_cast<std::size_t>(I)], State);

@@ -1,6 +1,7 @@
 #include "alignment/uGapProfile.h"
 
 #include "alignment/uSequences.h"
+#include "platform/HeapAdvice.h"
 
 #include <algorithm>
 #include <utility>
@@ -206,6 +207,8 @@ void iTGapProfile::BuildAlignInfos(const TAlignment& Alignment, std::int32_t Row
             continue;
         RowLetters[I] = CountedGapInfoOf(Alignment.Rows(I), AlignInfos[A][1]);
         CopyGapInfo(AnchorGaps, AlignInfos[A][0]);
+        // The table's lists are many small blocks; the first use faults in a lot of memory.
+        AdviseHugePagesForHeapGrowth();
         ++A;
     }
     AlignInfoCount = Alignment.Count() - 1;

@@ -10,24 +10,35 @@
 std::int32_t TSequence::GapRuns(bool ByLetter, std::vector<TGapRun>& Runs) const
 {
     const TImpl& d = *FImpl;
-    Runs.clear();
+    // Gaps and letters alternate unpredictably, so the loop has no branch on them: the run
+    // that would end at a position is always written and kept only when it does end there.
+    // Runs are separated by letters, so there are at most Count / 2 + 1 of them.
+    const std::size_t room = static_cast<std::size_t>(d.Count) / 2 + 1;
+    if (Runs.size() < room) Runs.resize(room);
+    TGapRun* out = Runs.data();
+    std::size_t n = 0;
     const std::uint32_t* slots = d.Slots.get();
+    const char* text = d.TextLetters.c_str();  // text[0] exists even when it is empty
     std::int32_t before = 0;
     std::int32_t gaps = 0;  // length of the run being read
     for (std::int32_t p = 0; p < d.Count; ++p) {
-        std::uint32_t code = slots[p];
-        bool gap = code == TImpl::GapCode || (ByLetter && d.LetterOf(code) == '-');
-        if (gap) {
-            ++gaps;
-            continue;
+        const std::uint32_t code = slots[p];
+        bool gap = code == TImpl::GapCode;
+        if (ByLetter) {
+            if (TImpl::IsPoolCode(code)) [[unlikely]] {
+                gap = d.Pool.At(code).Letter == '-';
+            } else {
+                const std::uint32_t index = gap ? 0 : code - TImpl::TextFlag;
+                gap = gap | (text[index] == '-');
+            }
         }
-        if (gaps > 0) {
-            Runs.push_back({before, gaps});
-            gaps = 0;
-        }
-        ++before;
+        out[n] = {before, gaps};
+        n += static_cast<std::size_t>(!gap & (gaps > 0));
+        before += !gap;
+        gaps = gap ? gaps + 1 : 0;
     }
-    if (gaps > 0) Runs.push_back({before, gaps});
+    if (gaps > 0) out[n++] = {before, gaps};
+    Runs.resize(n);
     return before;
 }
 
