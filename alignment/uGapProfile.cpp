@@ -165,11 +165,19 @@ std::int32_t iTGapProfile::CountedGapInfoOf(const TSequence& Sequence, iTGapInfo
         Info.Entries[I].Key = FRuns[I].Before;
         Info.Entries[I].Gaps = FRuns[I].Gaps;
     }
-    // On the last run, as a build entry by entry leaves it (the hint only shortens lookups).
-    if (Runs > 0)
-        GapSearchHint = Runs - 1;
-    AddGaps(Info, 0, 0);
-    AddGaps(Info, Sequence.NonGapCount(), 0);
+    // AddGaps(Info, 0, 0) and AddGaps(Info, NonGapCount, 0). The runs' keys ascend and stay
+    // at or below the letter count, which is at most NonGapCount, so only the first and the
+    // last run can hold these keys.
+    const std::int32_t Ends[2] = {0, Sequence.NonGapCount()};
+    for (const std::int32_t Key : Ends) {
+        bool Present = Runs > 0 && (Info.Entries[0].Key == Key || Info.Entries[Runs - 1].Key == Key);
+        for (std::int32_t I = Runs; I < Info.Count && !Present; ++I)
+            Present = Info.Entries[I].Key == Key;  // added just before
+        if (!Present) {
+            AppendGapEntry(Info);
+            Info.Entries[Info.Count - 1].Key = Key;
+        }
+    }
     return Letters;
 }
 

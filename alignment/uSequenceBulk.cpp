@@ -18,20 +18,15 @@ std::int32_t TSequence::GapRuns(bool ByLetter, std::vector<TGapRun>& Runs) const
     TGapRun* out = Runs.data();
     std::size_t n = 0;
     const std::uint32_t* slots = d.Slots.get();
-    const char* text = d.TextLetters.c_str();  // text[0] exists even when it is empty
     std::int32_t before = 0;
     std::int32_t gaps = 0;  // length of the run being read
     for (std::int32_t p = 0; p < d.Count; ++p) {
         const std::uint32_t code = slots[p];
         bool gap = code == TImpl::GapCode;
-        if (ByLetter) {
-            if (TImpl::IsPoolCode(code)) [[unlikely]] {
-                gap = d.Pool.At(code).Letter == '-';
-            } else {
-                const std::uint32_t index = gap ? 0 : code - TImpl::TextFlag;
-                gap = gap | (text[index] == '-');
-            }
-        }
+        // A text item's letter is never '-' (AddLetters makes a gap of it), so only items
+        // in the pool need their letter read.
+        if (ByLetter && TImpl::IsPoolCode(code)) [[unlikely]]
+            gap = d.Pool.At(code).Letter == '-';
         out[n] = {before, gaps};
         n += static_cast<std::size_t>(!gap & (gaps > 0));
         before += !gap;
