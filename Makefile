@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PKGS := cmake make g++ libc6-dev
 TEST_PKGS  := $(BUILD_PKGS) libgtest-dev libgmock-dev rasmol
-BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev gemmi-dev python3 python3-gemmi
+BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev gemmi-dev python3 python3-gemmi time
 
 EXAMPLE    := examples/hemoglobin_2hhb
 
