@@ -10,7 +10,7 @@ TEST_PKGS  := $(BUILD_PKGS) libgtest-dev libgmock-dev rasmol
 WINDOWS_PKGS := cmake make g++-mingw-w64-x86-64-posix
 TEST_PKGS  += g++-mingw-w64-x86-64-posix wine wine64 xvfb x11-utils imagemagick
 WINDOWS_BUILD ?= build-windows
-BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev gemmi-dev python3 python3-gemmi
+BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev gemmi-dev python3 python3-gemmi time
 
 EXAMPLE    := examples/hemoglobin_2hhb
 

@@ -1,7 +1,9 @@
 #include "alignment/uGapProfile.h"
 
 #include "alignment/uSequences.h"
+#include "platform/HeapAdvice.h"
 
+#include <algorithm>
 #include <utility>
 
 void AppendGapEntry(iTGapInfo& Info)
@@ -40,6 +42,34 @@ void SortRange(std::vector<iTGapEntry>& E, std::int32_t Lo, std::int32_t Hi)
 
 void SortGapInfo(iTGapInfo& Info)
 {
+    // Lists mostly come in ascending order already, or with a few keys appended behind an
+    // ascending part. With distinct keys every sort gives the same order, so those cases
+    // are finished without the quicksort; on strictly ascending keys it exchanges nothing.
+    std::int32_t Sorted = 1;
+    while (Sorted < Info.Count && Info.Entries[Sorted - 1].Key < Info.Entries[Sorted].Key)
+        ++Sorted;
+    if (Sorted >= Info.Count)
+        return;
+    constexpr std::int32_t ShortTail = 8;
+    if (Info.Count - Sorted <= ShortTail) {
+        const auto First = Info.Entries.begin();
+        const auto ByKey = [](const iTGapEntry& X, const iTGapEntry& Y) { return X.Key < Y.Key; };
+        bool Distinct = true;
+        for (std::int32_t I = Sorted; I < Info.Count && Distinct; ++I) {
+            Distinct = !std::binary_search(First, First + Sorted, Info.Entries[I], ByKey);
+            for (std::int32_t J = Sorted; J < I && Distinct; ++J)
+                Distinct = Info.Entries[J].Key != Info.Entries[I].Key;
+        }
+        if (Distinct) {
+            for (std::int32_t I = Sorted; I < Info.Count; ++I) {
+                const iTGapEntry Entry = Info.Entries[I];
+                const auto At = std::upper_bound(First, First + I, Entry, ByKey);
+                std::move_backward(At, First + I, First + I + 1);
+                *At = Entry;
+            }
+            return;
+        }
+    }
     SortRange(Info.Entries, 0, Info.Count - 1);
 }
 
@@ -115,17 +145,40 @@ std::int32_t iTGapProfile::AddGaps(iTGapInfo& Info, std::int32_t Key, std::int32
 
 void iTGapProfile::GapInfoOf(const TSequence& Sequence, iTGapInfo& Info)
 {
-    Info.Count = 0;
-    std::int32_t R = 0;
-    const std::int32_t N = Sequence.Count();
-    for (std::int32_t Position = 0; Position < N; ++Position) {
-        if (Sequence.Letters(Position) == '-')
-            AddGaps(Info, R, 1);
-        else
-            ++R;
+    CountedGapInfoOf(Sequence, Info);
+}
+
+std::int32_t iTGapProfile::CountedGapInfoOf(const TSequence& Sequence, iTGapInfo& Info)
+{
+    // The runs come in ascending key order, each key once, so they are appended without a
+    // lookup; the two closing AddGaps then find or add their keys as usual.
+    const std::int32_t Letters = Sequence.GapRuns(true, FRuns);
+    const auto Runs = static_cast<std::int32_t>(FRuns.size());
+    // The capacity that appending the entries one at a time would give.
+    std::size_t Capacity = Info.Entries.size();
+    while (Capacity < static_cast<std::size_t>(Runs))
+        Capacity = 2 * (Capacity + 1);
+    if (Capacity != Info.Entries.size())
+        Info.Entries.resize(Capacity);
+    Info.Count = Runs;
+    for (std::int32_t I = 0; I < Runs; ++I) {
+        Info.Entries[I].Key = FRuns[I].Before;
+        Info.Entries[I].Gaps = FRuns[I].Gaps;
     }
-    AddGaps(Info, 0, 0);
-    AddGaps(Info, Sequence.NonGapCount(), 0);
+    // AddGaps(Info, 0, 0) and AddGaps(Info, NonGapCount, 0). The runs' keys ascend and stay
+    // at or below the letter count, which is at most NonGapCount, so only the first and the
+    // last run can hold these keys.
+    const std::int32_t Ends[2] = {0, Sequence.NonGapCount()};
+    for (const std::int32_t Key : Ends) {
+        bool Present = Runs > 0 && (Info.Entries[0].Key == Key || Info.Entries[Runs - 1].Key == Key);
+        for (std::int32_t I = Runs; I < Info.Count && !Present; ++I)
+            Present = Info.Entries[I].Key == Key;  // added just before
+        if (!Present) {
+            AppendGapEntry(Info);
+            Info.Entries[Info.Count - 1].Key = Key;
+        }
+    }
+    return Letters;
 }
 
 void iTGapProfile::ResetAlignInfos(std::int32_t N)
@@ -153,13 +206,17 @@ void iTGapProfile::SortAlignInfos(bool Both)
 
 void iTGapProfile::BuildAlignInfos(const TAlignment& Alignment, std::int32_t Row)
 {
-    GapInfoOf(Alignment.Rows(Row), AnchorGaps);
+    const std::int32_t AnchorLetters = CountedGapInfoOf(Alignment.Rows(Row), AnchorGaps);
+    RowLetters.resize(static_cast<std::size_t>(Alignment.Count()));
+    RowLetters[Row] = AnchorLetters;
     std::int32_t A = 0;
     for (std::int32_t I = 0; I < Alignment.Count(); ++I) {
         if (I == Row)
             continue;
-        GapInfoOf(Alignment.Rows(I), AlignInfos[A][1]);
+        RowLetters[I] = CountedGapInfoOf(Alignment.Rows(I), AlignInfos[A][1]);
         CopyGapInfo(AnchorGaps, AlignInfos[A][0]);
+        // The table's lists are many small blocks; the first use faults in a lot of memory.
+        AdviseHugePagesForHeapGrowth();
         ++A;
     }
     AlignInfoCount = Alignment.Count() - 1;

@@ -3,12 +3,11 @@
 // Gap lists: where a row's gaps stand, keyed by the number of letters in front of each run,
 // and the table of row pairings the aligner builds from an alignment.
 
+#include "alignment/uSequences.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
-
-class TAlignment;
-class TSequence;
 
 // One gap run: Gaps gap positions behind the first Key letters of a row.
 struct iTGapEntry {
@@ -46,16 +45,23 @@ struct iTGapProfile {
     std::int32_t AlignInfoCount = 0;
     iTGapInfo ExtraGaps;
     std::int32_t GapSearchHint = 0;
+    // After BuildAlignInfos: the number of letters of each row (Letters not '-'), by row.
+    std::vector<std::int32_t> RowLetters;
 
     std::int32_t IndexOfGapKey(const iTGapInfo& Info, std::int32_t Key);
     std::int32_t GapEntryFor(iTGapInfo& Info, std::int32_t Key);
     std::int32_t GapsAt(const iTGapInfo& Info, std::int32_t Key);
     std::int32_t AddGaps(iTGapInfo& Info, std::int32_t Key, std::int32_t N);
     void GapInfoOf(const TSequence& Sequence, iTGapInfo& Info);
+    // GapInfoOf, returning the row's number of letters.
+    std::int32_t CountedGapInfoOf(const TSequence& Sequence, iTGapInfo& Info);
 
     void ResetAlignInfos(std::int32_t N);
     void SortAlignInfos(bool Both);
     // One pairing per row other than the anchor row Row; fails in Rows for a bad Row
     // before any pairing is built.
     void BuildAlignInfos(const TAlignment& Alignment, std::int32_t Row);
+
+private:
+    std::vector<TSequence::TGapRun> FRuns;  // scratch of GapInfoOf
 };

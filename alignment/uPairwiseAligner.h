@@ -53,9 +53,14 @@ struct iTAlignerState : iTGapProfile {
     TScoringSystem Scores;
     iTNWMatrix NWMatrix;
     // Scratch of the merge, and each row's gaps as they were before the rows were packed
-    // (keyed by item index), to put the rows back when adding a sequence fails.
+    // (keyed by item index), to put the rows back when adding a sequence fails: row I's runs
+    // are SavedRuns[SavedStarts[I]] up to SavedRuns[SavedStarts[I + 1]].
     std::vector<iTGapEntry> MergeScratch;
-    std::vector<std::vector<iTGapEntry>> SavedLayouts;
+    std::vector<TSequence::TGapRun> SavedRuns;
+    std::vector<std::size_t> SavedStarts;
+    std::vector<TSequence::TGapRun> RunScratch;
+    // Scratch of the widening: per grown anchor run, the column behind it and the gaps added.
+    std::vector<iTGapEntry> WidenScratch;
 
     // Appends the pairing of the two texts as pairing AlignInfoCount (0: TextA's gaps,
     // 1: TextB's gaps) and counts it. Fails when either text is empty.

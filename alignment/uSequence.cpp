@@ -145,8 +145,12 @@ void TSequence::Pack()
     TImpl& d = *FImpl;
     std::uint32_t* slots = d.Slots.get();
     std::int32_t kept = 0;
-    for (std::int32_t i = 0; i < d.Count; ++i)
-        if (slots[i] != TImpl::GapCode) slots[kept++] = slots[i];
+    // Without a branch per position: gaps and letters alternate unpredictably.
+    for (std::int32_t i = 0; i < d.Count; ++i) {
+        std::uint32_t code = slots[i];
+        slots[kept] = code;
+        kept += code != TImpl::GapCode;
+    }
     d.Count = kept;
 }
 

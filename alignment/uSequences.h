@@ -67,6 +67,23 @@ public:
     // them from the last to the first.
     void DeletePositions(const std::vector<std::int32_t>& Positions);
 
+    // Bulk reading and re-gapping for the aligner, which handles every row of an alignment
+    // of tens of thousands of rows on each call and cannot afford a call per position.
+    // One gap run: Gaps gap positions behind the first Before letters (or items) of the row.
+    struct TGapRun {
+        std::int32_t Before;
+        std::int32_t Gaps;
+    };
+    // Replaces Runs by the row's maximal gap runs in position order and returns the number of
+    // letters (or items) of the whole row. With ByLetter a position is a gap when Letters
+    // shows '-' there and Before counts the other positions; otherwise a gap is a position
+    // without an item and Before counts items. Text items are read, not turned into items.
+    std::int32_t GapRuns(bool ByLetter, std::vector<TGapRun>& Runs) const;
+    // The same as InsertGaps(Runs[i].Before + (gaps of the runs before i), Runs[i].Gaps) for
+    // each run in order, with the same positions, capacity and failures, but in one pass over
+    // the row as long as Before does not decrease.
+    void InsertGapRuns(const TGapRun* Runs, std::size_t N);
+
 private:
     // Representation is private to the sequence unit.
     struct TImpl;

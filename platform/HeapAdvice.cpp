@@ -40,8 +40,17 @@ void AdviseHugePagesForHeapGrowth()
     AdvisedEnd = end;
 }
 
+void AdviseHugePages(void* Address, std::size_t Bytes)
+{
+    // Only whole pages inside the block; the first one already holds the heap's own header.
+    std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(Address) + PageSize - 1) & ~(PageSize - 1);
+    std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(Address) + Bytes) & ~(PageSize - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 #else
 
 void AdviseHugePagesForHeapGrowth() {}
+void AdviseHugePages(void*, std::size_t) {}
 
 #endif
