@@ -3,6 +3,7 @@
 // The structure tree of one PDB file: protein, models, chains, residues, atoms.
 
 #include "structure/uPDBBasics.h"
+#include "structure/uTextLineList.h"
 
 #include <cstdint>
 #include <memory>
@@ -149,7 +150,7 @@ public:
     std::string FileName;
     std::int32_t CurrentModel = 0;
     bool RaiseOnError = true;
-    std::vector<std::string> Lines;
+    TTextLineList Lines;  // the file's lines as last read by Load
 
 protected:
     std::int32_t CapacityFor() const override;
