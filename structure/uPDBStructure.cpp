@@ -94,24 +94,25 @@ TResidue* TChain::FindOrAddResidue(std::string_view ResidueName, std::int32_t Re
         return r->ResidueNumber == ResidueNumber && r->InsertionCode == InsertionCode &&
                r->ResidueName == ResidueName;
     };
+    auto residueAt = [this](std::int32_t i) { return static_cast<TResidue*>(ItemAt(i)); };
     auto scan = [&]() -> TResidue* {
         for (std::int32_t i = Count() - 1; i >= 0; --i)
-            if (matches(Residues(i))) return Residues(i);
+            if (matches(residueAt(i))) return residueAt(i);
         return nullptr;
     };
     TResidue* found = nullptr;
     const std::int32_t count = Count();
-    if (count <= ResidueScanLimit) {
-        found = scan();
-    } else if (matches(Residues(count - 1))) {
+    if (count > 0 && matches(residueAt(count - 1))) {
         // Records of one residue stand together: the last residue is the usual answer.
-        found = Residues(count - 1);
+        found = residueAt(count - 1);
+    } else if (count <= ResidueScanLimit) {
+        found = scan();
     } else {
         // Packed keys are exact for names of up to three characters without NUL; other names
         // (never read from a file) and colliding keys go through the scan.
         bool exact = ResidueName.size() <= 3 && ResidueName.find('\0') == std::string_view::npos;
         for (; FIndexedCount < count; ++FIndexedCount) {
-            TResidue* r = Residues(FIndexedCount);
+            TResidue* r = residueAt(FIndexedCount);
             // Of equal keys the later residue wins, as in the backward scan.
             FResidueIndex[ResidueKey(r->ResidueName, r->ResidueNumber, r->InsertionCode)] = r;
         }
@@ -192,7 +193,7 @@ TChain* TModel::ChainByLetter(char Letter) const
 TChain* TModel::FindOrAddChain(char ChainID)
 {
     for (std::int32_t i = Count() - 1; i >= 0; --i)
-        if (Chains(i)->ChainID == ChainID) return Chains(i);
+        if (auto* chain = static_cast<TChain*>(ItemAt(i)); chain->ChainID == ChainID) return chain;
     auto chain = std::make_unique<TChain>();
     chain->Model = this;
     chain->ChainID = ChainID;
@@ -364,7 +365,10 @@ TModel* TProtein::ModelByNumber(std::int32_t Number) const
 
 TModel* TProtein::FindOrAddModel()
 {
-    if (Count() > 0 && Models(Count() - 1)->ModelNumber == CurrentModel) return Models(Count() - 1);
+    if (Count() > 0) {
+        auto* last = static_cast<TModel*>(ItemAt(Count() - 1));
+        if (last->ModelNumber == CurrentModel) return last;
+    }
     if (TModel* model = ModelByNumber(CurrentModel)) return model;
     auto model = std::make_unique<TModel>();
     model->Protein = this;

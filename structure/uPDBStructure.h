@@ -114,12 +114,13 @@ public:
     void WriteHead(TTextLines& Lines) const override;
     std::string AtomLine() const;
 
+    // Fields ordered so that the small ones pack without padding: one atom per record adds up.
     TContainer* Owner = nullptr;
     std::int32_t Serial = -1;
     char AltLoc = ' ';
+    std::int8_t Charge = -128;
     std::string Element = "--";
     std::string AtomName = "----";
-    std::int8_t Charge = -128;
     std::int32_t X = NotSetNumber;
     std::int32_t Y = NotSetNumber;
     std::int32_t Z = NotSetNumber;
