@@ -3,6 +3,7 @@
 #include "structure/uAANames.h"
 #include "structure/uPdbLines.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 
@@ -88,6 +89,51 @@ std::uint64_t ResidueKey(std::string_view Name, std::int32_t Number, char Insert
 
 }  // namespace
 
+namespace {
+
+std::size_t SlotOf(std::uint64_t Key, std::size_t Mask)
+{
+    const std::uint64_t h = Key * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h ^ (h >> 32)) & Mask;
+}
+
+}  // namespace
+
+void TChain::IndexResidue(std::uint64_t Key, TResidue* Residue)
+{
+    if ((FIndexedKeys + 1) * 2 > FResidueIndex.size()) {
+        std::vector<TResidueSlot> old(std::max<std::size_t>(64, FResidueIndex.size() * 2));
+        old.swap(FResidueIndex);
+        FIndexedKeys = 0;
+        for (const TResidueSlot& slot : old)
+            if (slot.Residue) IndexResidue(slot.Key, slot.Residue);
+    }
+    const std::size_t mask = FResidueIndex.size() - 1;
+    for (std::size_t i = SlotOf(Key, mask);; i = (i + 1) & mask) {
+        TResidueSlot& slot = FResidueIndex[i];
+        if (!slot.Residue) {
+            slot = {Key, Residue};
+            ++FIndexedKeys;
+            return;
+        }
+        if (slot.Key == Key) {
+            slot.Residue = Residue;
+            return;
+        }
+    }
+}
+
+TResidue* TChain::IndexedResidue(std::uint64_t Key) const
+{
+    if (FResidueIndex.empty()) return nullptr;
+    const std::size_t mask = FResidueIndex.size() - 1;
+    for (std::size_t i = SlotOf(Key, mask);; i = (i + 1) & mask) {
+        const TResidueSlot& slot = FResidueIndex[i];
+        if (!slot.Residue) return nullptr;
+        if (slot.Key == Key) return slot.Residue;
+    }
+}
+
 TResidue* TChain::FindOrAddResidue(std::string_view ResidueName, std::int32_t ResidueNumber, char InsertionCode)
 {
     auto matches = [&](const TResidue* r) {
@@ -114,14 +160,14 @@ TResidue* TChain::FindOrAddResidue(std::string_view ResidueName, std::int32_t Re
         for (; FIndexedCount < count; ++FIndexedCount) {
             TResidue* r = residueAt(FIndexedCount);
             // Of equal keys the later residue wins, as in the backward scan.
-            FResidueIndex[ResidueKey(r->ResidueName, r->ResidueNumber, r->InsertionCode)] = r;
+            IndexResidue(ResidueKey(r->ResidueName, r->ResidueNumber, r->InsertionCode), r);
         }
         if (exact) {
-            auto hit = FResidueIndex.find(ResidueKey(ResidueName, ResidueNumber, InsertionCode));
-            if (hit == FResidueIndex.end())
+            TResidue* hit = IndexedResidue(ResidueKey(ResidueName, ResidueNumber, InsertionCode));
+            if (!hit)
                 found = nullptr;
-            else if (matches(hit->second))
-                found = hit->second;
+            else if (matches(hit))
+                found = hit;
             else
                 found = scan();
         } else {

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class TProtein;
@@ -75,7 +74,16 @@ private:
     // name characters), so a new residue costs no scan of the whole chain. Every hit is checked
     // against the full key; the scan decides whenever the packed key is not exact.
     // A residue's key fields are set once, at its creation.
-    std::unordered_map<std::uint64_t, TResidue*> FResidueIndex;
+    // An open-addressing table (linear probing, power-of-two size, at most half full): one
+    // allocation per growth instead of one node per residue. An empty slot has no residue.
+    struct TResidueSlot {
+        std::uint64_t Key = 0;
+        TResidue* Residue = nullptr;
+    };
+    void IndexResidue(std::uint64_t Key, TResidue* Residue);
+    TResidue* IndexedResidue(std::uint64_t Key) const;  // nullptr when none
+    std::vector<TResidueSlot> FResidueIndex;
+    std::size_t FIndexedKeys = 0;
     std::int32_t FIndexedCount = 0;
 };
 
