@@ -96,11 +96,11 @@ std::int32_t ParseDigitsField(std::string_view Text, TErrorClass ErrorClass, boo
         std::int32_t magnitude = 0;
         for (char c : Text) {
             if (c >= '0' && c <= '9') {
-                magnitude = magnitude * 10 + (c - '0');
-                if (++digits > 9) {
+                if (++digits > 9) {  // checked first: a tenth digit could overflow
                     plain = false;
                     break;
                 }
+                magnitude = magnitude * 10 + (c - '0');
             } else if (c == '-') {
                 if (negative || digits > 0) {  // a '-' that is not the first kept character
                     plain = false;
