@@ -45,6 +45,8 @@ public:
                                        std::int32_t Step);
 
 protected:
+    // The child at an index known to lie in 0 to Count() - 1, for the readers' hot loops.
+    TContainer* ItemAt(std::int32_t Index) const { return FItems[static_cast<std::size_t>(Index)]; }
     // The capacity to grow the child array to, seen with the count already raised for the new
     // child. This base takes no children: it raises EPdbException.
     virtual std::int32_t CapacityFor() const;

@@ -57,10 +57,11 @@ TAtom* TAtomList::AddAtom(std::string_view Line, bool RaiseOnError)
 namespace {
 
 // Cuts text that arrives in pieces into lines: a line ends at CR, LF or CR LF, the last line
-// needs no line end, and a NUL ends the text.
+// needs no line end, and a NUL ends the text. A line that runs across pieces grows as the open
+// line of the list, so no line is ever copied twice.
 class TLineSplitter {
 public:
-    explicit TLineSplitter(std::vector<std::string>& Lines) : FLines(Lines) {}
+    explicit TLineSplitter(TTextLineList& Lines) : FLines(Lines) {}
 
     void Feed(std::string_view Piece)
     {
@@ -82,17 +83,9 @@ public:
             if (!lf) lf = end;
             const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(lf - p)));
             const char* lineEnd = cr ? cr : lf;
-            if (lineEnd == end) {  // the line goes on in the next piece
-                FPartial.append(p, static_cast<std::size_t>(end - p));
-                return;
-            }
-            if (FPartial.empty()) {
-                FLines.emplace_back(p, static_cast<std::size_t>(lineEnd - p));
-            } else {
-                FPartial.append(p, static_cast<std::size_t>(lineEnd - p));
-                FLines.push_back(std::move(FPartial));
-                FPartial.clear();
-            }
+            FLines.AppendToOpenLine(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
+            if (lineEnd == end) return;  // the line goes on in the next piece
+            FLines.EndLine();
             p = lineEnd + 1;
             if (*lineEnd == '\r') {
                 if (p == end)
@@ -103,29 +96,31 @@ public:
         }
     }
 
+    // The last line needs no line end; an empty open line is no line.
     void Finish()
     {
-        if (!FPartial.empty()) FLines.push_back(std::move(FPartial));
-        FPartial.clear();
+        if (FLines.OpenLineSize() > 0) FLines.EndLine();
     }
 
 private:
-    std::vector<std::string>& FLines;
-    std::string FPartial;
+    TTextLineList& FLines;
     bool FAfterCR = false;
     bool FEnded = false;
 };
 
-// Reads the file in pieces straight into lines, so the raw text is never held whole
+// Reads the file in pieces straight into the line list, so the raw text is never held whole
 // next to its lines. Open and read failures raise the platform's file error.
-void ReadFileLines(const std::string& FileName, std::vector<std::string>& Lines)
+void ReadFileLines(const std::string& FileName, TTextLineList& Lines)
 {
     errno = 0;
     std::FILE* f = std::fopen(FileName.c_str(), "rb");
     if (!f) throw InOutError(errno ? errno : EIO);
     struct stat st {};
-    if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        Lines.reserve(static_cast<std::size_t>(st.st_size) / 81 + 1);  // a standard record is 80 + LF
+    if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        // The text without its line ends fits the file's size; a standard record is 80 + LF.
+        const auto size = static_cast<std::size_t>(st.st_size);
+        Lines.reserve(size / 81 + 1, size);
+    }
     TLineSplitter splitter(Lines);
     std::vector<char> buffer(1 << 16);
     std::size_t n;
@@ -153,6 +148,7 @@ void TProtein::LoadFromText(std::string_view Text)
 {
     CurrentModel = 1;
     Lines.clear();
+    Lines.reserve(Text.size() / 81 + 1, Text.size());
     TLineSplitter splitter(Lines);
     splitter.Feed(Text);
     splitter.Finish();

@@ -3,6 +3,7 @@
 #include "structure/uAANames.h"
 #include "structure/uPdbLines.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 
@@ -88,39 +89,85 @@ std::uint64_t ResidueKey(std::string_view Name, std::int32_t Number, char Insert
 
 }  // namespace
 
+namespace {
+
+std::size_t SlotOf(std::uint64_t Key, std::size_t Mask)
+{
+    const std::uint64_t h = Key * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h ^ (h >> 32)) & Mask;
+}
+
+}  // namespace
+
+void TChain::IndexResidue(std::uint64_t Key, TResidue* Residue)
+{
+    if ((FIndexedKeys + 1) * 2 > FResidueIndex.size()) {
+        std::vector<TResidueSlot> old(std::max<std::size_t>(64, FResidueIndex.size() * 2));
+        old.swap(FResidueIndex);
+        FIndexedKeys = 0;
+        for (const TResidueSlot& slot : old)
+            if (slot.Residue) IndexResidue(slot.Key, slot.Residue);
+    }
+    const std::size_t mask = FResidueIndex.size() - 1;
+    for (std::size_t i = SlotOf(Key, mask);; i = (i + 1) & mask) {
+        TResidueSlot& slot = FResidueIndex[i];
+        if (!slot.Residue) {
+            slot = {Key, Residue};
+            ++FIndexedKeys;
+            return;
+        }
+        if (slot.Key == Key) {
+            slot.Residue = Residue;
+            return;
+        }
+    }
+}
+
+TResidue* TChain::IndexedResidue(std::uint64_t Key) const
+{
+    if (FResidueIndex.empty()) return nullptr;
+    const std::size_t mask = FResidueIndex.size() - 1;
+    for (std::size_t i = SlotOf(Key, mask);; i = (i + 1) & mask) {
+        const TResidueSlot& slot = FResidueIndex[i];
+        if (!slot.Residue) return nullptr;
+        if (slot.Key == Key) return slot.Residue;
+    }
+}
+
 TResidue* TChain::FindOrAddResidue(std::string_view ResidueName, std::int32_t ResidueNumber, char InsertionCode)
 {
     auto matches = [&](const TResidue* r) {
         return r->ResidueNumber == ResidueNumber && r->InsertionCode == InsertionCode &&
                r->ResidueName == ResidueName;
     };
+    auto residueAt = [this](std::int32_t i) { return static_cast<TResidue*>(ItemAt(i)); };
     auto scan = [&]() -> TResidue* {
         for (std::int32_t i = Count() - 1; i >= 0; --i)
-            if (matches(Residues(i))) return Residues(i);
+            if (matches(residueAt(i))) return residueAt(i);
         return nullptr;
     };
     TResidue* found = nullptr;
     const std::int32_t count = Count();
-    if (count <= ResidueScanLimit) {
-        found = scan();
-    } else if (matches(Residues(count - 1))) {
+    if (count > 0 && matches(residueAt(count - 1))) {
         // Records of one residue stand together: the last residue is the usual answer.
-        found = Residues(count - 1);
+        found = residueAt(count - 1);
+    } else if (count <= ResidueScanLimit) {
+        found = scan();
     } else {
         // Packed keys are exact for names of up to three characters without NUL; other names
         // (never read from a file) and colliding keys go through the scan.
         bool exact = ResidueName.size() <= 3 && ResidueName.find('\0') == std::string_view::npos;
         for (; FIndexedCount < count; ++FIndexedCount) {
-            TResidue* r = Residues(FIndexedCount);
+            TResidue* r = residueAt(FIndexedCount);
             // Of equal keys the later residue wins, as in the backward scan.
-            FResidueIndex[ResidueKey(r->ResidueName, r->ResidueNumber, r->InsertionCode)] = r;
+            IndexResidue(ResidueKey(r->ResidueName, r->ResidueNumber, r->InsertionCode), r);
         }
         if (exact) {
-            auto hit = FResidueIndex.find(ResidueKey(ResidueName, ResidueNumber, InsertionCode));
-            if (hit == FResidueIndex.end())
+            TResidue* hit = IndexedResidue(ResidueKey(ResidueName, ResidueNumber, InsertionCode));
+            if (!hit)
                 found = nullptr;
-            else if (matches(hit->second))
-                found = hit->second;
+            else if (matches(hit))
+                found = hit;
             else
                 found = scan();
         } else {
@@ -192,7 +239,7 @@ TChain* TModel::ChainByLetter(char Letter) const
 TChain* TModel::FindOrAddChain(char ChainID)
 {
     for (std::int32_t i = Count() - 1; i >= 0; --i)
-        if (Chains(i)->ChainID == ChainID) return Chains(i);
+        if (auto* chain = static_cast<TChain*>(ItemAt(i)); chain->ChainID == ChainID) return chain;
     auto chain = std::make_unique<TChain>();
     chain->Model = this;
     chain->ChainID = ChainID;
@@ -364,7 +411,10 @@ TModel* TProtein::ModelByNumber(std::int32_t Number) const
 
 TModel* TProtein::FindOrAddModel()
 {
-    if (Count() > 0 && Models(Count() - 1)->ModelNumber == CurrentModel) return Models(Count() - 1);
+    if (Count() > 0) {
+        auto* last = static_cast<TModel*>(ItemAt(Count() - 1));
+        if (last->ModelNumber == CurrentModel) return last;
+    }
     if (TModel* model = ModelByNumber(CurrentModel)) return model;
     auto model = std::make_unique<TModel>();
     model->Protein = this;

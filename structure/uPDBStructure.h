@@ -3,12 +3,12 @@
 // The structure tree of one PDB file: protein, models, chains, residues, atoms.
 
 #include "structure/uPDBBasics.h"
+#include "structure/uTextLineList.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class TProtein;
@@ -74,7 +74,16 @@ private:
     // name characters), so a new residue costs no scan of the whole chain. Every hit is checked
     // against the full key; the scan decides whenever the packed key is not exact.
     // A residue's key fields are set once, at its creation.
-    std::unordered_map<std::uint64_t, TResidue*> FResidueIndex;
+    // An open-addressing table (linear probing, power-of-two size, at most half full): one
+    // allocation per growth instead of one node per residue. An empty slot has no residue.
+    struct TResidueSlot {
+        std::uint64_t Key = 0;
+        TResidue* Residue = nullptr;
+    };
+    void IndexResidue(std::uint64_t Key, TResidue* Residue);
+    TResidue* IndexedResidue(std::uint64_t Key) const;  // nullptr when none
+    std::vector<TResidueSlot> FResidueIndex;
+    std::size_t FIndexedKeys = 0;
     std::int32_t FIndexedCount = 0;
 };
 
@@ -113,12 +122,13 @@ public:
     void WriteHead(TTextLines& Lines) const override;
     std::string AtomLine() const;
 
+    // Fields ordered so that the small ones pack without padding: one atom per record adds up.
     TContainer* Owner = nullptr;
     std::int32_t Serial = -1;
     char AltLoc = ' ';
+    std::int8_t Charge = -128;
     std::string Element = "--";
     std::string AtomName = "----";
-    std::int8_t Charge = -128;
     std::int32_t X = NotSetNumber;
     std::int32_t Y = NotSetNumber;
     std::int32_t Z = NotSetNumber;
@@ -149,7 +159,7 @@ public:
     std::string FileName;
     std::int32_t CurrentModel = 0;
     bool RaiseOnError = true;
-    std::vector<std::string> Lines;
+    TTextLineList Lines;  // the file's lines as last read by Load
 
 protected:
     std::int32_t CapacityFor() const override;

@@ -50,10 +50,36 @@ std::int32_t ConvertPart(std::string_view Text)
 
 }  // namespace
 
+namespace {
+
+// The usual layout of a numeric field in one pass: leading blanks, an optional sign, then one
+// to nine digits up to the end. Gives what AfterLastBlank and TryShortDecimal give there;
+// false for every other layout, which the general path then decides.
+bool TryPlainField(std::string_view Text, std::int32_t& Value)
+{
+    const char* p = Text.data();
+    const char* const end = p + Text.size();
+    while (p < end && *p == ' ') ++p;
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    if (p == end || end - p > 9) return false;
+    std::int32_t magnitude = 0;
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+        if (digit > 9) return false;
+        magnitude = magnitude * 10 + static_cast<std::int32_t>(digit);
+    }
+    Value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+}  // namespace
+
 std::int32_t ParseIntField(std::string_view Text, TErrorClass ErrorClass, bool RaiseOnError)
 {
-    const std::string_view t = AfterLastBlank(Text);
     std::int32_t value = 0;
+    if (TryPlainField(Text, value)) return value;
+    const std::string_view t = AfterLastBlank(Text);
     if (TryShortDecimal(t, value) || TryStrToInt(t, value)) return value;
     if (RaiseOnError) ErrorClass(std::string(Text) + " is not a valid value");
     return 0;
@@ -61,6 +87,30 @@ std::int32_t ParseIntField(std::string_view Text, TErrorClass ErrorClass, bool R
 
 std::int32_t ParseDigitsField(std::string_view Text, TErrorClass ErrorClass, bool RaiseOnError)
 {
+    // The usual coordinate: at most one leading '-' and one to nine digits among other
+    // characters. The kept text is then a plain decimal number, read in this one pass.
+    {
+        bool negative = false;
+        bool plain = true;
+        std::size_t digits = 0;
+        std::int32_t magnitude = 0;
+        for (char c : Text) {
+            if (c >= '0' && c <= '9') {
+                if (++digits > 9) {  // checked first: a tenth digit could overflow
+                    plain = false;
+                    break;
+                }
+                magnitude = magnitude * 10 + (c - '0');
+            } else if (c == '-') {
+                if (negative || digits > 0) {  // a '-' that is not the first kept character
+                    plain = false;
+                    break;
+                }
+                negative = true;
+            }
+        }
+        if (plain && digits > 0) return negative ? -magnitude : magnitude;
+    }
     // Coordinate fields are 8 columns: the kept text fits a small buffer without allocation.
     char buffer[32];
     std::size_t n = 0;
@@ -73,8 +123,45 @@ std::int32_t ParseDigitsField(std::string_view Text, TErrorClass ErrorClass, boo
     return ParseIntField(kept, ErrorClass, RaiseOnError);
 }
 
+namespace {
+
+constexpr double PowersOfTen[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0, 1000000.0};
+
+// The usual layout of a real field in one pass: leading blanks, an optional '-', up to nine
+// digits, the point, then exactly Decimals digits up to the end. Computes what the general
+// path computes there; false for every other layout.
+bool TryPlainRealField(std::string_view Text, int Decimals, float& Value)
+{
+    if (Decimals < 1 || Decimals > 6) return false;
+    const char* p = Text.data();
+    const char* const end = p + Text.size();
+    while (p < end && *p == ' ') ++p;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    std::int32_t whole = 0;
+    int wholeDigits = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        if (++wholeDigits > 9) return false;
+        whole = whole * 10 + (*p - '0');
+    }
+    if (p == end || *p != '.' || end - p - 1 != Decimals) return false;
+    std::int32_t fraction = 0;
+    for (++p; p < end; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        fraction = fraction * 10 + (*p - '0');
+    }
+    double value = static_cast<double>(fraction) / PowersOfTen[Decimals];
+    if (wholeDigits > 0) value += whole;
+    if (negative) value = -value;
+    Value = static_cast<float>(value);
+    return true;
+}
+
+}  // namespace
+
 float ParseRealField(std::string_view Text, int Decimals, TErrorClass ErrorClass, bool RaiseOnError)
 {
+    if (float plain; TryPlainRealField(Text, Decimals, plain)) return plain;
     if (Text.find_first_not_of(' ') == std::string_view::npos) return 0.0f;  // empty or blanks only
     const std::string_view t = AfterLastBlank(Text);
     const bool negative = !t.empty() && t[0] == '-';
@@ -86,7 +173,6 @@ float ParseRealField(std::string_view Text, int Decimals, TErrorClass ErrorClass
         return 0.0f;
     }
     const double fraction = ConvertPart(t.substr(static_cast<std::size_t>(point)));
-    static constexpr double PowersOfTen[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0, 1000000.0};
     const double scale = Decimals >= 0 && Decimals < 7 ? PowersOfTen[Decimals] : std::pow(10.0, Decimals);
     double value = fraction / scale;
     if (point > start)

@@ -59,7 +59,8 @@ TEST(FieldTest, ParseIntFieldValuesAndMessages)
     };
     for (const Case& c : std::vector<Case>{{"   7", 7}, {"  -7", -7}, {"  +7", 7}, {"$1F", 31}, {"0x1F", 31},
                                            {" x1f", 31}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
-                                           {"1 2", 2}, {"0007", 7}})
+                                           {"1 2", 2}, {"0007", 7}, {" 999999999", 999999999},
+                                           {"1000000000", 1000000000}, {"-000000001", -1}})
         EXPECT_EQ(ParseIntField(c.Text, PdbError, true), c.Value) << c.Text;
 
     // The message shows the field as given, blanks included.
@@ -83,6 +84,10 @@ TEST(FieldTest, ParseDigitsFieldKeepsOnlyMinusAndDigits)
     EXPECT_EQ(ParseDigitsField("  -0.045", PdbError, true), -45);
     EXPECT_EQ(ParseDigitsField("   1.5e3", PdbError, true), 153);
     EXPECT_EQ(ParseDigitsField("+12.000", PdbError, true), 12000);
+    EXPECT_EQ(ParseDigitsField("-1234.56789", PdbError, true), -123456789);
+    EXPECT_EQ(ParseDigitsField("1234.567890", PdbError, true), 1234567890);
+    EXPECT_EQ(ParseDigitsField("-12345.67890", PdbError, true), -1234567890);
+    EXPECT_EQ(FailureOf([&] { ParseDigitsField("  --1.0", PdbError, true); }), "pdb:--10 is not a valid value");
     EXPECT_EQ(FailureOf([&] { ParseDigitsField("        ", PdbError, true); }), "pdb: is not a valid value");
     EXPECT_EQ(FailureOf([&] { ParseDigitsField(" 1.0-5.0", PdbError, true); }), "pdb:10-50 is not a valid value");
     EXPECT_EQ(FailureOf([&] { ParseDigitsField("99999999999", PdbError, true); }),
@@ -98,7 +103,9 @@ TEST(FieldTest, ParseRealFieldWithTwoDecimals)
     for (const Case& c : std::vector<Case>{{"  1.00", 1.0f}, {"  0.50", 0.5f}, {" 12.34", 12.34f},
                                            {"-12.50", -12.5f}, {" -0.50", -0.5f}, {"  -.50", -0.5f},
                                            {"   .50", 0.5f}, {"", 0.0f}, {"      ", 0.0f}, {" 7 .50", 0.5f},
-                                           {"100.00", 100.0f}, {"  1.05", 1.05f}, {"$A.00", 10.0f}})
+                                           {"100.00", 100.0f}, {"  1.05", 1.05f}, {"$A.00", 10.0f},
+                                           {" +1.25", 1.25f}, {"1.+5", 1.05f}, {"-999999999.99", -999999999.99f},
+                                           {"1234567890.25", 1234567890.25f}})
         EXPECT_EQ(ParseRealField(c.Text, 2, PdbError, true), c.Value) << c.Text;
     // An empty field is 0 whatever RaiseOnError says.
     EXPECT_EQ(ParseRealField("", 2, PdbError, false), 0.0f);
@@ -111,6 +118,8 @@ TEST(FieldTest, ParseRealFieldWithTwoDecimals)
                   "pdb:" + c.second + " is not a valid real value")
             << c.first;
     EXPECT_EQ(ParseRealField("   1.5", 2, PdbError, false), 0.0f);
+    EXPECT_EQ(ParseRealField("  -1.5", 1, PdbError, true), -1.5f);
+    EXPECT_EQ(ParseRealField("  1.125", 3, PdbError, true), 1.125f);
 
     // A malformed whole or fraction part is the platform's conversion error, reported always.
     EXPECT_EQ(FailureOf([&] { ParseRealField("  1.ab", 2, PdbError, true); }),

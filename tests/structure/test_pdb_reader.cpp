@@ -290,7 +290,7 @@ TEST(ReaderTest, LineEndsAndTextEnd)
     const std::string atom = TAtomRecord{}.Line();
     struct Case {
         std::string Text;
-        std::vector<std::string> Lines;
+        TTextLineList Lines;
     };
     for (const Case& c : std::vector<Case>{
              {"", {}},
