@@ -1,5 +1,7 @@
 #include "alignment/uPairwiseAligner.h"
 
+#include "platform/HeapAdvice.h"
+
 #include "platform/Exception.h"
 
 #include <algorithm>
@@ -61,7 +63,10 @@ void iTAlignerState::SizeNWMatrix(std::int32_t R, std::int32_t C)
         NWMatrix.Moves.reset();
         NWMatrix.Rows = 0;
         NWMatrix.Cols = 0;
-        NWMatrix.Moves = std::make_unique_for_overwrite<std::uint8_t[]>(iTNWMatrix::MovesBytes(R, C));
+        const std::size_t bytes = iTNWMatrix::MovesBytes(R, C);
+        NWMatrix.Moves = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+        // A giant chain's matrix is hundreds of megabytes written once: fault it in large pages.
+        AdviseHugePages(NWMatrix.Moves.get(), bytes);
         NWMatrix.Rows = R;
         NWMatrix.Cols = C;
     }
