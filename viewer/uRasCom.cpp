@@ -11,7 +11,6 @@ std::vector<TViewerInfo> Viewers;
 
 namespace {
 
-const char* const NotFound = "notfound";
 
 // The text with each control character shown as <code>, fit for a one-line message.
 std::string Printable(const std::string& text)
@@ -49,7 +48,7 @@ TViewerInfo LaunchViewer()
     }
     // A cancelled dialog over a stored path whose file is gone means no viewer as well:
     // starting the missing file could only fail.
-    if (path == NotFound || !FileExists(path)) return TViewerInfo{};
+    if (path == Missing || !FileExists(path)) return TViewerInfo{};
     TViewerInfo viewer = StartViewer(path);
     Viewers.push_back(viewer);
     return viewer;

@@ -31,9 +31,6 @@
 
 namespace {
 
-const char* const Section = "RasWin";
-const char* const Key = "exe";
-const char* const Missing = "notfound";
 const char* const DialogTitle = "Select RasMol executable file";
 
 // What the link knows of a registered viewer beyond its two tokens.

@@ -7,6 +7,12 @@
 #include <cstddef>
 #include <string>
 
+// Where the executable's path is stored: section and key of "RasCom.ini", and what a missing
+// key reads as.
+inline const char* const Section = "RasWin";
+inline const char* const Key = "exe";
+inline const char* const Missing = "notfound";
+
 // The stored executable path, "notfound" when no settings file holds it.
 std::string ReadViewerPath();
 // Stores a chosen executable path; raises the ini layer's error when it cannot be written.

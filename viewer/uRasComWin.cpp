@@ -18,9 +18,6 @@
 namespace {
 
 const char* const SettingsName = "RasCom.ini";
-const char* const Section = "RasWin";
-const char* const Key = "exe";
-const char* const Missing = "notfound";
 
 // The system's text for an error code, without its line end.
 std::string SystemErrorText(DWORD code)

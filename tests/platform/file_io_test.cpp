@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 
@@ -8,15 +9,6 @@
 
 namespace {
 
-std::string MessageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EInOutError& e) {
-        return e.Message();
-    }
-    return "no error";
-}
 
 TEST(FileIO, OpenFailuresNameTheirCause)
 {

@@ -1,5 +1,6 @@
 // The viewer link on Linux, with stand-in programs for the viewer and the file chooser.
 // The real viewer under Xvfb is tested by xvfb-test.sh.
+#include "TestSupport.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "viewer/uRasCom.h"
@@ -139,15 +140,6 @@ protected:
     int FOldInput = -1;
 };
 
-std::string MessageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "<no error>";
-}
 
 }  // namespace
 
