@@ -171,8 +171,10 @@ void PythonReader(benchmark::State& state)
 }
 BENCHMARK(PythonReader)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Registered before the benchmarks that keep a loaded alignment in this process.
-void PeakMemory(benchmark::State& state)
+// Loads the alignment, runs Work on it and reports the peak resident memory of the whole
+// step per alignment position.
+template <class F>
+void MeasurePeak(benchmark::State& state, F&& Work)
 {
     if (!HaveData(state)) return;
     for (auto _ : state) {
@@ -183,17 +185,25 @@ void PeakMemory(benchmark::State& state)
         {
             TAlignment a;
             a.LoadFromFile(AlignmentPath());
-            a.RemoveGapColumns();
+            Work(a, before);
             positions = Positions(a);
-            state.counters["rows"] = a.Count();
-            state.counters["positions"] = static_cast<double>(positions);
-            state.counters["rss_after_load_MiB"] = (StatusKb("VmRSS") - before) / 1024.0;
-            state.counters["huge_pages_MiB"] = StatusKb("RssAnon") >= 0 ? HugePagesKb() / 1024.0 : 0;
         }
         long peak = StatusKb("VmHWM");
         state.counters["peak_MiB"] = (peak - before) / 1024.0;
         state.counters["peak_bytes_per_position"] = (peak - before) * 1024.0 / static_cast<double>(positions);
     }
+}
+
+// Registered before the benchmarks that keep a loaded alignment in this process.
+void PeakMemory(benchmark::State& state)
+{
+    MeasurePeak(state, [&](TAlignment& a, long before) {
+        a.RemoveGapColumns();
+        state.counters["rows"] = a.Count();
+        state.counters["positions"] = static_cast<double>(Positions(a));
+        state.counters["rss_after_load_MiB"] = (StatusKb("VmRSS") - before) / 1024.0;
+        state.counters["huge_pages_MiB"] = StatusKb("RssAnon") >= 0 ? HugePagesKb() / 1024.0 : 0;
+    });
 }
 BENCHMARK(PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -201,25 +211,12 @@ BENCHMARK(PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 // check run never does for rows read from the file.
 void PeakMemoryAllItems(benchmark::State& state)
 {
-    if (!HaveData(state)) return;
-    for (auto _ : state) {
-        malloc_trim(0);
-        long before = StatusKb("VmRSS");
-        ResetPeak();
-        std::int64_t positions = 0;
-        {
-            TAlignment a;
-            a.LoadFromFile(AlignmentPath());
-            for (std::int32_t r = 0; r < a.Count(); ++r) {
-                const TSequence& row = a.Rows(r);
-                for (std::int32_t p = 0; p < row.Count(); ++p) benchmark::DoNotOptimize(row.Items(p));
-            }
-            positions = Positions(a);
+    MeasurePeak(state, [](TAlignment& a, long) {
+        for (std::int32_t r = 0; r < a.Count(); ++r) {
+            const TSequence& row = a.Rows(r);
+            for (std::int32_t p = 0; p < row.Count(); ++p) benchmark::DoNotOptimize(row.Items(p));
         }
-        long peak = StatusKb("VmHWM");
-        state.counters["peak_MiB"] = (peak - before) / 1024.0;
-        state.counters["peak_bytes_per_position"] = (peak - before) * 1024.0 / static_cast<double>(positions);
-    }
+    });
 }
 BENCHMARK(PeakMemoryAllItems)->Iterations(1)->Unit(benchmark::kMillisecond);
 
