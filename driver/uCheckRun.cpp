@@ -29,13 +29,13 @@ void RemovePartRow(TAlignment& alignment)
 
 // Aligns one structure part into the alignment and writes its marked lines. Raises on any
 // failure; the alignment is then as the next part expects it.
-void HandlePart(const TChainSpec& spec, const TProtein& protein, TAlignment& alignment, TTextWriter& script)
+void HandlePart(const TChainSpec& part, const TProtein& protein, TAlignment& alignment, TTextWriter& script)
 {
     auto structureText = std::make_unique<TPdbProteinText>();
-    TChain* chain = FindChain(protein, spec.ModelNumber, spec.ChainLetter);
-    if (!chain) throw Exception("No chain '" + std::string(1, spec.ChainLetter) + "' for " + spec.Label);
+    TChain* chain = FindChain(protein, part.ModelNumber, part.ChainLetter);
+    if (!chain) throw Exception("No chain '" + std::string(1, part.ChainLetter) + "' for " + part.Label);
     structureText->AddResidues(*chain, OpenBound, OpenBound);
-    std::int32_t namedRow = IndexOfRowNamed(alignment, spec.Label);
+    std::int32_t namedRow = IndexOfRowNamed(alignment, part.Label);
 
     TPdbProteinText* row = structureText.get();
     alignment.AddStructureSequence(structureText, namedRow);  // the alignment owns the row now
@@ -49,8 +49,8 @@ void HandlePart(const TChainSpec& spec, const TProtein& protein, TAlignment& ali
             char ch = row->Letters(i);
             if (ch == named.Letters(i) && ch != '-') {
                 const TSequenceItem* item = row->Items(i);
-                script.WriteLine(MarkedLine(columnCounter, ch, item->Residue->ResidueNumber, spec.ChainLetter,
-                                            spec.ModelNumber));
+                script.WriteLine(MarkedLine(columnCounter, ch, item->Residue->ResidueNumber, part.ChainLetter,
+                                            part.ModelNumber));
             }
         }
     } catch (...) {
@@ -82,11 +82,11 @@ void CheckRun()
     for (std::int32_t k = 1; k <= columnCount; ++k) script.WriteLine(EmptyColumnLine(k));
     script.WriteLine(EmptyUnionLine(UnionName));
 
-    for (const TChainSpec& spec : ChainSpecs) {
+    for (const TChainSpec& part : ChainSpecs) {
         try {
-            HandlePart(spec, protein, alignment, script);
+            HandlePart(part, protein, alignment, script);
         } catch (const std::exception&) {
-            WriteStandardOutputLine("error in " + spec.Label);
+            WriteStandardOutputLine("error in " + part.Label);
         }
     }
 

@@ -75,11 +75,11 @@ void ReadRunConfiguration()
 
     for (const std::string& section : ini.ReadSections()) {
         if (section == TaskSection) continue;  // exact: another spelling is also a part
-        TChainSpec spec;
-        spec.Label = LabelOfSection(section);
-        spec.ModelNumber = ini.ReadInteger(section, "model", -1);
+        TChainSpec part;
+        part.Label = LabelOfSection(section);
+        part.ModelNumber = ini.ReadInteger(section, "model", -1);
         std::string chain = ini.ReadString(section, "chain", "-");
-        spec.ChainLetter = chain.empty() ? '-' : chain[0];  // an empty value means no chain given
-        ChainSpecs.push_back(spec);
+        part.ChainLetter = chain.empty() ? '-' : chain[0];  // an empty value means no chain given
+        ChainSpecs.push_back(part);
     }
 }

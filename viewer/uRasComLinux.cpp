@@ -121,7 +121,7 @@ int RunDialogProgram(const std::vector<std::string>& args, std::string& output)
     }
     if (pid == 0) {
         ::dup2(out[1], 1);
-        int null = ::open("/dev/null", O_RDWR);
+        int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
         if (null >= 0) ::dup2(null, 2);  // toolkit warnings stay out of the tool's streams
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -138,9 +138,10 @@ int RunDialogProgram(const std::vector<std::string>& args, std::string& output)
     }
     ::close(out[0]);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t waited;
+    while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
-    if (!WIFEXITED(status)) return -1;
+    if (waited != pid || !WIFEXITED(status)) return -1;
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
     return WEXITSTATUS(status);
 }
@@ -270,6 +271,10 @@ pid_t SpawnViewer(const std::string& executable, const std::vector<std::string>&
         if (logFile >= 0) {
             ::dup2(logFile, 1);
             ::dup2(logFile, 2);
+        } else {
+            // Never the tool's own streams: a reader of them would wait until the viewer ends.
+            ::close(1);
+            ::close(2);
         }
         ::signal(SIGPIPE, SIG_DFL);
         ::execv(argv[0], argv.data());
