@@ -94,14 +94,6 @@ std::string ReadWholeFile(const std::string& fileName)
     return text;
 }
 
-std::string ReadWholeStream(std::FILE* stream)
-{
-    std::string text;
-    int err = 0;
-    if (!ReadAll(stream, text, err)) throw InOutError(err);
-    return text;
-}
-
 void WriteWholeFile(const std::string& fileName, const std::string& text)
 {
     if (fileName.empty()) throw InOutError(ENOENT);

@@ -14,8 +14,6 @@ bool FileExists(const std::string& fileName);
 bool TryReadWholeFile(const std::string& fileName, std::string& text);
 // The whole content of a file; raises EInOutError when it cannot be opened or read.
 std::string ReadWholeFile(const std::string& fileName);
-// Everything up to the end of an open stream; raises EInOutError on a read error.
-std::string ReadWholeStream(std::FILE* stream);
 // Creates or truncates the file and writes the text; raises EInOutError on any failure.
 void WriteWholeFile(const std::string& fileName, const std::string& text);
 
@@ -32,7 +30,6 @@ public:
     void Write(const std::string& text);
     // Flushes and closes; raises when anything written could not be stored.
     void Close();
-    bool IsStandardOutput() const { return FOwned == false; }
 
 private:
     std::FILE* FFile = nullptr;
