@@ -1,9 +1,9 @@
 #include "alignment/uAddStructureSequence.h"
 
+#include <algorithm>
+
 #include "platform/Exception.h"
 #include "platform/HeapAdvice.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -48,19 +48,16 @@ void CheckPairwiseKeys(const iTGapInfo& Info, std::int32_t Length)
 
 bool SameEntries(const iTGapInfo& X, const iTGapInfo& Y)
 {
-    if (X.Count != Y.Count)
-        return false;
+    if (X.Count != Y.Count) return false;
     for (std::int32_t I = 0; I < X.Count; ++I)
-        if (X.Entries[I].Key != Y.Entries[I].Key || X.Entries[I].Gaps != Y.Entries[I].Gaps)
-            return false;
+        if (X.Entries[I].Key != Y.Entries[I].Key || X.Entries[I].Gaps != Y.Entries[I].Gaps) return false;
     return true;
 }
 
 bool StrictlyAscending(const iTGapInfo& Info)
 {
     for (std::int32_t I = 1; I < Info.Count; ++I)
-        if (Info.Entries[I - 1].Key >= Info.Entries[I].Key)
-            return false;
+        if (Info.Entries[I - 1].Key >= Info.Entries[I].Key) return false;
     return true;
 }
 
@@ -88,10 +85,8 @@ std::int32_t KeyOfColumnFrom(const iTGapInfo& Info, std::int32_t Column, TKeyCur
         const std::int32_t K = Info.Entries[C.I].Key;
         const std::int32_t G = Info.Entries[C.I].Gaps;
         const std::int32_t S = C.Q + (K - C.P);  // column of the run's first gap
-        if (Column <= S)
-            return C.P + (Column - C.Q);
-        if (Column <= S + G)
-            return K;
+        if (Column <= S) return C.P + (Column - C.Q);
+        if (Column <= S + G) return K;
         C.P = K + 1;
         C.Q = S + G + 1;
     }
@@ -124,11 +119,9 @@ void GrownRuns(iTAlignerState& State, const iTGapInfo& Own, std::vector<iTGapEnt
             GapsBefore = 0;
         }
         LastKey = K;
-        while (J < Own.Count && Own.Entries[J].Key < K)
-            GapsBefore += Own.Entries[J++].Gaps;
+        while (J < Own.Count && Own.Entries[J].Key < K) GapsBefore += Own.Entries[J++].Gaps;
         const std::int32_t D = J < Own.Count && Own.Entries[J].Key == K ? Own.Entries[J].Gaps : 0;
-        if (Anchor.Entries[I].Gaps != D)
-            Needs.push_back({K + GapsBefore + D, Anchor.Entries[I].Gaps - D});
+        if (Anchor.Entries[I].Gaps != D) Needs.push_back({K + GapsBefore + D, Anchor.Entries[I].Gaps - D});
     }
 }
 
@@ -145,22 +138,18 @@ void MergeAnchorGaps(iTAlignerState& State, const std::string& TextA)
     for (std::int32_t P = 0; P < State.AlignInfoCount; ++P) {
         const iTGapInfo& Info = State.AlignInfos[P][0];
         // Most pairings share the anchor row's own list; a repeat adds nothing to a maximum.
-        if (Last && SameEntries(*Last, Info))
-            continue;
+        if (Last && SameEntries(*Last, Info)) continue;
         Last = &Info;
         for (std::int32_t I = 0; I < Info.Count; ++I)
-            if (Info.Entries[I].Key >= 0 && Info.Entries[I].Key <= Length)
-                All.push_back(Info.Entries[I]);
+            if (Info.Entries[I].Key >= 0 && Info.Entries[I].Key <= Length) All.push_back(Info.Entries[I]);
     }
-    std::sort(All.begin(), All.end(),
-              [](const iTGapEntry& X, const iTGapEntry& Y) { return X.Key < Y.Key; });
+    std::sort(All.begin(), All.end(), [](const iTGapEntry& X, const iTGapEntry& Y) { return X.Key < Y.Key; });
     iTGapInfo& Anchor = State.AnchorGaps;
     Anchor.Count = 0;
     for (std::size_t I = 0; I < All.size();) {
         const std::int32_t Key = All[I].Key;
         std::int32_t M = 0;
-        for (; I < All.size() && All[I].Key == Key; ++I)
-            M = std::max(M, All[I].Gaps);
+        for (; I < All.size() && All[I].Key == Key; ++I) M = std::max(M, All[I].Gaps);
         if (M > 0) {
             AppendGapEntry(Anchor);  // keys come in ascending order, each once
             Anchor.Entries[Anchor.Count - 1].Key = Key;
@@ -186,10 +175,8 @@ void WidenPartnerGaps(iTAlignerState& State)
         }
         // The partner row's length: its last key (the letter count) plus all its gaps.
         std::int32_t PartnerEnd = 0;
-        for (std::int32_t I = 0; I < Partner.Count; ++I)
-            PartnerEnd += Partner.Entries[I].Gaps;
-        if (Partner.Count > 0)
-            PartnerEnd += Partner.Entries[Partner.Count - 1].Key;
+        for (std::int32_t I = 0; I < Partner.Count; ++I) PartnerEnd += Partner.Entries[I].Gaps;
+        if (Partner.Count > 0) PartnerEnd += Partner.Entries[Partner.Count - 1].Key;
 
         iTGapInfo& Extra = State.ExtraGaps;
         Extra.Count = 0;
@@ -199,10 +186,8 @@ void WidenPartnerGaps(iTAlignerState& State)
         for (const iTGapEntry& Need : Needs) {
             const std::int32_t Column = Need.Key;
             // A row shorter than the alignment reads as gaps past its end: nothing to open.
-            if (Column > PartnerEnd)
-                continue;
-            if (Column < LastColumn)
-                Cursor = TKeyCursor{};
+            if (Column > PartnerEnd) continue;
+            if (Column < LastColumn) Cursor = TKeyCursor{};
             LastColumn = Column;
             const std::int32_t Key = KeyOfColumnFrom(Partner, Column, Cursor);
             // Keys that come in ascending order are new or the last one; AddGaps otherwise.
@@ -217,8 +202,7 @@ void WidenPartnerGaps(iTAlignerState& State)
                 State.AddGaps(Extra, Key, Need.Gaps);
             }
         }
-        if (Extra.Count == 0)
-            continue;
+        if (Extra.Count == 0) continue;
         if (StrictlyAscending(Partner)) {
             // Extra's keys are distinct, so a key not among the partner's sorted entries is
             // new to the list also after earlier keys were appended.
@@ -259,8 +243,7 @@ void ApplyGapInfo(TSequence& Sequence, const iTGapInfo& Info)
     ApplyGapInfo(Sequence, Info, Runs);
 }
 
-void ApplyAlignInfos(TAlignment& Alignment, iTAlignerState& State, std::int32_t Row,
-                     TSequence& NewRow)
+void ApplyAlignInfos(TAlignment& Alignment, iTAlignerState& State, std::int32_t Row, TSequence& NewRow)
 {
     State.SortAlignInfos(false);
     std::vector<TSequence::TGapRun>& Runs = State.RunScratch;
@@ -289,8 +272,7 @@ void AddStructureSequence(TAlignment& Alignment, iTAlignerState& State,
     State.SavedStarts.assign(1, 0);
     State.SavedStarts.reserve(static_cast<std::size_t>(N) + 2);
     std::size_t Runs = State.AnchorGaps.Count + (Sequence ? Sequence->Count() / 2 + 1 : 0);
-    for (std::int32_t P = 0; P < State.AlignInfoCount; ++P)
-        Runs += State.AlignInfos[P][1].Count;
+    for (std::int32_t P = 0; P < State.AlignInfoCount; ++P) Runs += State.AlignInfos[P][1].Count;
     if (Runs > State.SavedRuns.capacity()) {
         // One block of its own, filled at once.
         State.SavedRuns.reserve(Runs);
@@ -300,15 +282,13 @@ void AddStructureSequence(TAlignment& Alignment, iTAlignerState& State,
         const iTGapInfo& Own = I == Row ? State.AnchorGaps : State.AlignInfos[I < Row ? I : I - 1][1];
         SaveLayout(Alignment.Rows(I), &Own, State.RowLetters[static_cast<std::size_t>(I)], State);
     }
-    if (!Sequence)
-        throw Exception(EmptySequenceMessage);
+    if (!Sequence) throw Exception(EmptySequenceMessage);
     SaveLayout(*Sequence, nullptr, 0, State);
     if (Alignment.Rows(Row).NonGapCount() == 0 || Sequence->NonGapCount() == 0)
         throw Exception(EmptySequenceMessage);
 
     try {
-        for (std::int32_t I = 0; I < N; ++I)
-            Alignment.Rows(I).Pack();
+        for (std::int32_t I = 0; I < N; ++I) Alignment.Rows(I).Pack();
         Sequence->Pack();
         const std::string TextA = Alignment.Rows(Row).Text();
         const std::string TextB = Sequence->Text();
@@ -319,8 +299,7 @@ void AddStructureSequence(TAlignment& Alignment, iTAlignerState& State,
         WidenPartnerGaps(State);
         ApplyAlignInfos(Alignment, State, Row, *Sequence);
     } catch (...) {
-        for (std::int32_t I = 0; I < N; ++I)
-            RestoreLayout(Alignment.Rows(I), State, I);
+        for (std::int32_t I = 0; I < N; ++I) RestoreLayout(Alignment.Rows(I), State, I);
         RestoreLayout(*Sequence, State, N);
         throw;
     }

@@ -3,12 +3,12 @@
 // Adding a structure sequence to the alignment: the pairwise result against the anchor row
 // decides the gaps of every row, which are merged and applied through gap lists.
 
-#include "alignment/uPairwiseAligner.h"
-#include "alignment/uSequences.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "alignment/uPairwiseAligner.h"
+#include "alignment/uSequences.h"
 
 // Fills AnchorGaps with the anchor row's final gaps: per key the largest count among
 // element 0 of the pairings in use. Ascending keys, no entry with 0 gaps.
@@ -18,8 +18,7 @@ void WidenPartnerGaps(iTAlignerState& State);
 // Opens the gaps of Info (ascending keys) in the packed Sequence.
 void ApplyGapInfo(TSequence& Sequence, const iTGapInfo& Info);
 // Gives every row of the alignment, and then NewRow (pairing Count - 1), its final gaps.
-void ApplyAlignInfos(TAlignment& Alignment, iTAlignerState& State, std::int32_t Row,
-                     TSequence& NewRow);
+void ApplyAlignInfos(TAlignment& Alignment, iTAlignerState& State, std::int32_t Row, TSequence& NewRow);
 // TAlignment::AddStructureSequence on a given working state.
 void AddStructureSequence(TAlignment& Alignment, iTAlignerState& State,
                           std::unique_ptr<TPdbProteinText>& Sequence, std::int32_t Row);

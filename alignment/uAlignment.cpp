@@ -1,9 +1,8 @@
-#include "alignment/uSequences.h"
-
-#include "platform/Exception.h"
-
 #include <algorithm>
 #include <limits>
+
+#include "alignment/uSequences.h"
+#include "platform/Exception.h"
 
 TAlignment::TAlignment() = default;
 
@@ -16,9 +15,15 @@ void TAlignment::Clear()
     FCapacity = 0;
 }
 
-std::int32_t TAlignment::Count() const { return static_cast<std::int32_t>(FRows.size()); }
+std::int32_t TAlignment::Count() const
+{
+    return static_cast<std::int32_t>(FRows.size());
+}
 
-std::int32_t TAlignment::Capacity() const { return FCapacity; }
+std::int32_t TAlignment::Capacity() const
+{
+    return FCapacity;
+}
 
 TSequence& TAlignment::Rows(std::int32_t Index) const
 {

@@ -1,16 +1,17 @@
 #include "alignment/uAlignmentFile.h"
 
-#include "platform/Exception.h"
-#include "platform/FileIO.h"
-#include "platform/HeapAdvice.h"
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <vector>
+
+#include "platform/Exception.h"
+#include "platform/FileIO.h"
+#include "platform/HeapAdvice.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ constexpr std::array<bool, 256> SequenceCharacters = [] {
     return table;
 }();
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsBlankOrControl(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
 
 std::string Stripped(const std::string& text, std::size_t from = 0)
 {

@@ -3,10 +3,10 @@
 // The alignment file format, read from text handed over in pieces of any size. LoadFromFile
 // feeds it the file block by block; the same reader serves input that is already in memory.
 
-#include "alignment/uSequences.h"
-
 #include <cstddef>
 #include <string>
+
+#include "alignment/uSequences.h"
 
 class TAlignmentTextReader {
 public:
@@ -27,9 +27,9 @@ private:
     bool FEnded = false;
     bool FAtLineStart = true;
     bool FInHeader = false;
-    std::string FHeader;   // the current header line, without its marker
-    std::string FBuffer;   // letters and '-' of the current record; kept for the whole text
-    std::size_t FFill = 0; // characters of FBuffer in use
+    std::string FHeader;    // the current header line, without its marker
+    std::string FBuffer;    // letters and '-' of the current record; kept for the whole text
+    std::size_t FFill = 0;  // characters of FBuffer in use
     std::string FName;
     std::string FDescription;
 };

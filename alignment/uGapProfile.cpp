@@ -1,10 +1,10 @@
 #include "alignment/uGapProfile.h"
 
-#include "alignment/uSequences.h"
-#include "platform/HeapAdvice.h"
-
 #include <algorithm>
 #include <utility>
+
+#include "alignment/uSequences.h"
+#include "platform/HeapAdvice.h"
 
 void AppendGapEntry(iTGapInfo& Info)
 {
@@ -18,16 +18,13 @@ namespace {
 
 void SortRange(std::vector<iTGapEntry>& E, std::int32_t Lo, std::int32_t Hi)
 {
-    if (Lo >= Hi)
-        return;
+    if (Lo >= Hi) return;
     const std::int32_t Pivot = E[(Lo + Hi) / 2].Key;
     std::int32_t I = Lo;
     std::int32_t J = Hi;
     do {
-        while (E[I].Key < Pivot)
-            ++I;
-        while (E[J].Key > Pivot)
-            --J;
+        while (E[I].Key < Pivot) ++I;
+        while (E[J].Key > Pivot) --J;
         if (I <= J) {
             std::swap(E[I], E[J]);
             ++I;
@@ -46,10 +43,8 @@ void SortGapInfo(iTGapInfo& Info)
     // ascending part. With distinct keys every sort gives the same order, so those cases
     // are finished without the quicksort; on strictly ascending keys it exchanges nothing.
     std::int32_t Sorted = 1;
-    while (Sorted < Info.Count && Info.Entries[Sorted - 1].Key < Info.Entries[Sorted].Key)
-        ++Sorted;
-    if (Sorted >= Info.Count)
-        return;
+    while (Sorted < Info.Count && Info.Entries[Sorted - 1].Key < Info.Entries[Sorted].Key) ++Sorted;
+    if (Sorted >= Info.Count) return;
     constexpr std::int32_t ShortTail = 8;
     if (Info.Count - Sorted <= ShortTail) {
         const auto First = Info.Entries.begin();
@@ -84,8 +79,7 @@ std::int32_t ColumnOfKey(const iTGapInfo& Info, std::int32_t Key)
 {
     std::int32_t Column = Key;
     for (std::int32_t I = 0; I < Info.Count; ++I)
-        if (Info.Entries[I].Key < Key)
-            Column += Info.Entries[I].Gaps;
+        if (Info.Entries[I].Key < Key) Column += Info.Entries[I].Gaps;
     return Column;
 }
 
@@ -97,10 +91,8 @@ std::int32_t KeyOfColumn(const iTGapInfo& Info, std::int32_t Column)
         const std::int32_t K = Info.Entries[I].Key;
         const std::int32_t G = Info.Entries[I].Gaps;
         const std::int32_t S = Q + (K - P);  // column of the run's first gap
-        if (Column <= S)
-            return P + (Column - Q);
-        if (Column <= S + G)
-            return K;
+        if (Column <= S) return P + (Column - Q);
+        if (Column <= S + G) return K;
         P = K + 1;
         Q = S + G + 1;
     }
@@ -109,11 +101,9 @@ std::int32_t KeyOfColumn(const iTGapInfo& Info, std::int32_t Column)
 
 std::int32_t iTGapProfile::IndexOfGapKey(const iTGapInfo& Info, std::int32_t Key)
 {
-    if (GapSearchHint >= Info.Count)
-        GapSearchHint = 0;
+    if (GapSearchHint >= Info.Count) GapSearchHint = 0;
     for (std::int32_t Tried = 0; Tried < Info.Count; ++Tried) {
-        if (Info.Entries[GapSearchHint].Key == Key)
-            return GapSearchHint;
+        if (Info.Entries[GapSearchHint].Key == Key) return GapSearchHint;
         GapSearchHint = (GapSearchHint + 1) % Info.Count;
     }
     return -1;
@@ -156,10 +146,8 @@ std::int32_t iTGapProfile::CountedGapInfoOf(const TSequence& Sequence, iTGapInfo
     const auto Runs = static_cast<std::int32_t>(FRuns.size());
     // The capacity that appending the entries one at a time would give.
     std::size_t Capacity = Info.Entries.size();
-    while (Capacity < static_cast<std::size_t>(Runs))
-        Capacity = 2 * (Capacity + 1);
-    if (Capacity != Info.Entries.size())
-        Info.Entries.resize(Capacity);
+    while (Capacity < static_cast<std::size_t>(Runs)) Capacity = 2 * (Capacity + 1);
+    if (Capacity != Info.Entries.size()) Info.Entries.resize(Capacity);
     Info.Count = Runs;
     for (std::int32_t I = 0; I < Runs; ++I) {
         Info.Entries[I].Key = FRuns[I].Before;
@@ -183,8 +171,7 @@ std::int32_t iTGapProfile::CountedGapInfoOf(const TSequence& Sequence, iTGapInfo
 
 void iTGapProfile::ResetAlignInfos(std::int32_t N)
 {
-    if (static_cast<std::int32_t>(AlignInfos.size()) < N)
-        AlignInfos.resize(static_cast<std::size_t>(N));
+    if (static_cast<std::int32_t>(AlignInfos.size()) < N) AlignInfos.resize(static_cast<std::size_t>(N));
     for (std::int32_t P = 0; P < N; ++P) {
         AlignInfos[P][0].Count = 0;
         AlignInfos[P][1].Count = 0;
@@ -195,11 +182,9 @@ void iTGapProfile::ResetAlignInfos(std::int32_t N)
 
 void iTGapProfile::SortAlignInfos(bool Both)
 {
-    for (std::int32_t P = 0; P < AlignInfoCount; ++P)
-        SortGapInfo(AlignInfos[P][1]);
+    for (std::int32_t P = 0; P < AlignInfoCount; ++P) SortGapInfo(AlignInfos[P][1]);
     if (Both) {
-        for (std::int32_t P = 0; P < AlignInfoCount; ++P)
-            SortGapInfo(AlignInfos[P][0]);
+        for (std::int32_t P = 0; P < AlignInfoCount; ++P) SortGapInfo(AlignInfos[P][0]);
         SortGapInfo(AnchorGaps);
     }
 }
@@ -211,8 +196,7 @@ void iTGapProfile::BuildAlignInfos(const TAlignment& Alignment, std::int32_t Row
     RowLetters[Row] = AnchorLetters;
     std::int32_t A = 0;
     for (std::int32_t I = 0; I < Alignment.Count(); ++I) {
-        if (I == Row)
-            continue;
+        if (I == Row) continue;
         RowLetters[I] = CountedGapInfoOf(Alignment.Rows(I), AlignInfos[A][1]);
         CopyGapInfo(AnchorGaps, AlignInfos[A][0]);
         // The table's lists are many small blocks; the first use faults in a lot of memory.

@@ -3,11 +3,11 @@
 // Gap lists: where a row's gaps stand, keyed by the number of letters in front of each run,
 // and the table of row pairings the aligner builds from an alignment.
 
-#include "alignment/uSequences.h"
-
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "alignment/uSequences.h"
 
 // One gap run: Gaps gap positions behind the first Key letters of a row.
 struct iTGapEntry {

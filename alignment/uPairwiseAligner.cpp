@@ -1,10 +1,9 @@
 #include "alignment/uPairwiseAligner.h"
 
-#include "platform/HeapAdvice.h"
+#include <algorithm>
 
 #include "platform/Exception.h"
-
-#include <algorithm>
+#include "platform/HeapAdvice.h"
 
 namespace {
 
@@ -27,8 +26,8 @@ inline std::int32_t EndGapCost(std::int32_t FX, std::int32_t FE, std::int32_t K)
 }
 
 // Ties go to Left, then Up, then the third candidate.
-inline void StoreBest(std::int32_t Third, std::int32_t Up, std::int32_t Left,
-                      std::uint8_t ThirdMove, std::int32_t& Score, std::uint8_t& Move)
+inline void StoreBest(std::int32_t Third, std::int32_t Up, std::int32_t Left, std::uint8_t ThirdMove,
+                      std::int32_t& Score, std::uint8_t& Move)
 {
     if (Left >= Third && Left >= Up) {
         Score = Left;
@@ -45,8 +44,7 @@ inline void StoreBest(std::int32_t Third, std::int32_t Up, std::int32_t Left,
 template <typename T>
 void GrowTo(std::vector<T>& V, std::int32_t N)
 {
-    if (static_cast<std::int32_t>(V.size()) < N)
-        V.resize(static_cast<std::size_t>(N));
+    if (static_cast<std::int32_t>(V.size()) < N) V.resize(static_cast<std::size_t>(N));
 }
 
 }  // namespace
@@ -252,8 +250,8 @@ void iTAlignerState::FillStrip(std::int32_t FirstRow, std::int32_t Active)
             const iTLanes Gap = GapLU ? LU : Open;
             const iTLanes GapMove = GapLU ? (LUMove << 2) : Twelve;
             const iTLaneBytes Bytes = __builtin_convertvector(MainMove | GapMove, iTLaneBytes);
-            __builtin_memcpy(Moves + static_cast<std::size_t>(t - 1) * NWStrip + g * LanesPerGroup,
-                             &Bytes, sizeof Bytes);
+            __builtin_memcpy(Moves + static_cast<std::size_t>(t - 1) * NWStrip + g * LanesPerGroup, &Bytes,
+                             sizeof Bytes);
             const iTLanes NewG = SubLanes(Gap, GEv);
             if (Masked) {
                 const iTLanes Column = t - g * LanesPerGroup - LaneNo;
@@ -276,13 +274,10 @@ void iTAlignerState::FillStrip(std::int32_t FirstRow, std::int32_t Active)
 
     const std::int32_t Last = n - 1 + NWStrip - 1;
     std::int32_t t = 1;
-    for (; t < NWStrip && t <= Last; ++t)
-        Step(t, true);
+    for (; t < NWStrip && t <= Last; ++t) Step(t, true);
     if (Active == NWStrip)
-        for (; t <= n - 1; ++t)
-            Step(t, false);
-    for (; t <= Last; ++t)
-        Step(t, true);
+        for (; t <= n - 1; ++t) Step(t, false);
+    for (; t <= Last; ++t) Step(t, true);
 
     // End column: A[r] against B's end marker, or B's end marker against a gap.
     for (int k = 0; k < Active; ++k) {
@@ -307,9 +302,9 @@ void iTAlignerState::FillNWMatrix()
     GrowTo(BRev, n + 2 * NWStrip);
     std::fill(BRev.begin(), BRev.begin() + n + 2 * NWStrip, -2);
     for (std::int32_t j = 0; j < n; ++j)
-        BRev[static_cast<std::size_t>(n - 1 - j + NWStrip - 1)] = static_cast<unsigned char>(B[static_cast<std::size_t>(j)]);
-    for (std::int32_t i = 1; i <= m - 1; i += NWStrip)
-        FillStrip(i, std::min(NWStrip, m - i));
+        BRev[static_cast<std::size_t>(n - 1 - j + NWStrip - 1)] =
+            static_cast<unsigned char>(B[static_cast<std::size_t>(j)]);
+    for (std::int32_t i = 1; i <= m - 1; i += NWStrip) FillStrip(i, std::min(NWStrip, m - i));
 }
 
 void iTAlignerState::FillNWMatrixEnds()
@@ -319,7 +314,7 @@ void iTAlignerState::FillNWMatrixEnds()
     const auto n = static_cast<std::int32_t>(B.size());
     const std::int32_t FX = Scores.FlangGapExists;
     const std::int32_t FE = Scores.FlangGapExtend;
-    const std::int32_t* Main = NWMatrix.Main.data();      // row m - 1 now
+    const std::int32_t* Main = NWMatrix.Main.data();  // row m - 1 now
     const std::int32_t* GapExt = NWMatrix.GapExt.data();
     std::uint8_t* EndMoves = NWMatrix.Moves.get() + iTNWMatrix::MoveIndex(m, 0, m, n);
     // The end column was filled with its rows; here the end row and the corner.
@@ -365,20 +360,20 @@ void iTAlignerState::TraceBack()
         const std::uint8_t Cell = NWMatrix.Moves[iTNWMatrix::MoveIndex(a, b, m, n)];
         const std::uint8_t Move = Layer == 1 ? (Cell & 3) : ((Cell >> 2) & 3);
         switch (Move) {
-        case MoveLeft:
-            AddGaps(E0, a + 1, 1);
-            --b;
-            break;
-        case MoveUp:
-            AddGaps(E1, b + 1, 1);
-            --a;
-            break;
-        case MoveDiagonal:
-            --a;
-            --b;
-            break;
-        default:  // open: only the layer changes
-            break;
+            case MoveLeft:
+                AddGaps(E0, a + 1, 1);
+                --b;
+                break;
+            case MoveUp:
+                AddGaps(E1, b + 1, 1);
+                --a;
+                break;
+            case MoveDiagonal:
+                --a;
+                --b;
+                break;
+            default:  // open: only the layer changes
+                break;
         }
         Layer = Move >> 1;
     }

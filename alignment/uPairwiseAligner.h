@@ -3,13 +3,13 @@
 // Pairwise alignment of two letter texts by dynamic programming (affine inner gaps, separate
 // end-gap costs, an end marker behind each text); the result is one pairing of gap lists.
 
-#include "alignment/uGapProfile.h"
-#include "alignment/uScoringSystem.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "alignment/uGapProfile.h"
+#include "alignment/uScoringSystem.h"
 
 // Gap layer of the border cells: far enough above the smallest value that subtracting a
 // penalty does not wrap.
@@ -64,8 +64,7 @@ struct iTAlignerState : iTGapProfile {
 
     // Appends the pairing of the two texts as pairing AlignInfoCount (0: TextA's gaps,
     // 1: TextB's gaps) and counts it. Fails when either text is empty.
-    void AlignTexts(const TScoringSystem& Scoring, const std::string& TextA,
-                    const std::string& TextB);
+    void AlignTexts(const TScoringSystem& Scoring, const std::string& TextA, const std::string& TextB);
 
     std::int32_t PairScore(char X, char Y) const { return X == Y ? Scores.Equal : Scores.NotEqual; }
     // Reallocates to exactly R x C cells when the matrix has fewer rows or columns.

@@ -1,11 +1,10 @@
-#include "alignment/uSequenceImpl.h"
-
-#include "platform/Exception.h"
-#include "platform/HeapAdvice.h"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
+
+#include "alignment/uSequenceImpl.h"
+#include "platform/Exception.h"
+#include "platform/HeapAdvice.h"
 
 namespace {
 
@@ -55,7 +54,8 @@ TSequenceItem* TSequence::TImpl::ItemAt(std::int32_t Index)
         TSequenceItem item;
         item.Letter = TextLetters[index];
         // Numbers wrap around like every 32-bit sum of the system.
-        item.Number = static_cast<std::int32_t>(static_cast<std::uint32_t>(text->Start) + (index - text->FirstIndex));
+        item.Number =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(text->Start) + (index - text->FirstIndex));
         code = Pool.New(item);
         Slots[Index] = code;
     }
@@ -87,11 +87,20 @@ void TSequence::Clear()
     Description.clear();
 }
 
-std::int32_t TSequence::Count() const { return FImpl->Count; }
+std::int32_t TSequence::Count() const
+{
+    return FImpl->Count;
+}
 
-std::int32_t TSequence::NonGapCount() const { return FImpl->NonGapCount; }
+std::int32_t TSequence::NonGapCount() const
+{
+    return FImpl->NonGapCount;
+}
 
-std::int32_t TSequence::Capacity() const { return FImpl->Capacity; }
+std::int32_t TSequence::Capacity() const
+{
+    return FImpl->Capacity;
+}
 
 TSequenceItem* TSequence::Items(std::int32_t Index) const
 {
@@ -154,7 +163,10 @@ void TSequence::Pack()
     d.Count = kept;
 }
 
-std::string TSequence::Text() const { return TextRange(0, FImpl->Count - 1); }
+std::string TSequence::Text() const
+{
+    return TextRange(0, FImpl->Count - 1);
+}
 
 std::string TSequence::TextRange(std::int32_t From, std::int32_t To) const
 {

@@ -1,11 +1,10 @@
-#include "alignment/uSequenceImpl.h"
-
-#include "platform/Exception.h"
-#include "platform/HeapAdvice.h"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
+
+#include "alignment/uSequenceImpl.h"
+#include "platform/Exception.h"
+#include "platform/HeapAdvice.h"
 
 std::int32_t TSequence::GapRuns(bool ByLetter, std::vector<TGapRun>& Runs) const
 {
@@ -87,7 +86,8 @@ void TSequence::InsertGapRuns(const TGapRun* Runs, std::size_t N)
             for (std::size_t i = bulk; i-- > 0;) {
                 const std::int32_t before = Runs[i].Before;
                 if (end > before && shift > 0)
-                    std::memmove(slots + before + shift, slots + before, sizeof(std::uint32_t) * (end - before));
+                    std::memmove(slots + before + shift, slots + before,
+                                 sizeof(std::uint32_t) * (end - before));
                 shift -= Runs[i].Gaps;
                 std::fill_n(slots + before + shift, Runs[i].Gaps, TImpl::GapCode);
                 end = before;

@@ -8,13 +8,13 @@
 // first Items call on it turns it into a real item in Pool, which then stays put like any
 // other. Alignment rows are thus a code and a byte per position until someone needs items.
 
-#include "alignment/uSequenceItemPool.h"
-#include "alignment/uSequences.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "alignment/uSequenceItemPool.h"
+#include "alignment/uSequences.h"
 
 struct TSequence::TImpl {
     static constexpr std::uint32_t GapCode = 0xFFFFFFFFu;
@@ -34,7 +34,7 @@ struct TSequence::TImpl {
     std::int32_t NonGapCount = 0;
     std::int32_t Capacity = 0;
     TSequenceItemPool Pool;
-    std::string TextLetters;           // every character AddText received, lowered
+    std::string TextLetters;             // every character AddText received, lowered
     std::vector<TTextStart> TextStarts;  // one per AddText call, ascending
 
     static bool IsPoolCode(std::uint32_t Code) { return Code < TextFlag; }

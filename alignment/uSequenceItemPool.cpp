@@ -1,9 +1,9 @@
 #include "alignment/uSequenceItemPool.h"
 
-#include "platform/HeapAdvice.h"
-
 #include <algorithm>
 #include <new>
+
+#include "platform/HeapAdvice.h"
 
 std::uint32_t TSequenceItemPool::New(const TSequenceItem& Item)
 {

@@ -8,12 +8,12 @@
 // never move, so a reference to an item stays valid until the item is freed. Freed items go
 // on a free list and are reused by the next allocation.
 
-#include "alignment/uSequences.h"
-
 #include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "alignment/uSequences.h"
 
 class TSequenceItemPool {
 public:

@@ -1,9 +1,8 @@
-#include "alignment/uSequenceImpl.h"
+#include <algorithm>
 
+#include "alignment/uSequenceImpl.h"
 #include "platform/Exception.h"
 #include "structure/uPDBStructure.h"
-
-#include <algorithm>
 
 void TSequence::AddResidues(const TChain& Chain, std::int32_t Left, std::int32_t Right)
 {

@@ -2,13 +2,13 @@
 
 // Gapped sequences and the multiple alignment built from them.
 
-#include "alignment/uScoringSystem.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "alignment/uScoringSystem.h"
 
 class TChain;
 class TResidue;
@@ -18,10 +18,10 @@ constexpr std::int32_t OpenBound = -2147483647;
 
 // One residue of a row.
 struct TSequenceItem {
-    char Letter = '-';             // lower-case one-letter code; '.' in the column ruler
-    std::int32_t Number = 0;       // column in the file row, residue number, or ruler column
-    char InsertionCode = ' ';      // structure rows: the residue's insertion code
-    TResidue* Residue = nullptr;   // structure rows: the residue the item stands for (not owned)
+    char Letter = '-';            // lower-case one-letter code; '.' in the column ruler
+    std::int32_t Number = 0;      // column in the file row, residue number, or ruler column
+    char InsertionCode = ' ';     // structure rows: the residue's insertion code
+    TResidue* Residue = nullptr;  // structure rows: the residue the item stands for (not owned)
 };
 
 // A gapped row: positions that hold an item or are gaps.

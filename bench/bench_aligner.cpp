@@ -5,10 +5,7 @@
 // Compare with gemmi in the same run (the machine's load moves the figures):
 //   /usr/bin/python3 dp_bench.py gemmi anchor.fa chainA.fa
 
-#include "alignment/uPairwiseAligner.h"
-
 #include <benchmark/benchmark.h>
-
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -17,10 +14,15 @@
 #include <random>
 #include <string>
 
+#include "alignment/uPairwiseAligner.h"
+
 namespace {
 
 // GapExists 3, GapExtend 1, no end-gap costs, Equal 5, NotEqual -3: the shipped matrix.ini.
-TScoringSystem BenchScoring() { return TScoringSystem{3, 1, 0, 0, 5, -3}; }
+TScoringSystem BenchScoring()
+{
+    return TScoringSystem{3, 1, 0, 0, 5, -3};
+}
 
 // A random protein text and a relative of it: 20 % substitutions, short insertions and deletions.
 std::pair<std::string, std::string> RelatedTexts(std::size_t Length)
@@ -28,20 +30,16 @@ std::pair<std::string, std::string> RelatedTexts(std::size_t Length)
     static const char Letters[] = "acdefghiklmnpqrstvwy";
     std::mt19937 Rng(static_cast<unsigned>(Length));
     std::string A(Length, 'a');
-    for (char& C : A)
-        C = Letters[Rng() % 20];
+    for (char& C : A) C = Letters[Rng() % 20];
     std::string B;
     B.reserve(Length + Length / 10);
     for (std::size_t I = 0; I < A.size() && B.size() < Length; ++I) {
         const unsigned R = Rng() % 100;
-        if (R < 2)
-            continue;                                          // deletion
-        if (R < 4)
-            B.append(1 + Rng() % 3, Letters[Rng() % 20]);      // insertion
+        if (R < 2) continue;                                      // deletion
+        if (R < 4) B.append(1 + Rng() % 3, Letters[Rng() % 20]);  // insertion
         B += R < 24 ? Letters[Rng() % 20] : A[I];
     }
-    while (B.size() < Length)
-        B += Letters[Rng() % 20];
+    while (B.size() < Length) B += Letters[Rng() % 20];
     B.resize(Length);
     return {A, B};
 }
@@ -87,11 +85,11 @@ void Run(benchmark::State& St, const std::string& A, const std::string& B, bool 
         benchmark::DoNotOptimize(Aligner->AlignInfos[0][0].Count);
     }
     const double Cells = static_cast<double>(A.size()) * static_cast<double>(B.size());
-    const double MatrixBytes = static_cast<double>(iTNWMatrix::MovesBytes(Aligner->NWMatrix.Rows, Aligner->NWMatrix.Cols));
+    const double MatrixBytes =
+        static_cast<double>(iTNWMatrix::MovesBytes(Aligner->NWMatrix.Rows, Aligner->NWMatrix.Cols));
     St.counters["m"] = static_cast<double>(A.size());
     St.counters["n"] = static_cast<double>(B.size());
-    St.counters["cells/s"] =
-        benchmark::Counter(Cells, benchmark::Counter::kIsIterationInvariantRate);
+    St.counters["cells/s"] = benchmark::Counter(Cells, benchmark::Counter::kIsIterationInvariantRate);
     St.counters["matrix_bytes/cell"] = MatrixBytes / Cells;
     St.counters["peak_rss_MiB"] = PeakRssMiB();
 }
@@ -120,8 +118,13 @@ void BM_AlignFiles(benchmark::State& St)
     const std::string B = ReadFasta(PathB);
     Run(St, A, B, St.range(0) != 0);
 }
-BENCHMARK(BM_AlignFiles)->ArgName("warm")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_AlignFiles)
+    ->ArgName("warm")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -17,22 +17,22 @@
 //   PeakMemory         peak resident memory of loading plus RemoveGapColumns, per position
 //   PeakMemoryAllItems the same after asking every position for its item
 
-#include "alignment/uAlignmentFile.h"
-#include "alignment/uSequences.h"
-
 #include <benchmark/benchmark.h>
-
-#include <chrono>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <malloc.h>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "alignment/uAlignmentFile.h"
+#include "alignment/uSequences.h"
 
 namespace {
 
@@ -42,9 +42,15 @@ std::string EnvOr(const char* name, const char* fallback)
     return value && *value ? value : fallback;
 }
 
-std::string AlignmentPath() { return EnvOr("COLMARK_BENCH_ALIGNMENT", "/tmp/bench-data/large/aln.fasta"); }
+std::string AlignmentPath()
+{
+    return EnvOr("COLMARK_BENCH_ALIGNMENT", "/tmp/bench-data/large/aln.fasta");
+}
 
-bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+bool Exists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
 
 // A value in kB from /proc/self/status ("VmRSS", "VmHWM").
 long StatusKb(const std::string& key)
@@ -67,7 +73,10 @@ long HugePagesKb()
 }
 
 // Resets the peak resident size to the current one.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 std::int64_t Positions(const TAlignment& a)
 {

@@ -6,11 +6,10 @@
 //   python3 gen_case.py --size bigpdb --out /tmp/bench-data/bigpdb
 // Peak memory is the peak resident set (VmHWM) of a fresh process that loads the file once.
 
-#include "structure/uPDBStructure.h"
+#include <benchmark/benchmark.h>
 
 #include "platform/FileIO.h"
-
-#include <benchmark/benchmark.h>
+#include "structure/uPDBStructure.h"
 
 #ifdef COLMARK_HAVE_GEMMI
 #include <gemmi/pdb.hpp>

@@ -1,11 +1,11 @@
-#include "driver/uCheckRun.h"
-#include "platform/CommandLine.h"
-#include "platform/Exception.h"
-
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
+
+#include "driver/uCheckRun.h"
+#include "platform/CommandLine.h"
+#include "platform/Exception.h"
 
 #ifndef COLMARK_VERSION
 #define COLMARK_VERSION "unknown"

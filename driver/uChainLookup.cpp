@@ -1,9 +1,9 @@
 #include "driver/uChainLookup.h"
 
+#include <memory>
+
 #include "alignment/uSequences.h"
 #include "structure/uPDBStructure.h"
-
-#include <memory>
 
 TChain* FindChain(const TProtein& Protein, std::int32_t ModelNumber, char ChainLetter)
 {

@@ -1,5 +1,7 @@
 #include "driver/uCheckRun.h"
 
+#include <memory>
+
 #include "alignment/uScoringSystem.h"
 #include "alignment/uSequences.h"
 #include "driver/uChainLookup.h"
@@ -10,8 +12,6 @@
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
 #include "structure/uPDBStructure.h"
-
-#include <memory>
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "driver/uRunConfiguration.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/CommandLine.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
-
-#include <algorithm>
-#include <cstdio>
 
 std::string PdbFileName;
 std::string AlignmentFileName;
@@ -54,7 +54,8 @@ void ReadRunConfiguration()
 {
     ResetRunConfiguration();
     // The argument is always taken relative to the current directory, even a full path.
-    std::string fileName = WorkingDirectory() + (ParamCount() >= 1 ? ParamStr(1) : std::string("colmark.ini"));
+    std::string fileName =
+        WorkingDirectory() + (ParamCount() >= 1 ? ParamStr(1) : std::string("colmark.ini"));
     TIniFile ini(fileName);
 
     PdbFileName = ini.ReadString(TaskSection, "pdb_file", "");

@@ -4,7 +4,10 @@
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string Col(std::int32_t k)
 {
@@ -15,11 +18,20 @@ std::string Col(std::int32_t k)
 
 }  // namespace
 
-std::string LoadLine(const std::string& PdbFileName) { return "load " + PdbFileName; }
+std::string LoadLine(const std::string& PdbFileName)
+{
+    return "load " + PdbFileName;
+}
 
-std::string EmptyColumnLine(std::int32_t k) { return "define " + Col(k) + " none"; }
+std::string EmptyColumnLine(std::int32_t k)
+{
+    return "define " + Col(k) + " none";
+}
 
-std::string EmptyUnionLine(const std::string& UnionSet) { return "define " + UnionSet + " none"; }
+std::string EmptyUnionLine(const std::string& UnionSet)
+{
+    return "define " + UnionSet + " none";
+}
 
 std::string UnionLine(const std::string& UnionSet, std::int32_t k)
 {
@@ -33,15 +45,20 @@ std::vector<std::string> OverviewLines(const std::string& UnionSet)
 
 std::vector<std::string> ColumnTourLines(std::int32_t k)
 {
-    return {"select " + Col(k) + " and *.ca", "cpk 80", "color red", "echo " + Col(k),
-            "pause", "cpk off", "color green"};
+    return {"select " + Col(k) + " and *.ca",
+            "cpk 80",
+            "color red",
+            "echo " + Col(k),
+            "pause",
+            "cpk off",
+            "color green"};
 }
 
 std::vector<std::string> FinalViewLines(const std::string& UnionSet)
 {
-    return {"select all",         "backbone",    "color white",
-            "select *.ca",        "cpk 40",      "select " + UnionSet,
-            "backbone 40",        "color green", "select " + UnionSet + " and *.ca",
+    return {"select all",  "backbone",    "color white",
+            "select *.ca", "cpk 40",      "select " + UnionSet,
+            "backbone 40", "color green", "select " + UnionSet + " and *.ca",
             "cpk 80"};
 }
 

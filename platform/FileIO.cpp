@@ -1,31 +1,32 @@
 #include "platform/FileIO.h"
 
-#include "platform/Exception.h"
+#include <sys/stat.h>
 
 #include <cerrno>
-#include <sys/stat.h>
+
+#include "platform/Exception.h"
 
 EInOutError InOutError(int errnoValue)
 {
     switch (errnoValue) {
-    case ENOENT:
-    case ENOTDIR:
-        return EInOutError("File not found", errnoValue);
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-        return EInOutError("File access denied", errnoValue);
-    case ENOSPC:
-        return EInOutError("Disk full", errnoValue);
-    case EMFILE:
-    case ENFILE:
-        return EInOutError("Too many open files", errnoValue);
-    case ENAMETOOLONG:
-    case EINVAL:
-        return EInOutError("Invalid filename", errnoValue);
-    default:
-        return EInOutError("I/O error " + std::to_string(errnoValue), errnoValue);
+        case ENOENT:
+        case ENOTDIR:
+            return EInOutError("File not found", errnoValue);
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS:
+            return EInOutError("File access denied", errnoValue);
+        case ENOSPC:
+            return EInOutError("Disk full", errnoValue);
+        case EMFILE:
+        case ENFILE:
+            return EInOutError("Too many open files", errnoValue);
+        case ENAMETOOLONG:
+        case EINVAL:
+            return EInOutError("Invalid filename", errnoValue);
+        default:
+            return EInOutError("I/O error " + std::to_string(errnoValue), errnoValue);
     }
 }
 

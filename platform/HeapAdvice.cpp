@@ -4,10 +4,11 @@
 
 #if defined(__linux__) && defined(__GLIBC__)
 
-#include <cstdint>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 namespace {
 

@@ -1,16 +1,19 @@
 #include "platform/IniFile.h"
 
-#include "platform/Exception.h"
-#include "platform/FileIO.h"
-#include "platform/NumberConversion.h"
-
 #include <cerrno>
 #include <fstream>
 #include <sstream>
 
+#include "platform/Exception.h"
+#include "platform/FileIO.h"
+#include "platform/NumberConversion.h"
+
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::string Trim(const std::string& s)
 {
@@ -20,7 +23,10 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b);
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool SameText(const std::string& a, const std::string& b)
 {

@@ -31,8 +31,8 @@ public:
 
 private:
     struct TLine {
-        std::string Text;      // the line as read, without its line end
-        int SectionIndex;      // index into FSections of the section the line belongs to, -1 before any
+        std::string Text;  // the line as read, without its line end
+        int SectionIndex;  // index into FSections of the section the line belongs to, -1 before any
     };
     struct TEntry {
         std::string Name;

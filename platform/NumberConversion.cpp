@@ -1,8 +1,8 @@
 #include "platform/NumberConversion.h"
 
-#include "platform/Exception.h"
-
 #include <string>
+
+#include "platform/Exception.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
 #include "structure/uAANames.h"
 
 const std::array<std::string_view, 30> ResidueNames = {
-    "ALA", "ARG", "ASP", "ASN", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE",
-    "LEU", "LYS", "MET", "PHE", "PRO", "SER", "THR", "TRP", "TYR", "VAL",
-    "  G", "  C", "  A", "  T", "  U", " +G", " +C", " +A", " +T", " +U"};
+    "ALA", "ARG", "ASP", "ASN", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE", "LEU", "LYS", "MET", "PHE", "PRO",
+    "SER", "THR", "TRP", "TYR", "VAL", "  G", "  C", "  A", "  T", "  U", " +G", " +C", " +A", " +T", " +U"};
 
 const std::string_view ResidueLetters = "ARDNCQEGHILKMFPSTWYVGCATUgcatu";
 

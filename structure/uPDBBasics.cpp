@@ -1,11 +1,11 @@
 #include "structure/uPDBBasics.h"
 
-#include "platform/FileIO.h"
-#include "structure/uPDBErrors.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
+
+#include "platform/FileIO.h"
+#include "structure/uPDBErrors.h"
 
 TContainer::TContainer() = default;
 

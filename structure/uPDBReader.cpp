@@ -1,16 +1,16 @@
 // Reading a PDB file into the structure tree.
 
-#include "structure/uPDBErrors.h"
-#include "structure/uPDBStructure.h"
-#include "structure/uPdbLines.h"
-
-#include "platform/FileIO.h"
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
+
+#include "platform/FileIO.h"
+#include "structure/uPDBErrors.h"
+#include "structure/uPDBStructure.h"
+#include "structure/uPdbLines.h"
 
 namespace {
 
@@ -79,7 +79,8 @@ public:
         }
         while (p < end) {
             // memchr finds the next LF fast; a CR before it ends the line earlier.
-            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char* lf =
+                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
             if (!lf) lf = end;
             const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(lf - p)));
             const char* lineEnd = cr ? cr : lf;
@@ -125,7 +126,8 @@ void ReadFileLines(const std::string& FileName, TTextLineList& Lines)
     std::vector<char> buffer(1 << 16);
     std::size_t n;
     errno = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) splitter.Feed(std::string_view(buffer.data(), n));
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
+        splitter.Feed(std::string_view(buffer.data(), n));
     const int err = errno;
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);

@@ -1,12 +1,11 @@
 #include "structure/uPDBStructure.h"
 
-#include "structure/uAANames.h"
-#include "structure/uPdbLines.h"
-
 #include <algorithm>
 #include <atomic>
 #include <new>
 
+#include "structure/uAANames.h"
+#include "structure/uPdbLines.h"
 
 namespace {
 
@@ -134,7 +133,8 @@ TResidue* TChain::IndexedResidue(std::uint64_t Key) const
     }
 }
 
-TResidue* TChain::FindOrAddResidue(std::string_view ResidueName, std::int32_t ResidueNumber, char InsertionCode)
+TResidue* TChain::FindOrAddResidue(std::string_view ResidueName, std::int32_t ResidueNumber,
+                                   char InsertionCode)
 {
     auto matches = [&](const TResidue* r) {
         return r->ResidueNumber == ResidueNumber && r->InsertionCode == InsertionCode &&

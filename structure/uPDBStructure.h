@@ -2,14 +2,14 @@
 
 // The structure tree of one PDB file: protein, models, chains, residues, atoms.
 
-#include "structure/uPDBBasics.h"
-#include "structure/uTextLineList.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "structure/uPDBBasics.h"
+#include "structure/uTextLineList.h"
 
 class TProtein;
 class TModel;
@@ -152,7 +152,7 @@ public:
     // A protein holds models only.
     TModel* Add(std::unique_ptr<TModel> Model);
     std::int32_t IndexOfModel(std::int32_t Number) const;  // -1 when none
-    TModel* ModelByNumber(std::int32_t Number) const;       // nullptr when none
+    TModel* ModelByNumber(std::int32_t Number) const;      // nullptr when none
     // The model for CurrentModel, appended when there is none.
     TModel* FindOrAddModel();
 

@@ -1,8 +1,8 @@
 #include "structure/uPdbLines.h"
 
-#include "platform/NumberConversion.h"
-
 #include <cmath>
+
+#include "platform/NumberConversion.h"
 
 std::string_view FieldOf(std::string_view Line, std::size_t First, std::size_t Last)
 {
@@ -167,7 +167,8 @@ float ParseRealField(std::string_view Text, int Decimals, TErrorClass ErrorClass
     const bool negative = !t.empty() && t[0] == '-';
     const std::ptrdiff_t start = negative ? 2 : 1;  // 1-based, as the point position below
     const std::ptrdiff_t point = static_cast<std::ptrdiff_t>(t.size()) - Decimals;
-    if (point < 1 || point > static_cast<std::ptrdiff_t>(t.size()) || t[static_cast<std::size_t>(point - 1)] != '.') {
+    if (point < 1 || point > static_cast<std::ptrdiff_t>(t.size()) ||
+        t[static_cast<std::size_t>(point - 1)] != '.') {
         // A field that ends in a blank has nothing to show after its last blank: show it whole.
         if (RaiseOnError) ErrorClass(std::string(t.empty() ? Text : t) + " is not a valid real value");
         return 0.0f;
@@ -176,7 +177,8 @@ float ParseRealField(std::string_view Text, int Decimals, TErrorClass ErrorClass
     const double scale = Decimals >= 0 && Decimals < 7 ? PowersOfTen[Decimals] : std::pow(10.0, Decimals);
     double value = fraction / scale;
     if (point > start)
-        value += ConvertPart(t.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(point - start)));
+        value += ConvertPart(
+            t.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(point - start)));
     if (negative) value = -value;
     return static_cast<float>(value);
 }

@@ -1,16 +1,15 @@
 #include "viewer/uRasCom.h"
 
+#include <cstdlib>
+
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/NumberConversion.h"
 #include "viewer/uRasComPlatform.h"
 
-#include <cstdlib>
-
 std::vector<TViewerInfo> Viewers;
 
 namespace {
-
 
 // The text with each control character shown as <code>, fit for a one-line message.
 std::string Printable(const std::string& text)

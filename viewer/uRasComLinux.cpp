@@ -6,12 +6,11 @@
 // viewer that ends at once (no display, a broken executable).
 #ifndef _WIN32
 
-#include "platform/Exception.h"
-#include "platform/FileIO.h"
-#include "platform/IniFile.h"
-#include "platform/Paths.h"
-#include "viewer/uRasCom.h"
-#include "viewer/uRasComPlatform.h"
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -19,15 +18,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
-#include <pwd.h>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include "platform/Exception.h"
+#include "platform/FileIO.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+#include "viewer/uRasCom.h"
+#include "viewer/uRasComPlatform.h"
 
 namespace {
 
@@ -64,7 +65,10 @@ std::string BaseFolder(const char* variable, const char* fallback)
     return dir + "/colmark";
 }
 
-std::string SettingsFile() { return BaseFolder("XDG_CONFIG_HOME", ".config") + "/RasCom.ini"; }
+std::string SettingsFile()
+{
+    return BaseFolder("XDG_CONFIG_HOME", ".config") + "/RasCom.ini";
+}
 
 // Creates the folder and its missing parents; failures show when the folder is used.
 void MakeFolders(const std::string& dir)
@@ -151,11 +155,13 @@ enum class TDialogResult { Chosen, Cancelled, Unavailable };
 // A graphical file chooser: zenity, else kdialog, when a display is there.
 TDialogResult AskGraphically(std::string& path, const std::string& suggestion)
 {
-    if (Environment("DISPLAY").empty() && Environment("WAYLAND_DISPLAY").empty()) return TDialogResult::Unavailable;
+    if (Environment("DISPLAY").empty() && Environment("WAYLAND_DISPLAY").empty())
+        return TDialogResult::Unavailable;
     std::string start = suggestion.empty() ? std::string("/usr/bin/") : suggestion;
     std::vector<std::vector<std::string>> choosers;
     if (std::string zenity = FindOnPath("zenity"); !zenity.empty())
-        choosers.push_back({zenity, "--file-selection", std::string("--title=") + DialogTitle, "--filename=" + start});
+        choosers.push_back(
+            {zenity, "--file-selection", std::string("--title=") + DialogTitle, "--filename=" + start});
     if (std::string kdialog = FindOnPath("kdialog"); !kdialog.empty())
         choosers.push_back({kdialog, "--title", DialogTitle, "--getopenfilename", start});
     for (const auto& chooser : choosers) {
@@ -193,7 +199,8 @@ bool AskOnTerminal(std::string& path, const std::string& suggestion)
             WriteError("\n");
             return false;
         }
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) line.pop_back();
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t'))
+            line.pop_back();
         std::size_t b = line.find_first_not_of(" \t");
         line = b == std::string::npos ? std::string() : line.substr(b);
         if (line.empty()) {
@@ -234,7 +241,8 @@ std::string LastLine(const std::string& fileName)
     std::string text;
     if (!TryReadWholeFile(fileName, text)) return std::string();
     if (text.size() > 4096) text = text.substr(text.size() - 4096);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
     std::size_t cut = text.find_last_of('\n');
     return cut == std::string::npos ? text : text.substr(cut + 1);
 }
@@ -314,12 +322,12 @@ bool AskForViewerPath(std::string& path)
 {
     std::string suggestion = FindOnPath("rasmol");
     switch (AskGraphically(path, suggestion)) {
-    case TDialogResult::Chosen:
-        return true;
-    case TDialogResult::Cancelled:
-        return false;
-    case TDialogResult::Unavailable:
-        break;
+        case TDialogResult::Chosen:
+            return true;
+        case TDialogResult::Cancelled:
+            return false;
+        case TDialogResult::Unavailable:
+            break;
     }
     if (::isatty(0)) return AskOnTerminal(path, suggestion);
     return false;  // nobody to ask: as if the dialog was cancelled
@@ -343,14 +351,16 @@ void ShowCommandWindow(std::size_t, int)
 void TypeCommand(std::size_t index, const std::string& text)
 {
     auto found = LinuxViewers.find(Viewers[index].CommandWindow);
-    if (found == LinuxViewers.end()) throw Exception("No viewer was started for this window; not sent: " + text);
+    if (found == LinuxViewers.end())
+        throw Exception("No viewer was started for this window; not sent: " + text);
     TLinuxViewer& viewer = found->second;
     if (viewer.Started)
-        throw Exception("The viewer " + viewer.Executable + " is running and takes no further commands; not sent: " +
-                        text);
+        throw Exception("The viewer " + viewer.Executable +
+                        " is running and takes no further commands; not sent: " + text);
     std::string script;
     if (!ScriptOfCommand(text, script))
-        throw Exception("The viewer " + viewer.Executable + " can only be started with a script; not sent: " + text);
+        throw Exception("The viewer " + viewer.Executable +
+                        " can only be started with a script; not sent: " + text);
     std::vector<std::string> arguments;
     if (!script.empty()) arguments = {"-script", script};
 
@@ -381,8 +391,9 @@ void TypeCommand(std::size_t index, const std::string& text)
         int status = 0;
         pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid) {
-            std::string how = WIFEXITED(status) ? "with exit code " + std::to_string(WEXITSTATUS(status))
-                                                : "by signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            std::string how = WIFEXITED(status)
+                                  ? "with exit code " + std::to_string(WEXITSTATUS(status))
+                                  : "by signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
             std::string message = "The viewer " + viewer.Executable + " ended at once " + how;
             std::string last = logName.empty() ? std::string() : LastLine(logName);
             if (!last.empty()) message += ": " + last;

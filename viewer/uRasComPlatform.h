@@ -2,10 +2,10 @@
 
 // The parts of the viewer link that differ between Windows and Linux; used by uRasCom.cpp.
 
-#include "viewer/uRasCom.h"
-
 #include <cstddef>
 #include <string>
+
+#include "viewer/uRasCom.h"
 
 // Where the executable's path is stored: section and key of "RasCom.ini", and what a missing
 // key reads as.

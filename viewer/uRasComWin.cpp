@@ -2,18 +2,18 @@
 // process, and commands are typed into its command window.
 #ifdef _WIN32
 
-#include <windows.h>
 #include <commdlg.h>
 #include <shlobj.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
 
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/IniFile.h"
 #include "viewer/uRasCom.h"
 #include "viewer/uRasComPlatform.h"
-
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -23,12 +23,13 @@ const char* const SettingsName = "RasCom.ini";
 std::string SystemErrorText(DWORD code)
 {
     char* buffer = nullptr;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    DWORD n = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
     std::string text = n && buffer ? std::string(buffer, n) : std::string();
     if (buffer) LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
+    while (!text.empty() &&
+           (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
         text.pop_back();
     return (text.empty() ? std::string("system error") : text) + " (code " + std::to_string(code) + ")";
 }
@@ -49,7 +50,8 @@ std::string WindowsDirectorySettings()
 std::string UserSettingsFolder()
 {
     char buffer[MAX_PATH + 1] = {};
-    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, buffer)))
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
+                                buffer)))
         return std::string();
     std::string dir(buffer);
     if (dir.empty()) return dir;
@@ -138,7 +140,8 @@ bool AskForViewerPath(std::string& path)
     if (!GetOpenFileNameA(&dialog)) {
         DWORD error = CommDlgExtendedError();
         if (error != 0)
-            throw Exception("The dialog to select the RasWin executable failed (error " + std::to_string(error) + ")");
+            throw Exception("The dialog to select the RasWin executable failed (error " +
+                            std::to_string(error) + ")");
         return false;
     }
     path = file.data();
@@ -150,7 +153,8 @@ TViewerInfo StartViewer(const std::string& path)
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessA(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
         throw Exception("Cannot start the viewer " + path + ": " + SystemErrorText(GetLastError()));
     CloseHandle(process.hThread);
     // The process handle is kept only while the windows are awaited; the viewer is never

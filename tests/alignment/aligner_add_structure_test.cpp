@@ -1,20 +1,23 @@
 // Adding a structure sequence: re-gapping every row through gap lists, and failures that
 // leave the alignment as it was.
 
-#include "alignment/uAddStructureSequence.h"
-#include "alignment/uSequences.h"
-#include "platform/Exception.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "alignment/uAddStructureSequence.h"
+#include "alignment/uSequences.h"
+#include "platform/Exception.h"
+
 namespace {
 
 // GapExists 3, GapExtend 1, no end-gap costs, Equal 5, NotEqual -3: the shipped matrix.ini.
-TScoringSystem Worked() { return TScoringSystem{3, 1, 0, 0, 5, -3}; }
+TScoringSystem Worked()
+{
+    return TScoringSystem{3, 1, 0, 0, 5, -3};
+}
 
 void Fill(TAlignment& Alignment, const std::vector<std::string>& Rows)
 {
@@ -36,8 +39,7 @@ std::unique_ptr<TPdbProteinText> Structure(const std::string& Text)
 std::vector<std::string> Texts(const TAlignment& Alignment)
 {
     std::vector<std::string> Out;
-    for (std::int32_t I = 0; I < Alignment.Count(); ++I)
-        Out.push_back(Alignment.Rows(I).Text());
+    for (std::int32_t I = 0; I < Alignment.Count(); ++I) Out.push_back(Alignment.Rows(I).Text());
     return Out;
 }
 
@@ -66,12 +68,16 @@ TEST(AlignerAddStructure, WorkedExamplesAndUndo)
     const Case Cases[] = {
         {{"ac-de", "acxde", "....."}, 0, "acyyde", {"ac--de", "acx-de", "...-..", "acyyde"}},
         {{"ac--de", "acxyde", "......"}, 0, "acwde", {"ac--de", "acxyde", "......", "acw-de"}},
-        {{"ka--d", "ka-cd", "kabcd", "....."}, 0, "kawxyd",
+        {{"ka--d", "ka-cd", "kabcd", "....."},
+         0,
+         "kawxyd",
          {"ka---d", "ka-c-d", "kabc-d", "....-.", "kawxyd"}},
         {{"ac-de", "acxde", "....."}, 1, "acyyde", {"ac---de", "acx--de", "...--..", "ac-yyde"}},
         // Rows of different lengths: a row that ends before a grown run receives nothing
         // there (past its end it reads as gaps already); longer rows stay in register.
-        {{"ac-de", "ac", "acxdeff", "......."}, 0, "acyyde",
+        {{"ac-de", "ac", "acxdeff", "......."},
+         0,
+         "acyyde",
          {"ac--de", "ac", "acx-deff", "...-....", "acyyde"}},
         // A row that ends exactly where the run grows receives the gaps at its end, as equal rows do.
         {{"ac-de", "ac-", "acx", "......"}, 0, "acyyde", {"ac--de", "ac--", "acx-", "...-...", "acyyde"}},
@@ -148,8 +154,7 @@ TEST(AlignerAddStructure, FailuresLeaveTheAlignmentAsItWas)
     for (const FailCase& C : Cases) {
         TAlignment Alignment;
         Fill(Alignment, C.Rows);
-        if (C.ExtremeScoring)
-            Alignment.Scoring = Extreme;
+        if (C.ExtremeScoring) Alignment.Scoring = Extreme;
         auto Sequence = Structure(C.Structure);
         Sequence->InsertGaps(0, 1);  // the sequence's own layout comes back too
         const std::string SequenceText = Sequence->Text();

@@ -2,17 +2,17 @@
 // replace: re-gapping by runs, reading gap runs, gap lists, and undo after a failure on rows
 // that hold items whose letter is '-'.
 
-#include "alignment/uAddStructureSequence.h"
-#include "alignment/uGapProfile.h"
-#include "alignment/uSequences.h"
-#include "platform/Exception.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "alignment/uAddStructureSequence.h"
+#include "alignment/uGapProfile.h"
+#include "alignment/uSequences.h"
+#include "platform/Exception.h"
 
 namespace {
 
@@ -87,11 +87,9 @@ std::vector<TGapRun> ReferenceRuns(const TSequence& Row, bool ByLetter)
 
 bool SameRuns(const std::vector<TGapRun>& X, const std::vector<TGapRun>& Y)
 {
-    if (X.size() != Y.size())
-        return false;
+    if (X.size() != Y.size()) return false;
     for (std::size_t I = 0; I < X.size(); ++I)
-        if (X[I].Before != Y[I].Before || X[I].Gaps != Y[I].Gaps)
-            return false;
+        if (X[I].Before != Y[I].Before || X[I].Gaps != Y[I].Gaps) return false;
     return true;
 }
 
@@ -99,8 +97,7 @@ std::string RandomRowText(std::mt19937& Random, int Length)
 {
     const char Kinds[] = "ab-=*";
     std::string Text;
-    for (int I = 0; I < Length; ++I)
-        Text += Kinds[Random() % 5];
+    for (int I = 0; I < Length; ++I) Text += Kinds[Random() % 5];
     return Text;
 }
 
@@ -116,8 +113,8 @@ TEST(AlignerBulkRegap, InsertGapRunsMatchesInsertGapsOneByOne)
         {"abcd", {{0, 1}, {2, 2}, {3, 0}, {4, 1}}},
         {"abcd", {}},
         {"", {{0, 3}}},
-        {"ab-c", {{1, 1}, {1, 2}, {4, 1}}},   // repeated key, insertion at the end
-        {"abcd", {{1, 1}, {5, 1}}},           // beyond the end: the first run stays
+        {"ab-c", {{1, 1}, {1, 2}, {4, 1}}},  // repeated key, insertion at the end
+        {"abcd", {{1, 1}, {5, 1}}},          // beyond the end: the first run stays
         {"abcd", {{-1, 1}}},
         {"abcd", {{1, 1}, {2, -1}, {3, 1}}},  // negative count
         {"abcd", {{3, 1}, {1, 2}}},           // keys going back: positions as one by one
@@ -197,8 +194,7 @@ TEST(AlignerBulkRegap, FailureRestoresRowsWithDashItems)
 {
     TAlignment Alignment;
     const std::string Rows[] = {"a-b", "-*xy", "*b=-", "...."};
-    for (const std::string& Text : Rows)
-        Alignment.AddRow(RowOf(Text));
+    for (const std::string& Text : Rows) Alignment.AddRow(RowOf(Text));
     // Makes the trace back pass an Impossible candidate, which is refused after packing.
     Alignment.Scoring.GapExists = 0;
     Alignment.Scoring.GapExtend = -1073741823;
@@ -226,20 +222,16 @@ void WidenByDefinition(iTAlignerState& State)
         iTGapInfo& Own = State.AlignInfos[P][0];
         iTGapInfo& Partner = State.AlignInfos[P][1];
         std::int32_t PartnerEnd = 0;
-        for (std::int32_t I = 0; I < Partner.Count; ++I)
-            PartnerEnd += Partner.Entries[I].Gaps;
-        if (Partner.Count > 0)
-            PartnerEnd += Partner.Entries[Partner.Count - 1].Key;
+        for (std::int32_t I = 0; I < Partner.Count; ++I) PartnerEnd += Partner.Entries[I].Gaps;
+        if (Partner.Count > 0) PartnerEnd += Partner.Entries[Partner.Count - 1].Key;
         State.ExtraGaps.Count = 0;
         for (std::int32_t I = 0; I < State.AnchorGaps.Count; ++I) {
             const std::int32_t K = State.AnchorGaps.Entries[I].Key;
             const std::int32_t E = State.AnchorGaps.Entries[I].Gaps;
             const std::int32_t D = State.GapsAt(Own, K);
-            if (E == D)
-                continue;
+            if (E == D) continue;
             const std::int32_t Column = ColumnOfKey(Own, K) + D;
-            if (Column > PartnerEnd)
-                continue;
+            if (Column > PartnerEnd) continue;
             State.AddGaps(State.ExtraGaps, KeyOfColumn(Partner, Column), E - D);
         }
         for (std::int32_t I = 0; I < State.ExtraGaps.Count; ++I)

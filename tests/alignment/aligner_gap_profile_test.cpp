@@ -1,10 +1,5 @@
 // Gap lists and the pairing table.
 
-#include "TestSupport.h"
-#include "alignment/uGapProfile.h"
-#include "alignment/uSequences.h"
-#include "platform/Exception.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,9 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "TestSupport.h"
+#include "alignment/uGapProfile.h"
+#include "alignment/uSequences.h"
+#include "platform/Exception.h"
+
 namespace {
-
-
 
 }  // namespace
 
@@ -42,8 +40,7 @@ TEST(AlignerGapProfile, SortColumnOfKeyAndKeyOfColumn)
     P.GapInfoOf(*TextRow("ab--c-"), Info);
     // ColumnOfKey works on any order.
     const std::int32_t Columns[] = {0, 1, 2, 5};
-    for (std::int32_t Key = 0; Key < 4; ++Key)
-        EXPECT_EQ(ColumnOfKey(Info, Key), Columns[Key]) << Key;
+    for (std::int32_t Key = 0; Key < 4; ++Key) EXPECT_EQ(ColumnOfKey(Info, Key), Columns[Key]) << Key;
     SortGapInfo(Info);
     EXPECT_EQ(EntriesOf(Info), (Entries{{0, 0}, {2, 2}, {3, 1}}));
     const std::int32_t Keys[] = {0, 1, 2, 2, 2, 3, 3, 7};
@@ -53,8 +50,7 @@ TEST(AlignerGapProfile, SortColumnOfKeyAndKeyOfColumn)
 
     // The quicksort on a longer list in scrambled order.
     iTGapInfo Many;
-    for (std::int32_t K : {9, 3, 7, 1, 8, 0, 5, 2, 6, 4})
-        P.AddGaps(Many, K, K + 10);
+    for (std::int32_t K : {9, 3, 7, 1, 8, 0, 5, 2, 6, 4}) P.AddGaps(Many, K, K + 10);
     SortGapInfo(Many);
     for (std::int32_t I = 0; I < 10; ++I) {
         EXPECT_EQ(Many.Entries[I].Key, I);
@@ -71,15 +67,14 @@ TEST(AlignerGapProfile, LookupsAndStorage)
     EXPECT_EQ(P.GapsAt(A, 4), 0);
     EXPECT_EQ(P.AddGaps(A, 4, 0), 0);  // 0 gaps still creates the entry
     EXPECT_EQ(EntriesOf(A), (Entries{{4, 0}}));
-    EXPECT_EQ(A.Entries.size(), 2u);   // capacity twice the new count
+    EXPECT_EQ(A.Entries.size(), 2u);  // capacity twice the new count
     P.AddGaps(A, 4, 3);
     P.AddGaps(A, 1, 2);
     P.AddGaps(A, 9, 1);
     EXPECT_EQ(EntriesOf(A), (Entries{{4, 3}, {1, 2}, {9, 1}}));
     EXPECT_EQ(A.Entries.size(), 6u);
     // The shared hint never changes an answer, also when lookups alternate between lists.
-    for (std::int32_t K : {0, 1, 2, 3})
-        P.AddGaps(B, K, 1);
+    for (std::int32_t K : {0, 1, 2, 3}) P.AddGaps(B, K, 1);
     for (int Round = 0; Round < 3; ++Round)
         for (std::int32_t K : {9, 0, 4, 3, 1, 7}) {
             EXPECT_EQ(P.GapsAt(A, K), K == 4 ? 3 : K == 1 ? 2 : K == 9 ? 1 : 0) << K;
@@ -97,8 +92,7 @@ TEST(AlignerGapProfile, LookupsAndStorage)
 TEST(AlignerGapProfile, BuildAlignInfos)
 {
     TAlignment Alignment;
-    for (const char* Text : {"a-b", "-ab", "ab--"})
-        Alignment.AddRow(TextRow(Text));
+    for (const char* Text : {"a-b", "-ab", "ab--"}) Alignment.AddRow(TextRow(Text));
     iTGapProfile P;
     P.ResetAlignInfos(3);
     P.BuildAlignInfos(Alignment, 1);

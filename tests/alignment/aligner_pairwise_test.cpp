@@ -1,10 +1,6 @@
 // The pairwise aligner: worked examples, and the compact matrix against a plain full matrix
 // written straight from the recurrences (12-byte cells, both layers with Dir, Next, Score).
 
-#include "TestSupport.h"
-#include "alignment/uPairwiseAligner.h"
-#include "platform/Exception.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
+#include "alignment/uPairwiseAligner.h"
+#include "platform/Exception.h"
+
 namespace {
 
-TScoringSystem Scoring(std::int32_t GX, std::int32_t GE, std::int32_t FX, std::int32_t FE,
-                       std::int32_t EQ, std::int32_t NE)
+TScoringSystem Scoring(std::int32_t GX, std::int32_t GE, std::int32_t FX, std::int32_t FE, std::int32_t EQ,
+                       std::int32_t NE)
 {
     TScoringSystem S;
     S.GapExists = GX;
@@ -39,14 +39,12 @@ std::string Gapped(const std::string& Text, iTGapInfo Info)
     std::size_t Next = 0;
     for (std::int32_t I = 0; I < Info.Count; ++I) {
         const auto Key = static_cast<std::size_t>(Info.Entries[I].Key);
-        while (Next < Key && Next < Text.size())
-            Out += Text[Next++];
+        while (Next < Key && Next < Text.size()) Out += Text[Next++];
         Out.append(static_cast<std::size_t>(Info.Entries[I].Gaps), '-');
     }
     Out += Text.substr(std::min(Next, Text.size()));
     return Out;
 }
-
 
 std::pair<std::string, std::string> Align(iTAlignerState& State, const TScoringSystem& S,
                                           const std::string& A, const std::string& B)
@@ -100,8 +98,7 @@ struct Reference {
     {
         const int m = static_cast<int>(A.size());
         const int n = static_cast<int>(B.size());
-        const std::int64_t GX = S.GapExists, GE = S.GapExtend, FX = S.FlangGapExists,
-                           FE = S.FlangGapExtend;
+        const std::int64_t GX = S.GapExists, GE = S.GapExtend, FX = S.FlangGapExists, FE = S.FlangGapExtend;
         M.assign(static_cast<std::size_t>(m + 1), std::vector<RefCell>(static_cast<std::size_t>(n + 1)));
         gap(0, 0) = MinusInfinity;
         main(0, 0) = PS(A[0], B[0]);
@@ -156,20 +153,20 @@ struct Reference {
         while (a > 0 && b > 0) {
             const RefState St = M[a][b].Layer[Layer];
             switch (St.Dir) {
-            case 1:
-                Lists.AddGaps(Out[0], a + 1, 1);
-                --b;
-                break;
-            case 0:
-                Lists.AddGaps(Out[1], b + 1, 1);
-                --a;
-                break;
-            case 2:
-                --a;
-                --b;
-                break;
-            default:
-                break;
+                case 1:
+                    Lists.AddGaps(Out[0], a + 1, 1);
+                    --b;
+                    break;
+                case 0:
+                    Lists.AddGaps(Out[1], b + 1, 1);
+                    --a;
+                    break;
+                case 2:
+                    --a;
+                    --b;
+                    break;
+                default:
+                    break;
             }
             Layer = St.Next;
         }
@@ -190,11 +187,11 @@ bool ExpectSameAsReference(iTAlignerState& State, const TScoringSystem& S, const
     iTAlignInfo Out;
     Ref.Run(Lists, Out);
     EXPECT_EQ(EntriesOf(State.AlignInfos[0][0]), EntriesOf(Out[0]))
-        << A << " / " << B << " GX " << S.GapExists << " GE " << S.GapExtend << " FX "
-        << S.FlangGapExists << " FE " << S.FlangGapExtend << " EQ " << S.Equal << " NE " << S.NotEqual;
+        << A << " / " << B << " GX " << S.GapExists << " GE " << S.GapExtend << " FX " << S.FlangGapExists
+        << " FE " << S.FlangGapExtend << " EQ " << S.Equal << " NE " << S.NotEqual;
     EXPECT_EQ(EntriesOf(State.AlignInfos[0][1]), EntriesOf(Out[1]))
-        << A << " / " << B << " GX " << S.GapExists << " GE " << S.GapExtend << " FX "
-        << S.FlangGapExists << " FE " << S.FlangGapExtend << " EQ " << S.Equal << " NE " << S.NotEqual;
+        << A << " / " << B << " GX " << S.GapExists << " GE " << S.GapExtend << " FX " << S.FlangGapExists
+        << " FE " << S.FlangGapExtend << " EQ " << S.Equal << " NE " << S.NotEqual;
     bool Beyond = false;
     for (const auto& [Key, Gaps] : EntriesOf(Out[0]))
         Beyond = Beyond || Key > static_cast<std::int32_t>(A.size());
@@ -304,18 +301,17 @@ TEST(AlignerPairwise, ImpossibleCandidateInEndColumnGivesKeyBeyondText)
 TEST(AlignerPairwise, SameAsFullMatrixOnRandomTexts)
 {
     const std::int32_t Min = -2147483647 - 1;
-    const std::int32_t Values[] = {0, 1, 2, 3, 5, -1, -3, 7, 100, -100, 1073741823, -1073741823,
+    const std::int32_t Values[] = {0,          1,           2,          3,           5,          -1,
+                                   -3,         7,           100,        -100,        1073741823, -1073741823,
                                    1073741824, -1073741824, 2147483647, -2147483647, Min};
     std::mt19937 Rng(20240611);
     auto Pick = [&]() -> std::int32_t {
-        if (Rng() % 4 == 0)
-            return static_cast<std::int32_t>(Rng());
+        if (Rng() % 4 == 0) return static_cast<std::int32_t>(Rng());
         return Values[Rng() % std::size(Values)];
     };
     auto Text = [&](int MaxLen, int Alphabet) {
         std::string T(1 + Rng() % static_cast<unsigned>(MaxLen), 'a');
-        for (char& C : T)
-            C = static_cast<char>('a' + Rng() % static_cast<unsigned>(Alphabet));
+        for (char& C : T) C = static_cast<char>('a' + Rng() % static_cast<unsigned>(Alphabet));
         return T;
     };
     std::vector<TScoringSystem> Setups = {
@@ -327,8 +323,7 @@ TEST(AlignerPairwise, SameAsFullMatrixOnRandomTexts)
         Scoring(3, 1, 2, 1, 5, -3),
         Scoring(-2, -1, -3, -1, 1, -1),  // gaps rewarded
     };
-    for (int I = 0; I < 60; ++I)
-        Setups.push_back(Scoring(Pick(), Pick(), Pick(), Pick(), Pick(), Pick()));
+    for (int I = 0; I < 60; ++I) Setups.push_back(Scoring(Pick(), Pick(), Pick(), Pick(), Pick(), Pick()));
 
     iTAlignerState State;  // reused throughout: stale cells must never matter
     const auto Start = std::chrono::steady_clock::now();
@@ -340,5 +335,7 @@ TEST(AlignerPairwise, SameAsFullMatrixOnRandomTexts)
         Beyond += ExpectSameAsReference(State, S, Text(MaxLen, Alphabet), Text(MaxLen, Alphabet));
     }
     EXPECT_GT(Beyond, 0);  // the Impossible paths were exercised too
-    RecordProperty("seconds", std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count()));
+    RecordProperty(
+        "seconds",
+        std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count()));
 }

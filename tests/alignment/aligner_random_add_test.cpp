@@ -1,11 +1,11 @@
-#include "TestSupport.h"
-#include "alignment/uSequences.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
+
+#include "TestSupport.h"
+#include "alignment/uSequences.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ TEST(AlignerRandomAdd, AddedRowComesOutCleanlyAndFailuresChangeNothing)
         ++added;
         ASSERT_EQ(sequence, nullptr) << iter;
         const std::int32_t length = a.Rows(a.Count() - 2).Count();
-        for (std::int32_t r = 0; r < a.Count(); ++r) ASSERT_EQ(a.Rows(r).Count(), length) << iter << " row " << r;
+        for (std::int32_t r = 0; r < a.Count(); ++r)
+            ASSERT_EQ(a.Rows(r).Count(), length) << iter << " row " << r;
         ASSERT_EQ(a.Rows(a.Count() - 1).NonGapCount(), static_cast<std::int32_t>(letters.size())) << iter;
         a.DeleteRow(a.Count() - 1);
         a.RemoveGapColumns();

@@ -1,7 +1,3 @@
-#include "TestSupport.h"
-#include "alignment/uSequences.h"
-#include "platform/Exception.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
+#include "alignment/uSequences.h"
+#include "platform/Exception.h"
+
 namespace {
-
-
 
 // An alignment of text rows; '*' stands for an item whose letter is '-' (a structure residue
 // without a one-letter code). Rows without one are filled by AddText when ByText is set, so
@@ -165,13 +163,13 @@ TEST(AlignmentContainer, RemoveGapColumnsCases)
     };
     const std::vector<Case> cases{
         {{"a-c", "--d"}, {"ac", "-d"}},
-        {{"ab--", "c---"}, {"ab", "c-"}},          // trailing gap columns
-        {{"a--b", "c--d"}, {"ab", "cd"}},          // adjacent gap columns
-        {{"--a", "---"}, {"a", "-"}},              // leading gap columns
-        {{"a*-b", "--*c"}, {"ab", "-c"}},          // items with letter '-' read as gaps
-        {{"ab", "cd"}, {"ab", "cd"}},              // nothing to remove
-        {{"---", "-"}, {"", ""}},                  // every column goes
-        {{"-a", "", "--b-"}, {"a", "", "-b"}},     // rows of different lengths
+        {{"ab--", "c---"}, {"ab", "c-"}},       // trailing gap columns
+        {{"a--b", "c--d"}, {"ab", "cd"}},       // adjacent gap columns
+        {{"--a", "---"}, {"a", "-"}},           // leading gap columns
+        {{"a*-b", "--*c"}, {"ab", "-c"}},       // items with letter '-' read as gaps
+        {{"ab", "cd"}, {"ab", "cd"}},           // nothing to remove
+        {{"---", "-"}, {"", ""}},               // every column goes
+        {{"-a", "", "--b-"}, {"a", "", "-b"}},  // rows of different lengths
     };
     for (const auto& c : cases) {
         TAlignment a;

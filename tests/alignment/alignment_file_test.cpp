@@ -1,17 +1,17 @@
-#include "alignment/uAlignmentFile.h"
-#include "alignment/uSequences.h"
-#include "platform/Exception.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "alignment/uAlignmentFile.h"
+#include "alignment/uSequences.h"
+#include "platform/Exception.h"
 
 namespace {
 
@@ -70,7 +70,8 @@ TEST_F(AlignmentFile, RecordsAndNumbers)
     TAlignment a;
     a.LoadFromFile(Write(">seqA\nAC-D\nef\n>seqB\nACDEF-\n"));
     ASSERT_EQ(a.Count(), 2);
-    EXPECT_THAT(Rows(a), testing::ElementsAre(TRowView{"seqA", "", "ac-def"}, TRowView{"seqB", "", "acdef-"}));
+    EXPECT_THAT(Rows(a),
+                testing::ElementsAre(TRowView{"seqA", "", "ac-def"}, TRowView{"seqB", "", "acdef-"}));
     const TSequence& row = a.Rows(0);
     std::vector<std::int32_t> numbers;
     for (std::int32_t i = 0; i < row.Count(); ++i)
@@ -249,7 +250,13 @@ TEST(AlignmentFileReal, RealAlignments)
         {"globins.fasta", 7, 164, {"HBB_HUMAN", "", ""}, {"LGB2_LUPLU", "", ""}, 146, 153},
         {"hivp_xray.fa", 425, 101, {"d1hhp__", "", ""}, {"d7upj_b", "", ""}, 99, 99},
         {"three_pdb.fasta", 3, 229, {"1PPG", "", ""}, {"1FI8", "", ""}, 212, 220},
-        {"uniref50.fa", 15, 157, {"FER_CAPAA", "Ferredoxin", ""}, {"O80429_MAIZE", "Ferredoxin", ""}, 97, 140},
+        {"uniref50.fa",
+         15,
+         157,
+         {"FER_CAPAA", "Ferredoxin", ""},
+         {"O80429_MAIZE", "Ferredoxin", ""},
+         97,
+         140},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

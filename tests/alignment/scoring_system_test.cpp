@@ -1,23 +1,24 @@
-#include "alignment/uScoringSystem.h"
-#include "platform/FileIO.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <unistd.h>
+
+#include "alignment/uScoringSystem.h"
+#include "platform/FileIO.h"
 
 namespace {
 
 std::string TempIni(const std::string& text)
 {
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("colmark-matrix-" + std::to_string(::getpid()) + ".ini")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("colmark-matrix-" + std::to_string(::getpid()) + ".ini"))
+            .string();
     WriteWholeFile(path, text);
     return path;
 }
 
-void ExpectScoring(const TScoringSystem& s, std::int32_t gx, std::int32_t ge, std::int32_t fx, std::int32_t fe,
-                   std::int32_t eq, std::int32_t ne)
+void ExpectScoring(const TScoringSystem& s, std::int32_t gx, std::int32_t ge, std::int32_t fx,
+                   std::int32_t fe, std::int32_t eq, std::int32_t ne)
 {
     EXPECT_EQ(s.GapExists, gx);
     EXPECT_EQ(s.GapExtend, ge);

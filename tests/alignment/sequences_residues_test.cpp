@@ -1,12 +1,12 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
 #include "TestSupport.h"
 #include "alignment/uSequences.h"
 #include "platform/Exception.h"
 #include "structure/uPDBErrors.h"
 #include "structure/uPDBStructure.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
 
 namespace {
 
@@ -20,16 +20,15 @@ void AddResidue(TChain& chain, std::int8_t nameIndex, std::int32_t number, char 
     chain.Add(std::move(residue));
 }
 
-
 }  // namespace
 
 TEST(SequencesResidues, WholeChain)
 {
     TChain chain;
-    AddResidue(chain, 0, 10);          // A
-    AddResidue(chain, -1, 11);         // no one-letter code
-    AddResidue(chain, 1, 11, 'B');     // R with an insertion code
-    AddResidue(chain, 28, 12);         // a nucleotide letter, already lower case
+    AddResidue(chain, 0, 10);       // A
+    AddResidue(chain, -1, 11);      // no one-letter code
+    AddResidue(chain, 1, 11, 'B');  // R with an insertion code
+    AddResidue(chain, 28, 12);      // a nucleotide letter, already lower case
     TPdbProteinText s;
     s.AddResidues(chain, OpenBound, OpenBound);
     ASSERT_EQ(s.Count(), 4);

@@ -1,13 +1,13 @@
-#include "TestSupport.h"
-#include "alignment/uSequences.h"
-#include "platform/Exception.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
+
+#include "TestSupport.h"
+#include "alignment/uSequences.h"
+#include "platform/Exception.h"
 
 namespace {
 
@@ -66,8 +66,13 @@ TEST(SequencesSequence, AddTextNumbersItemsAndLowersLetters)
     EXPECT_EQ(s.Items(0)->Letter, 'a');
     // Only A to Z are lowered; other characters are taken as they come.
     TSequence t;
-    t.AddText("Z.\xC4" "b", 10);
-    EXPECT_EQ(t.Text(), "z.\xC4" "b");
+    t.AddText(
+        "Z.\xC4"
+        "b",
+        10);
+    EXPECT_EQ(t.Text(),
+              "z.\xC4"
+              "b");
     EXPECT_EQ(t.Items(3)->Number, 13);
 }
 
@@ -196,8 +201,8 @@ TEST(SequencesSequence, Pack)
 TEST(SequencesSequence, TextRange)
 {
     auto s = Row("ab");
-    const std::vector<std::tuple<int, int, std::string>> cases{
-        {2, 1, ""}, {-2, 0, "--a"}, {1, 3, "b--"}, {0, 1, "ab"}, {5, 5, "-"}, {-3, -1, "---"}};
+    const std::vector<std::tuple<int, int, std::string>> cases{{2, 1, ""},   {-2, 0, "--a"}, {1, 3, "b--"},
+                                                               {0, 1, "ab"}, {5, 5, "-"},    {-3, -1, "---"}};
     for (const auto& [from, to, text] : cases) EXPECT_EQ(s->TextRange(from, to), text) << from << ".." << to;
     EXPECT_EQ(s->TextRange(INT32_MAX, INT32_MIN), "");
 }

@@ -1,15 +1,15 @@
-#include "TestSupport.h"
-#include "RunTool.h"
-#include "alignment/uSequences.h"
-#include "driver/uChainLookup.h"
-#include "platform/Exception.h"
-#include "structure/uPDBStructure.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+
+#include "RunTool.h"
+#include "TestSupport.h"
+#include "alignment/uSequences.h"
+#include "driver/uChainLookup.h"
+#include "platform/Exception.h"
+#include "structure/uPDBStructure.h"
 
 namespace {
 
@@ -27,8 +27,9 @@ std::string Pdb(const std::vector<std::pair<int, char>>& modelChains)
             lastModel = model;
         }
         char line[100];
-        std::snprintf(line, sizeof line, "ATOM  %5d  CA  ALA %c%4d    %8.3f%8.3f%8.3f%6.2f%6.2f           C  \n",
-                      serial, chain, serial, 1.0, 2.0, 3.0, 1.0, 20.0);
+        std::snprintf(line, sizeof line,
+                      "ATOM  %5d  CA  ALA %c%4d    %8.3f%8.3f%8.3f%6.2f%6.2f           C  \n", serial, chain,
+                      serial, 1.0, 2.0, 3.0, 1.0, 20.0);
         text += line;
         ++serial;
     }
@@ -89,7 +90,6 @@ TEST(FindChain, LetterRules)
     auto lower = Load(Pdb({{0, 'a'}}));
     EXPECT_EQ(FindChain(*lower, -1, 'a'), nullptr);  // 'a' is searched as 'A'
 }
-
 
 TEST(IndexOfRowNamed, ExactFirstMatch)
 {

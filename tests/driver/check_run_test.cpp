@@ -1,11 +1,11 @@
-#include "RunTool.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <vector>
+
+#include "RunTool.h"
 
 namespace fs = std::filesystem;
 
@@ -67,8 +67,9 @@ std::string AtomLines(const std::vector<TRes>& residues)
     int serial = 1;
     for (const TRes& r : residues) {
         char line[100];
-        std::snprintf(line, sizeof line, "ATOM  %5d  CA  %3s %c%4d%c   %8.3f%8.3f%8.3f%6.2f%6.2f           C  \n",
-                      serial, r.Name, r.Chain, r.Number, r.Insertion, 1.0 * serial, 2.0, 3.0, 1.0, 20.0);
+        std::snprintf(line, sizeof line,
+                      "ATOM  %5d  CA  %3s %c%4d%c   %8.3f%8.3f%8.3f%6.2f%6.2f           C  \n", serial,
+                      r.Name, r.Chain, r.Number, r.Insertion, 1.0 * serial, 2.0, 3.0, 1.0, 20.0);
         text += line;
         ++serial;
     }
@@ -96,7 +97,10 @@ const char* const Task = "[check_task]\npdb_file=s.pdb\nfasta_file=a.fasta\nscr_
 
 std::vector<TRes> ChainA()
 {
-    return {{"MET", 'A', -1, ' '}, {"LYS", 'A', 0, ' '}, {"ALA", 'A', 52, ' '}, {"GLY", 'A', 52, 'A'},
+    return {{"MET", 'A', -1, ' '},
+            {"LYS", 'A', 0, ' '},
+            {"ALA", 'A', 52, ' '},
+            {"GLY", 'A', 52, 'A'},
             {"TRP", 'A', 53, ' '}};
 }
 
@@ -125,11 +129,11 @@ TEST_F(CheckRunTest, MarksNegativeNumbersAndDropsInsertionCodes)
     EXPECT_EQ(r.Stdout, "\r\n");
     std::vector<std::string> s = Script();
     std::vector<std::string> marked(s.begin() + 6, s.begin() + 16);
-    std::vector<std::string> expected{
-        "define col1 col1 or MET-1:a", "define col2 col2 or LYS0:a",  "define col3 col3 or ALA52:a",
-        "define col4 col4 or GLY52:a", "define col5 col5 or TRP53:a", "define col1 col1 or MET-1/1",
-        "define col2 col2 or LYS0/1",  "define col3 col3 or ALA52/1", "define col4 col4 or GLY52/1",
-        "define col5 col5 or TRP53/1"};
+    std::vector<std::string> expected{"define col1 col1 or MET-1:a", "define col2 col2 or LYS0:a",
+                                      "define col3 col3 or ALA52:a", "define col4 col4 or GLY52:a",
+                                      "define col5 col5 or TRP53:a", "define col1 col1 or MET-1/1",
+                                      "define col2 col2 or LYS0/1",  "define col3 col3 or ALA52/1",
+                                      "define col4 col4 or GLY52/1", "define col5 col5 or TRP53/1"};
     EXPECT_EQ(marked, expected);
     EXPECT_EQ(s.size(), 9 * 5 + 16 + 10u);
 }
@@ -138,9 +142,9 @@ TEST_F(CheckRunTest, FailedPartsAreReportedAndTheNextPartsStillWork)
 {
     std::string ini = std::string(Task) +
                       "[nosuchrow]\nchain=A\n"
-                      "[r1]\nchain=Z\n"       // no chain Z
-                      "[r1 ]\nmodel=2\n"      // label r1, no model 2
-                      "[gaps]\nchain=A\n"     // the named row has no letters
+                      "[r1]\nchain=Z\n"    // no chain Z
+                      "[r1 ]\nmodel=2\n"   // label r1, no model 2
+                      "[gaps]\nchain=A\n"  // the named row has no letters
                       "[ r1]\nchain=A\n";
     TToolResult r = Run(ini, AtomLines(ChainA()), ">r1\nMKAGW\n>gaps\n-----\n");
     EXPECT_EQ(r.ExitCode, 0);

@@ -1,12 +1,12 @@
-#include "driver/uRunConfiguration.h"
-#include "platform/CommandLine.h"
-#include "platform/FileIO.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
+
+#include "driver/uRunConfiguration.h"
+#include "platform/CommandLine.h"
+#include "platform/FileIO.h"
 
 namespace {
 
@@ -78,8 +78,9 @@ TEST_F(RunConfigurationTest, MissingFileGivesDefaults)
 
 TEST_F(RunConfigurationTest, RunIsTrueOnlyForANonZeroInteger)
 {
-    const std::pair<const char*, bool> cases[] = {{"1", true},     {"0x1", true}, {"-1", true}, {"0", false},
-                                                  {"true", false}, {"yes", false}, {"", false}, {"1 2", false}};
+    const std::pair<const char*, bool> cases[] = {{"1", true},  {"0x1", true},   {"-1", true},
+                                                  {"0", false}, {"true", false}, {"yes", false},
+                                                  {"", false},  {"1 2", false}};
     for (auto [value, expected] : cases) {
         WriteWholeFile("colmark.ini", std::string("[check_task]\nrun=") + value + "\n");
         Read();
@@ -96,9 +97,11 @@ TEST_F(RunConfigurationTest, SectionsBecomePartsInFileOrderWithLabelRules)
                    "[check_task]\nscr_file=s.scr\n"
                    "[ p1 ]\nmodel=0x10\nchain=b\n"
                    "[CHECK_TASK]\n"
-                   "[" + longName + "]\nmodel=abc\nchain=\n"
-                   "[check_task]\n"
-                   "[\tq\t]\nmodel=\n");
+                   "[" +
+                       longName +
+                       "]\nmodel=abc\nchain=\n"
+                       "[check_task]\n"
+                       "[\tq\t]\nmodel=\n");
     Read();
     EXPECT_EQ(ScriptFileName, "s.scr");
     ASSERT_EQ(ChainSpecs.size(), 5u);

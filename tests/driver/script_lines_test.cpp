@@ -1,6 +1,6 @@
-#include "driver/uScriptLines.h"
-
 #include <gtest/gtest.h>
+
+#include "driver/uScriptLines.h"
 
 namespace {
 
@@ -39,15 +39,15 @@ TEST(ScriptLines, FixedBlocksForColumnTwelveAndTheUnionName)
     EXPECT_EQ(UnionLine("aligned", 3), "define aligned aligned or col3");
     EXPECT_EQ(EmptyUnionLine("align"), "define align none");
     EXPECT_EQ(LoadLine("2hhb.pdb"), "load 2hhb.pdb");
-    std::vector<std::string> tour{"select col12 and *.ca", "cpk 80", "color red", "echo col12",
-                                  "pause", "cpk off", "color green"};
+    std::vector<std::string> tour{
+        "select col12 and *.ca", "cpk 80", "color red", "echo col12", "pause", "cpk off", "color green"};
     EXPECT_EQ(ColumnTourLines(12), tour);
     std::vector<std::string> overview{"restrict none", "select align", "center selected", "backbone 40",
                                       "color white"};
     EXPECT_EQ(OverviewLines("align"), overview);
-    std::vector<std::string> final{"select all",   "backbone",     "color white", "select *.ca",
-                                   "cpk 40",       "select align", "backbone 40", "color green",
-                                   "select align and *.ca",        "cpk 80"};
+    std::vector<std::string> final{
+        "select all",   "backbone",    "color white", "select *.ca",           "cpk 40",
+        "select align", "backbone 40", "color green", "select align and *.ca", "cpk 80"};
     EXPECT_EQ(FinalViewLines("align"), final);
 }
 

@@ -2,14 +2,14 @@
 // first input byte. Checks the row invariants, that the pieces do not matter, and that
 // RemoveGapColumns gives what deleting gap columns one at a time gives.
 
-#include "alignment/uAlignmentFile.h"
-#include "alignment/uSequences.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+#include "alignment/uAlignmentFile.h"
+#include "alignment/uSequences.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
 // libFuzzer target: any bytes as a PDB file. The reader may refuse a record with its error,
 // but must never crash, read out of bounds or leak; whatever tree it builds must be walkable.
 
-#include "structure/uPDBStructure.h"
-
-#include "platform/Exception.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "platform/Exception.h"
+#include "structure/uPDBStructure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {

@@ -1,14 +1,13 @@
-#include "TestSupport.h"
-#include "platform/Exception.h"
-#include "platform/FileIO.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
-namespace {
+#include "TestSupport.h"
+#include "platform/Exception.h"
+#include "platform/FileIO.h"
 
+namespace {
 
 TEST(FileIO, OpenFailuresNameTheirCause)
 {

@@ -1,11 +1,11 @@
-#include "platform/Exception.h"
-#include "platform/FileIO.h"
-#include "platform/IniFile.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+
+#include "platform/Exception.h"
+#include "platform/FileIO.h"
+#include "platform/IniFile.h"
 
 namespace {
 

@@ -22,9 +22,10 @@ struct TAtomRecord {
     std::string Line() const
     {
         char buffer[128];
-        std::snprintf(buffer, sizeof buffer, "%-6s%5d %-4s%c%3s %c%4d%c   %8.3f%8.3f%8.3f%6.2f%6.2f          %2s%2s",
-                      Record, Serial, Name, AltLoc, ResName, Chain, ResSeq, ICode, X, Y, Z, Occupancy, TempFactor,
-                      Element, Charge);
+        std::snprintf(buffer, sizeof buffer,
+                      "%-6s%5d %-4s%c%3s %c%4d%c   %8.3f%8.3f%8.3f%6.2f%6.2f          %2s%2s", Record, Serial,
+                      Name, AltLoc, ResName, Chain, ResSeq, ICode, X, Y, Z, Occupancy, TempFactor, Element,
+                      Charge);
         return buffer;
     }
 };

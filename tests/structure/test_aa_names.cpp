@@ -1,6 +1,6 @@
-#include "structure/uAANames.h"
-
 #include <gtest/gtest.h>
+
+#include "structure/uAANames.h"
 
 TEST(ResidueNamesTest, IndexOfName)
 {

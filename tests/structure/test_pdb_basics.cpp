@@ -1,7 +1,3 @@
-#include "structure/uPDBBasics.h"
-#include "structure/uPDBErrors.h"
-#include "structure/uPDBStructure.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +7,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "structure/uPDBBasics.h"
+#include "structure/uPDBErrors.h"
+#include "structure/uPDBStructure.h"
 
 namespace {
 
@@ -64,7 +64,8 @@ TEST(ContainerTest, GrowthCapacityReturnsFirstGreaterThresholdElseCountPlusStep)
     struct Case {
         std::int32_t Count, Expected;
     };
-    for (Case c : std::vector<Case>{{1, 5}, {5, 10}, {6, 10}, {11, 20}, {21, 60}, {60, 120}, {61, 121}, {122, 182}})
+    for (Case c :
+         std::vector<Case>{{1, 5}, {5, 10}, {6, 10}, {11, 20}, {21, 60}, {60, 120}, {61, 121}, {122, 182}})
         EXPECT_EQ(TContainer::GrowthCapacity(c.Count, {1, 5, 10, 20, 60}, 60), c.Expected) << c.Count;
     EXPECT_EQ(TContainer::GrowthCapacity(0, {}, 7), 7);
     EXPECT_EQ(TContainer::GrowthCapacity(2147483647, {1}, 60), 2147483647);  // clamped, no wrap
@@ -88,7 +89,7 @@ TEST(ContainerTest, EachNodeClassGrowsByItsOwnRuleAndOnlyWhenFull)
     auto models = CapacitiesAfterAdds<TProtein, TModel>(protein, 122);
     EXPECT_EQ(models[0], 5);
     EXPECT_EQ(models[4], 5);
-    EXPECT_EQ(models[5], 10);   // the sixth model
+    EXPECT_EQ(models[5], 10);  // the sixth model
     EXPECT_EQ(models[10], 20);
     EXPECT_EQ(models[20], 60);
     EXPECT_EQ(models[59], 60);
@@ -97,7 +98,8 @@ TEST(ContainerTest, EachNodeClassGrowsByItsOwnRuleAndOnlyWhenFull)
 
     TModel model;
     auto chains = CapacitiesAfterAdds<TModel, TChain>(model, 18);
-    EXPECT_EQ((std::vector<std::int32_t>(chains.begin(), chains.begin() + 5)), (std::vector<std::int32_t>{2, 2, 4, 4, 8}));
+    EXPECT_EQ((std::vector<std::int32_t>(chains.begin(), chains.begin() + 5)),
+              (std::vector<std::int32_t>{2, 2, 4, 4, 8}));
     EXPECT_EQ(chains[8], 16);
     EXPECT_EQ(chains[16], 33);
 

@@ -1,12 +1,11 @@
-#include "structure/uPDBErrors.h"
-#include "structure/uPdbLines.h"
-
-#include "platform/Exception.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/Exception.h"
+#include "structure/uPDBErrors.h"
+#include "structure/uPdbLines.h"
 
 namespace {
 
@@ -57,15 +56,26 @@ TEST(FieldTest, ParseIntFieldValuesAndMessages)
         std::string Text;
         std::int32_t Value;
     };
-    for (const Case& c : std::vector<Case>{{"   7", 7}, {"  -7", -7}, {"  +7", 7}, {"$1F", 31}, {"0x1F", 31},
-                                           {" x1f", 31}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
-                                           {"1 2", 2}, {"0007", 7}, {" 999999999", 999999999},
-                                           {"1000000000", 1000000000}, {"-000000001", -1}})
+    for (const Case& c : std::vector<Case>{{"   7", 7},
+                                           {"  -7", -7},
+                                           {"  +7", 7},
+                                           {"$1F", 31},
+                                           {"0x1F", 31},
+                                           {" x1f", 31},
+                                           {"2147483647", 2147483647},
+                                           {"-2147483648", -2147483647 - 1},
+                                           {"1 2", 2},
+                                           {"0007", 7},
+                                           {" 999999999", 999999999},
+                                           {"1000000000", 1000000000},
+                                           {"-000000001", -1}})
         EXPECT_EQ(ParseIntField(c.Text, PdbError, true), c.Value) << c.Text;
 
     // The message shows the field as given, blanks included.
-    for (std::string bad : {"  1A", "12a", "", "    ", "2147483648", "-2147483649", "1 ", "+", "0x", "\t7", "7-"})
-        EXPECT_EQ(FailureOf([&] { ParseIntField(bad, PdbError, true); }), "pdb:" + bad + " is not a valid value")
+    for (std::string bad :
+         {"  1A", "12a", "", "    ", "2147483648", "-2147483649", "1 ", "+", "0x", "\t7", "7-"})
+        EXPECT_EQ(FailureOf([&] { ParseIntField(bad, PdbError, true); }),
+                  "pdb:" + bad + " is not a valid value")
             << bad;
     EXPECT_EQ(ParseIntField("1A", PdbError, false), 0);
     // The error type is the caller's choice.
@@ -87,9 +97,11 @@ TEST(FieldTest, ParseDigitsFieldKeepsOnlyMinusAndDigits)
     EXPECT_EQ(ParseDigitsField("-1234.56789", PdbError, true), -123456789);
     EXPECT_EQ(ParseDigitsField("1234.567890", PdbError, true), 1234567890);
     EXPECT_EQ(ParseDigitsField("-12345.67890", PdbError, true), -1234567890);
-    EXPECT_EQ(FailureOf([&] { ParseDigitsField("  --1.0", PdbError, true); }), "pdb:--10 is not a valid value");
+    EXPECT_EQ(FailureOf([&] { ParseDigitsField("  --1.0", PdbError, true); }),
+              "pdb:--10 is not a valid value");
     EXPECT_EQ(FailureOf([&] { ParseDigitsField("        ", PdbError, true); }), "pdb: is not a valid value");
-    EXPECT_EQ(FailureOf([&] { ParseDigitsField(" 1.0-5.0", PdbError, true); }), "pdb:10-50 is not a valid value");
+    EXPECT_EQ(FailureOf([&] { ParseDigitsField(" 1.0-5.0", PdbError, true); }),
+              "pdb:10-50 is not a valid value");
     EXPECT_EQ(FailureOf([&] { ParseDigitsField("99999999999", PdbError, true); }),
               "pdb:99999999999 is not a valid value");
 }
@@ -100,20 +112,35 @@ TEST(FieldTest, ParseRealFieldWithTwoDecimals)
         std::string Text;
         float Value;
     };
-    for (const Case& c : std::vector<Case>{{"  1.00", 1.0f}, {"  0.50", 0.5f}, {" 12.34", 12.34f},
-                                           {"-12.50", -12.5f}, {" -0.50", -0.5f}, {"  -.50", -0.5f},
-                                           {"   .50", 0.5f}, {"", 0.0f}, {"      ", 0.0f}, {" 7 .50", 0.5f},
-                                           {"100.00", 100.0f}, {"  1.05", 1.05f}, {"$A.00", 10.0f},
-                                           {" +1.25", 1.25f}, {"1.+5", 1.05f}, {"-999999999.99", -999999999.99f},
+    for (const Case& c : std::vector<Case>{{"  1.00", 1.0f},
+                                           {"  0.50", 0.5f},
+                                           {" 12.34", 12.34f},
+                                           {"-12.50", -12.5f},
+                                           {" -0.50", -0.5f},
+                                           {"  -.50", -0.5f},
+                                           {"   .50", 0.5f},
+                                           {"", 0.0f},
+                                           {"      ", 0.0f},
+                                           {" 7 .50", 0.5f},
+                                           {"100.00", 100.0f},
+                                           {"  1.05", 1.05f},
+                                           {"$A.00", 10.0f},
+                                           {" +1.25", 1.25f},
+                                           {"1.+5", 1.05f},
+                                           {"-999999999.99", -999999999.99f},
                                            {"1234567890.25", 1234567890.25f}})
         EXPECT_EQ(ParseRealField(c.Text, 2, PdbError, true), c.Value) << c.Text;
     // An empty field is 0 whatever RaiseOnError says.
     EXPECT_EQ(ParseRealField("", 2, PdbError, false), 0.0f);
 
     // Point in the wrong place: the text after the last blank is shown.
-    for (const auto& c : std::vector<std::pair<std::string, std::string>>{
-             {"   1.5", "1.5"}, {"   1.0", "1.0"}, {"   100", "100"}, {"     -", "-"}, {"     .", "."},
-             {"1.00  ", "1.00  "}, {" -.5", "-.5"}})
+    for (const auto& c : std::vector<std::pair<std::string, std::string>>{{"   1.5", "1.5"},
+                                                                          {"   1.0", "1.0"},
+                                                                          {"   100", "100"},
+                                                                          {"     -", "-"},
+                                                                          {"     .", "."},
+                                                                          {"1.00  ", "1.00  "},
+                                                                          {" -.5", "-.5"}})
         EXPECT_EQ(FailureOf([&] { ParseRealField(c.first, 2, PdbError, true); }),
                   "pdb:" + c.second + " is not a valid real value")
             << c.first;

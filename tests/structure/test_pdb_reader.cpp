@@ -1,16 +1,14 @@
-#include "PdbRecords.h"
-
-#include "structure/uPDBErrors.h"
-#include "structure/uPDBStructure.h"
-
-#include "platform/Exception.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "PdbRecords.h"
+#include "platform/Exception.h"
+#include "structure/uPDBErrors.h"
+#include "structure/uPDBStructure.h"
 
 namespace {
 
@@ -32,7 +30,8 @@ std::int32_t AtomCount(const TModel& model)
 {
     std::int32_t n = 0;
     for (std::int32_t c = 0; c < model.Count(); ++c)
-        for (std::int32_t r = 0; r < model.Chains(c)->Count(); ++r) n += model.Chains(c)->Residues(r)->Count();
+        for (std::int32_t r = 0; r < model.Chains(c)->Count(); ++r)
+            n += model.Chains(c)->Residues(r)->Count();
     return n;
 }
 
@@ -88,8 +87,8 @@ TEST(ReaderTest, ModelRecordsFileAtomsUnderTheirNumber)
     const std::string atom = TAtomRecord{}.Line();
     TProtein protein("");
     protein.LoadFromText(Join({"MODEL        1", atom, "ENDMDL", atom,  // after ENDMDL: still model 1
-                               "MODEL        5", "MODEL        2", atom, atom, "ENDMDL",
-                               "MODEL     1", atom,  // model 1 again, number right-aligned short
+                               "MODEL        5", "MODEL        2", atom, atom, "ENDMDL", "MODEL     1",
+                               atom,  // model 1 again, number right-aligned short
                                "MODEL        2", TAtomRecord{.Record = "HETATM"}.Line()}));
     ASSERT_EQ(protein.Count(), 2);  // MODEL 5 had no atoms
     EXPECT_EQ(protein.Models(0)->ModelNumber, 1);
@@ -107,10 +106,11 @@ TEST(ReaderTest, OtherRecordsChangeNothing)
 {
     const std::string atom = TAtomRecord{}.Line();
     TProtein protein("");
-    protein.LoadFromText(Join({"HEADER    TEST", "REMARK   1", atom, "ANISOU    1  CA  ALA A   1     1 2 3 4 5 6",
-                               "TER       2      ALA A   1", "CONECT    1    2", "atom  " + atom.substr(6),
-                               "ATOM 1" + atom.substr(6), "ATOM\t " + atom.substr(6), "ATOM ", "HETAT",
-                               "MODEL", "ENDMDL", "END", "", "MASTER", "ENDMDL  junk"}));
+    protein.LoadFromText(
+        Join({"HEADER    TEST", "REMARK   1", atom, "ANISOU    1  CA  ALA A   1     1 2 3 4 5 6",
+              "TER       2      ALA A   1", "CONECT    1    2", "atom  " + atom.substr(6),
+              "ATOM 1" + atom.substr(6), "ATOM\t " + atom.substr(6), "ATOM ", "HETAT", "MODEL", "ENDMDL",
+              "END", "", "MASTER", "ENDMDL  junk"}));
     ASSERT_EQ(protein.Count(), 1);
     EXPECT_EQ(AtomCount(*protein.Models(0)), 1);
     EXPECT_EQ(protein.Models(0)->HetAtoms->Count(), 0);
@@ -119,10 +119,21 @@ TEST(ReaderTest, OtherRecordsChangeNothing)
 
 TEST(ReaderTest, AtomFieldsFromTheirColumns)
 {
-    const std::string atomLine = TAtomRecord{.Serial = 42, .Name = " CB ", .AltLoc = 'B', .ResName = "SER",
-                                             .Chain = 'C', .ResSeq = -7, .ICode = 'X', .X = 0.25, .Y = -0.125,
-                                             .Z = -123.5, .Occupancy = 0.5, .TempFactor = -12.5,
-                                             .Element = "SE", .Charge = "2-"}.Line();
+    const std::string atomLine = TAtomRecord{.Serial = 42,
+                                             .Name = " CB ",
+                                             .AltLoc = 'B',
+                                             .ResName = "SER",
+                                             .Chain = 'C',
+                                             .ResSeq = -7,
+                                             .ICode = 'X',
+                                             .X = 0.25,
+                                             .Y = -0.125,
+                                             .Z = -123.5,
+                                             .Occupancy = 0.5,
+                                             .TempFactor = -12.5,
+                                             .Element = "SE",
+                                             .Charge = "2-"}
+                                     .Line();
     ASSERT_EQ(atomLine.size(), 80u);
     TProtein protein("");
     protein.LoadFromText("REMARK\n" + atomLine + "\n");
@@ -151,11 +162,18 @@ TEST(ReaderTest, AtomFieldsFromTheirColumns)
 TEST(ReaderTest, HetatmRecordsGoToTheModelsHeteroAtomsOnly)
 {
     TProtein protein("");
-    protein.LoadFromText(Join({TAtomRecord{.Chain = 'A'}.Line(),
-                               TAtomRecord{.Record = "HETATM", .Serial = 9, .Name = " O  ", .ResName = "HOH",
-                                           .Chain = 'W', .ResSeq = 1, .Element = " O"}.Line(),
-                               // residue columns of a HETATM record are not read
-                               WithColumns(TAtomRecord{.Record = "HETATM", .Chain = 'W'}.Line(), 23, "zzzz")}));
+    protein.LoadFromText(
+        Join({TAtomRecord{.Chain = 'A'}.Line(),
+              TAtomRecord{.Record = "HETATM",
+                          .Serial = 9,
+                          .Name = " O  ",
+                          .ResName = "HOH",
+                          .Chain = 'W',
+                          .ResSeq = 1,
+                          .Element = " O"}
+                  .Line(),
+              // residue columns of a HETATM record are not read
+              WithColumns(TAtomRecord{.Record = "HETATM", .Chain = 'W'}.Line(), 23, "zzzz")}));
     TModel* model = protein.Models(0);
     ASSERT_EQ(model->Count(), 1);  // no chain W
     EXPECT_EQ(model->Chains(0)->Count(), 1);
@@ -194,10 +212,11 @@ TEST(ReaderTest, ChainsAndResiduesRejoinEarlierOnes)
 TEST(ReaderTest, AlternateLocationsStayInOneResidueUnlessTheNameDiffers)
 {
     TProtein protein("");
-    protein.LoadFromText(Join({TAtomRecord{.Name = " OG ", .AltLoc = 'A', .ResName = "SER", .ResSeq = 10}.Line(),
-                               TAtomRecord{.Name = " OG ", .AltLoc = 'B', .ResName = "SER", .ResSeq = 10}.Line(),
-                               TAtomRecord{.Name = " CB ", .AltLoc = 'A', .ResName = "SER", .ResSeq = 20}.Line(),
-                               TAtomRecord{.Name = " CB ", .AltLoc = 'B', .ResName = "THR", .ResSeq = 20}.Line()}));
+    protein.LoadFromText(
+        Join({TAtomRecord{.Name = " OG ", .AltLoc = 'A', .ResName = "SER", .ResSeq = 10}.Line(),
+              TAtomRecord{.Name = " OG ", .AltLoc = 'B', .ResName = "SER", .ResSeq = 10}.Line(),
+              TAtomRecord{.Name = " CB ", .AltLoc = 'A', .ResName = "SER", .ResSeq = 20}.Line(),
+              TAtomRecord{.Name = " CB ", .AltLoc = 'B', .ResName = "THR", .ResSeq = 20}.Line()}));
     TChain* chain = protein.Models(0)->Chains(0);
     ASSERT_EQ(chain->Count(), 3);
     EXPECT_EQ(chain->Residues(0)->Count(), 2);
@@ -213,12 +232,24 @@ TEST(ReaderTest, ChargeColumns)
         std::string Columns;  // what follows column 78; shorter lines end early
         std::int8_t Charge;
     };
-    for (const Case& c : std::vector<Case>{{"", 0}, {" ", 0}, {"  ", 0}, {"2+", 2}, {"1-", -1}, {"0+", 0},
-                                           {"+2", 2}, {"-1", -1}, {" 3", 3}, {"3 ", 3}, {"12", 12}, {"x9", 9},
-                                           {"7", 7}, {"2+ trailing text", 2}}) {
+    for (const Case& c : std::vector<Case>{{"", 0},
+                                           {" ", 0},
+                                           {"  ", 0},
+                                           {"2+", 2},
+                                           {"1-", -1},
+                                           {"0+", 0},
+                                           {"+2", 2},
+                                           {"-1", -1},
+                                           {" 3", 3},
+                                           {"3 ", 3},
+                                           {"12", 12},
+                                           {"x9", 9},
+                                           {"7", 7},
+                                           {"2+ trailing text", 2}}) {
         TProtein protein("");
         protein.LoadFromText(base + c.Columns);
-        EXPECT_EQ(protein.Models(0)->Chains(0)->Residues(0)->Atoms(0)->Charge, c.Charge) << '[' << c.Columns << ']';
+        EXPECT_EQ(protein.Models(0)->Chains(0)->Residues(0)->Atoms(0)->Charge, c.Charge)
+            << '[' << c.Columns << ']';
     }
     EXPECT_EQ(LoadFailure(base + "+ "), "pdb:+ is not a valid value");
     EXPECT_EQ(LoadFailure(base + "-"), "pdb:- is not a valid value");
@@ -264,9 +295,11 @@ TEST(ReaderTest, FailureKeepsWhatWasReadAndStops)
 {
     const std::string good = TAtomRecord{.Chain = 'A'}.Line();
     TProtein protein("");
-    EXPECT_EQ(LoadFailure(protein, Join({good, WithColumns(TAtomRecord{.Chain = 'B', .ResSeq = 5}.Line(), 31, "1.000x-1"),
-                                         TAtomRecord{.Chain = 'C'}.Line()})),
-              "pdb:1000-1 is not a valid value");
+    EXPECT_EQ(
+        LoadFailure(protein,
+                    Join({good, WithColumns(TAtomRecord{.Chain = 'B', .ResSeq = 5}.Line(), 31, "1.000x-1"),
+                          TAtomRecord{.Chain = 'C'}.Line()})),
+        "pdb:1000-1 is not a valid value");
     ASSERT_EQ(protein.Models(0)->Count(), 2);  // chain B and its residue were made, chain C never read
     EXPECT_EQ(protein.Models(0)->Chains(1)->Residues(0)->ResidueNumber, 5);
     EXPECT_EQ(protein.Models(0)->Chains(1)->Residues(0)->Count(), 0);
@@ -292,15 +325,14 @@ TEST(ReaderTest, LineEndsAndTextEnd)
         std::string Text;
         TTextLineList Lines;
     };
-    for (const Case& c : std::vector<Case>{
-             {"", {}},
-             {"A", {"A"}},
-             {"A\n", {"A"}},
-             {"A\r\nB\rC\nD", {"A", "B", "C", "D"}},
-             {"A\n\r\n\rB\r\r\n", {"A", "", "", "B", ""}},
-             {"\n", {""}},
-             {"A\nB" + std::string(1, '\0') + "C\nD", {"A", "B"}},
-             {std::string(1, '\0') + "A", {}}}) {
+    for (const Case& c : std::vector<Case>{{"", {}},
+                                           {"A", {"A"}},
+                                           {"A\n", {"A"}},
+                                           {"A\r\nB\rC\nD", {"A", "B", "C", "D"}},
+                                           {"A\n\r\n\rB\r\r\n", {"A", "", "", "B", ""}},
+                                           {"\n", {""}},
+                                           {"A\nB" + std::string(1, '\0') + "C\nD", {"A", "B"}},
+                                           {std::string(1, '\0') + "A", {}}}) {
         TProtein protein("");
         protein.LoadFromText(c.Text);
         EXPECT_EQ(protein.Lines, c.Lines);
@@ -308,7 +340,8 @@ TEST(ReaderTest, LineEndsAndTextEnd)
         EXPECT_EQ(protein.CurrentModel, 1);
     }
     TProtein protein("");
-    protein.LoadFromText(atom + "\r" + atom + "\r\n" + atom + "\n" + atom + std::string(1, '\0') + "\n" + atom);
+    protein.LoadFromText(atom + "\r" + atom + "\r\n" + atom + "\n" + atom + std::string(1, '\0') + "\n" +
+                         atom);
     EXPECT_EQ(protein.Models(0)->Chains(0)->Residues(0)->Count(), 4);
     EXPECT_EQ(protein.Models(0)->Chains(0)->Residues(0)->Atoms(3)->LineIndex, 3);
 }
@@ -385,18 +418,20 @@ TEST(RealEntryTest, HemoglobinFourChainsAndHeteroGroups)
     TModel* model = protein.Models(0);
     ASSERT_EQ(model->Count(), 4);
     const std::string alpha =
-        "VLSPADKTNVKAAWGKVGAHAGEYGAEALERMFLSFPTTKTYFPHFDLSHGSAQVKGHGKKVADALTNAVAHVDDMPNALSALSDLHAHKLRVDPVNFKLLSHCLL"
+        "VLSPADKTNVKAAWGKVGAHAGEYGAEALERMFLSFPTTKTYFPHFDLSHGSAQVKGHGKKVADALTNAVAHVDDMPNALSALSDLHAHKLRVDPVNFKL"
+        "LSHCLL"
         "VTLAAHLPAEFTPAVHASLDKFLASVSTVLTSKYR";
     const std::string beta =
-        "VHLTPEEKSAVTALWGKVNVDEVGGEALGRLLVVYPWTQRFFESFGDLSTPDAVMGNPKVKAHGKKVLGAFSDGLAHLDNLKGTFATLSELHCDKLHVDPENFR"
+        "VHLTPEEKSAVTALWGKVNVDEVGGEALGRLLVVYPWTQRFFESFGDLSTPDAVMGNPKVKAHGKKVLGAFSDGLAHLDNLKGTFATLSELHCDKLHVDP"
+        "ENFR"
         "LLGNVLVCVLAHHFGKEFTPPVQAAYQKVVAGVANALAHKYH";
     const std::string ids = "ABCD";
     for (std::int32_t c = 0; c < 4; ++c) {
         EXPECT_EQ(model->Chains(c)->ChainID, ids[static_cast<std::size_t>(c)]);
         EXPECT_EQ(Sequence(*model->Chains(c)), c % 2 == 0 ? alpha : beta) << c;
     }
-    EXPECT_EQ(AtomCount(*model), 4384);                  // grep -c '^ATOM  '
-    EXPECT_EQ(model->HetAtoms->Count(), 395);            // HEM, PO4 and water
+    EXPECT_EQ(AtomCount(*model), 4384);        // grep -c '^ATOM  '
+    EXPECT_EQ(model->HetAtoms->Count(), 395);  // HEM, PO4 and water
     EXPECT_EQ(model->ChainByLetter('d'), model->Chains(3));
     // Columns 73-80 carry "2HHB 206": element "2", charge 6; occupancy 7.00.
     TAtom* first = model->Chains(0)->Residues(0)->Atoms(0);
@@ -408,7 +443,8 @@ TEST(RealEntryTest, HemoglobinFourChainsAndHeteroGroups)
     EXPECT_EQ(first->TempFactor, 41.29f);
     EXPECT_EQ(first->Element, "2");
     EXPECT_EQ(first->Charge, 6);
-    EXPECT_EQ(protein.Lines[static_cast<std::size_t>(first->LineIndex)].substr(0, 26), "ATOM      1  N   VAL A   1");
+    EXPECT_EQ(protein.Lines[static_cast<std::size_t>(first->LineIndex)].substr(0, 26),
+              "ATOM      1  N   VAL A   1");
     TAtom* iron = model->HetAtoms->Atoms(0);  // "2HHB1276"
     EXPECT_EQ(iron->AtomName, "FE  ");
     EXPECT_EQ(iron->Element, "12");
@@ -426,8 +462,10 @@ TEST(RealEntryTest, ElastaseInsertionCodes)
     EXPECT_EQ(chain->Count(), 218);
     // The alignment row lacks exactly the six insertion-code residues.
     const std::string row =
-        "IVGGRRARPHAWPFMVSLQLRGGHFCGATLIAPNFVMSAAHCVANVNVRVVLGAHNLSRREPTRQVFAVQRIFENGYDPVNLLNDIVILQLNGSATINANVQVAQLPA"
-        "QGRRLGNGVQCLAMGWGLLGRNRGIASVLQELNVTVVTSLCRRSNVCTLVRQAGVCFGDSGSPLVCNGLIHGIASFVRGGCSGLYPDAFAPVAQFVNWIDSIIQ";
+        "IVGGRRARPHAWPFMVSLQLRGGHFCGATLIAPNFVMSAAHCVANVNVRVVLGAHNLSRREPTRQVFAVQRIFENGYDPVNLLNDIVILQLNGSATINAN"
+        "VQVAQLPA"
+        "QGRRLGNGVQCLAMGWGLLGRNRGIASVLQELNVTVVTSLCRRSNVCTLVRQAGVCFGDSGSPLVCNGLIHGIASFVRGGCSGLYPDAFAPVAQFVNWID"
+        "SIIQ";
     std::string withoutInsertions, inserted;
     for (std::int32_t i = 0; i < chain->Count(); ++i) {
         TResidue* r = chain->Residues(i);
@@ -453,8 +491,9 @@ TEST(RealEntryTest, FerredoxinBlankChainAndHeteroGroups)
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(chain->ChainID, ' ');
     EXPECT_EQ(chain->Count(), 97);
-    EXPECT_EQ(Sequence(*chain),
-              "AAYKVTLVTPTGNVEFQCPDDVYILDAAEEEGIDLPYSCRAGSCSSCAGKLKTGSLNQDDQSFLDDDQIDEGWVLTCAAYPVSDVTIETHKKEELTA");
+    EXPECT_EQ(
+        Sequence(*chain),
+        "AAYKVTLVTPTGNVEFQCPDDVYILDAAEEEGIDLPYSCRAGSCSSCAGKLKTGSLNQDDQSFLDDDQIDEGWVLTCAAYPVSDVTIETHKKEELTA");
     EXPECT_EQ(model->HetAtoms->Count(), 85);  // the FeS cluster and water
     EXPECT_EQ(model->HetAtoms->Atoms(0)->Element, "FE");
     EXPECT_EQ(model->HetAtoms->Atoms(0)->Charge, 0);
@@ -470,7 +509,8 @@ TEST(RealEntryTest, CytochromeNegativeResidueNumbers)
     EXPECT_EQ(chain->Residues(0)->ResidueNumber, -5);
     EXPECT_EQ(chain->Residues(107)->ResidueNumber, 103);
     EXPECT_EQ(Sequence(*chain),
-              "TEFKAGSAKKGATLFKTRCQQCHTIEEGGPNKVGPNLHGIFGRHSGQVKGYSYTDANINKNVKWDEDSMSEYLTNPKKYIPGTKMAFGGLKKEKDRNDLITYLKK"
+              "TEFKAGSAKKGATLFKTRCQQCHTIEEGGPNKVGPNLHGIFGRHSGQVKGYSYTDANINKNVKWDEDSMSEYLTNPKKYIPGTKMAFGGLKKEK"
+              "DRNDLITYLKK"
               "ACE");
 }
 
@@ -508,5 +548,6 @@ TEST(RealEntryTest, HivProteaseCAOnlyAndAnEnsembleWithARevisitedChain)
         }
         EXPECT_EQ(model->HetAtoms->Count(), m == 0 ? 0 : 2);
     }
-    EXPECT_EQ(ensemble.ModelByNumber(2)->Chains(0)->Residues(50)->Atoms(0)->LineIndex, 353);  // grep -n: line 354
+    EXPECT_EQ(ensemble.ModelByNumber(2)->Chains(0)->Residues(50)->Atoms(0)->LineIndex,
+              353);  // grep -n: line 354
 }

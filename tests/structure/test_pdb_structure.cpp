@@ -1,10 +1,10 @@
-#include "structure/uPDBErrors.h"
-#include "structure/uPDBStructure.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "structure/uPDBErrors.h"
+#include "structure/uPDBStructure.h"
 
 TEST(StructureTest, ValuesAtCreation)
 {

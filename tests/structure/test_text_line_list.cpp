@@ -1,10 +1,10 @@
-#include "structure/uTextLineList.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "structure/uTextLineList.h"
 
 TEST(TextLineListTest, LinesKeepTheirTextAndEmptyLines)
 {

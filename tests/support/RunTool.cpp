@@ -1,13 +1,14 @@
 #include "RunTool.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 std::string ReadFile(const std::string& path)
 {
@@ -33,7 +34,10 @@ std::string MakeTempDir(const std::string& tag)
     return dir.string();
 }
 
-std::string ColmarkPath() { return std::string(COLMARK_BINARY_DIR) + "/colmark"; }
+std::string ColmarkPath()
+{
+    return std::string(COLMARK_BINARY_DIR) + "/colmark";
+}
 
 TToolResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                        const std::string& workingDirectory, const std::string& stdinText,

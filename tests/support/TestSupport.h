@@ -2,14 +2,14 @@
 
 // Small helpers shared by the test programs.
 
-#include "alignment/uGapProfile.h"
-#include "alignment/uSequences.h"
-#include "platform/Exception.h"
-
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "alignment/uGapProfile.h"
+#include "alignment/uSequences.h"
+#include "platform/Exception.h"
 
 // The message of the Exception that F raises, or "" when it raises none.
 template <class F>

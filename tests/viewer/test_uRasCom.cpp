@@ -1,23 +1,23 @@
 // The viewer link on Linux, with stand-in programs for the viewer and the file chooser.
 // The real viewer under Xvfb is tested by xvfb-test.sh.
-#include "TestSupport.h"
-#include "platform/Exception.h"
-#include "platform/FileIO.h"
-#include "viewer/uRasCom.h"
-
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
+
+#include "TestSupport.h"
+#include "platform/Exception.h"
+#include "platform/FileIO.h"
+#include "viewer/uRasCom.h"
 
 namespace fs = std::filesystem;
 
@@ -140,7 +140,6 @@ protected:
     int FOldInput = -1;
 };
 
-
 }  // namespace
 
 TEST_F(ViewerLinkLinux, StoredPathStartsTheViewerDetachedWithTheScript)
@@ -154,7 +153,8 @@ TEST_F(ViewerLinkLinux, StoredPathStartsTheViewerDetachedWithTheScript)
     EXPECT_FALSE(ViewerRan()) << "started before it had a command";
     ShowViewer(viewer.CommandWindow, SW_SHOWNORMAL);
     SendViewerCommand("script my file.scr", viewer.CommandWindow);
-    EXPECT_EQ(ViewerRecord(), "cwd=" + FDir.string() + "\narg=-script\narg=my file.scr\nsession=own\nstdin=open\n");
+    EXPECT_EQ(ViewerRecord(),
+              "cwd=" + FDir.string() + "\narg=-script\narg=my file.scr\nsession=own\nstdin=open\n");
     EXPECT_EQ(Settings(), before) << "settings rewritten without a dialog";
     std::string log;
     ASSERT_TRUE(TryReadWholeFile((FDir / "state/colmark/viewer.log").string(), log));
@@ -180,17 +180,21 @@ TEST_F(ViewerLinkLinux, RefusedCommandsStartNothing)
 {
     StorePath(Viewer);
     TViewerInfo viewer = LaunchViewer();
-    for (const char* text : {"script a\nb.scr", "script a.scr\r", "script\ta.scr", "script a\x7f", "script \x1b"})
+    for (const char* text :
+         {"script a\nb.scr", "script a.scr\r", "script\ta.scr", "script a\x7f", "script \x1b"})
         EXPECT_NE(MessageOf([&] { SendViewerCommand(text, viewer.CommandWindow); }).find("control character"),
                   std::string::npos)
             << text;
-    EXPECT_NE(MessageOf([&] { SendViewerCommand("zap", viewer.CommandWindow); }).find("only be started with a script"),
+    EXPECT_NE(MessageOf([&] {
+                  SendViewerCommand("zap", viewer.CommandWindow);
+              }).find("only be started with a script"),
               std::string::npos);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(ViewerRan());
     // Codes above 127 are ordinary characters of a file name.
     SendViewerCommand("script caf\xc3\xa9.scr", viewer.CommandWindow);
-    EXPECT_EQ(ViewerRecord(), "cwd=" + FDir.string() + "\narg=-script\narg=caf\xc3\xa9.scr\nsession=own\nstdin=open\n");
+    EXPECT_EQ(ViewerRecord(),
+              "cwd=" + FDir.string() + "\narg=-script\narg=caf\xc3\xa9.scr\nsession=own\nstdin=open\n");
 }
 
 TEST_F(ViewerLinkLinux, WindowsOfNoViewerAreIgnored)
@@ -212,10 +216,12 @@ TEST_F(ViewerLinkLinux, WindowsOfNoViewerAreIgnored)
 
 TEST_F(ViewerLinkLinux, ViewerThatCannotRunIsAnErrorNamingIt)
 {
-    StorePath(Program("bin/nodisplay", "#!/bin/sh\necho 'Gtk-WARNING: cannot open display: :99' >&2\nexit 1\n"));
+    StorePath(
+        Program("bin/nodisplay", "#!/bin/sh\necho 'Gtk-WARNING: cannot open display: :99' >&2\nexit 1\n"));
     TViewerInfo viewer = LaunchViewer();
     std::string message = MessageOf([&] { SendViewerCommand("script x.scr", viewer.CommandWindow); });
-    EXPECT_NE(message.find((FDir / "bin/nodisplay").string() + " ended at once with exit code 1"), std::string::npos)
+    EXPECT_NE(message.find((FDir / "bin/nodisplay").string() + " ended at once with exit code 1"),
+              std::string::npos)
         << message;
     EXPECT_NE(message.find("cannot open display: :99"), std::string::npos) << message;
 
@@ -250,8 +256,8 @@ TEST_F(ViewerLinkLinux, GraphicalChooser)
     Env.Set("XDG_CONFIG_HOME", std::nullopt);  // the settings go to ~/.config then
     Program("bin/rasmol", "#!/bin/sh\n");
     Program("bin/zenity", "#!/bin/bash\nprintf '%s\\n' \"$@\" > \"" + (FDir / "zenity.args").string() +
-                              "\"\n[ -e \"" + (FDir / "cancel").string() + "\" ] && exit 1\necho \"" + Viewer +
-                              "\"\n");
+                              "\"\n[ -e \"" + (FDir / "cancel").string() + "\" ] && exit 1\necho \"" +
+                              Viewer + "\"\n");
     std::string settings = (FDir / "home/.config/colmark/RasCom.ini").string();
 
     WriteWholeFile((FDir / "cancel").string(), "");
@@ -259,8 +265,8 @@ TEST_F(ViewerLinkLinux, GraphicalChooser)
     EXPECT_FALSE(FileExists(settings));
     std::string args;
     ASSERT_TRUE(TryReadWholeFile((FDir / "zenity.args").string(), args));
-    EXPECT_EQ(args, "--file-selection\n--title=Select RasMol executable file\n--filename=" + (FDir / "bin/rasmol").string() +
-                        "\n");
+    EXPECT_EQ(args, "--file-selection\n--title=Select RasMol executable file\n--filename=" +
+                        (FDir / "bin/rasmol").string() + "\n");
 
     fs::remove(FDir / "cancel");
     TViewerInfo viewer = LaunchViewer();

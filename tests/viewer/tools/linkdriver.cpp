@@ -30,7 +30,8 @@ unsigned long OwnerOf(TWindowHandle window)
 
 bool HasWindow(const char* className, DWORD process)
 {
-    for (HWND w = FindWindowExA(nullptr, nullptr, className, nullptr); w; w = FindWindowExA(nullptr, w, className, nullptr))
+    for (HWND w = FindWindowExA(nullptr, nullptr, className, nullptr); w;
+         w = FindWindowExA(nullptr, w, className, nullptr))
         if (OwnerOf(w) == process) return true;
     return false;
 }
@@ -41,12 +42,14 @@ void Prestart(int count, const std::string& exe)
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
-        if (!CreateProcessA(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        if (!CreateProcessA(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &process))
             throw Exception("prestart failed: " + exe);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
         ULONGLONG deadline = GetTickCount64() + 30000;
-        while (!(HasWindow("RasWinClass", process.dwProcessId) && HasWindow("RasCliClass", process.dwProcessId))) {
+        while (!(HasWindow("RasWinClass", process.dwProcessId) &&
+                 HasWindow("RasCliClass", process.dwProcessId))) {
             if (GetTickCount64() > deadline) throw Exception("prestarted viewer showed no windows");
             Sleep(20);
         }
@@ -59,7 +62,10 @@ std::string Show(TWindowHandle window)
     return std::to_string(reinterpret_cast<UINT_PTR>(window)) + " owner=" + std::to_string(OwnerOf(window));
 }
 #else
-std::string Show(TWindowHandle window) { return std::to_string(window); }
+std::string Show(TWindowHandle window)
+{
+    return std::to_string(window);
+}
 #endif
 
 }  // namespace
@@ -92,7 +98,8 @@ int main(int argc, char** argv)
         if (viewer.MainWindow == TViewerInfo{}.MainWindow) {
             std::printf("none\n");
         } else {
-            std::printf("viewer main=%s cli=%s\n", Show(viewer.MainWindow).c_str(), Show(viewer.CommandWindow).c_str());
+            std::printf("viewer main=%s cli=%s\n", Show(viewer.MainWindow).c_str(),
+                        Show(viewer.CommandWindow).c_str());
         }
         std::fflush(stdout);
         TWindowHandle target = viaMain ? viewer.MainWindow : viewer.CommandWindow;

@@ -3,8 +3,8 @@
 //   dialoghelper cancel [SECONDS]
 //   dialoghelper choose PATH [SECONDS]
 // Prints "dialog" when it acted on the dialog; exit code 2 when none appeared in time.
-#include <windows.h>
 #include <dlgs.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>

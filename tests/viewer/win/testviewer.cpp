@@ -28,7 +28,8 @@ void Write(const std::string& text)
 std::string Hex(HWND window)
 {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%llx", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
+    std::snprintf(buffer, sizeof buffer, "%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
     return buffer;
 }
 
@@ -64,21 +65,21 @@ void LogScript(const std::string& name)
 LRESULT CALLBACK CommandProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CHAR: {
-        unsigned code = static_cast<unsigned>(wParam);
-        Write("char " + std::to_string(code));
-        if (code == 13) {
-            Write("line " + Line);
-            if (Line.rfind("script ", 0) == 0) LogScript(Line.substr(7));
-            Line.clear();
-        } else {
-            Line += static_cast<char>(code);
+        case WM_CHAR: {
+            unsigned code = static_cast<unsigned>(wParam);
+            Write("char " + std::to_string(code));
+            if (code == 13) {
+                Write("line " + Line);
+                if (Line.rfind("script ", 0) == 0) LogScript(Line.substr(7));
+                Line.clear();
+            } else {
+                Line += static_cast<char>(code);
+            }
+            return 0;
         }
-        return 0;
-    }
-    case WM_SHOWWINDOW:
-        Write(std::string("show ") + (wParam ? "1" : "0"));
-        break;
+        case WM_SHOWWINDOW:
+            Write(std::string("show ") + (wParam ? "1" : "0"));
+            break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -100,8 +101,8 @@ HWND Create(const char* className, WNDPROC proc, HINSTANCE instance)
     windowClass.lpszClassName = className;
     RegisterClassA(&windowClass);
     // Visible from the start, so that the link's hiding and showing show up as WM_SHOWWINDOW.
-    return CreateWindowA(className, className, WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, 400, 300, nullptr,
-                         nullptr, instance, nullptr);
+    return CreateWindowA(className, className, WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                         400, 300, nullptr, nullptr, instance, nullptr);
 }
 
 }  // namespace
