@@ -7,6 +7,7 @@
 #include "driver/uChainLookup.h"
 #include "driver/uRunConfiguration.h"
 #include "driver/uScriptLines.h"
+#include "driver/uStructureLoad.h"
 #include "driver/uViewerStep.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
@@ -35,6 +36,7 @@ void HandlePart(const TChainSpec& part, const TProtein& protein, TAlignment& ali
     TChain* chain = FindChain(protein, part.ModelNumber, part.ChainLetter);
     if (!chain) throw Exception("No chain '" + std::string(1, part.ChainLetter) + "' for " + part.Label);
     structureText->AddResidues(*chain, OpenBound, OpenBound);
+    const char chainLetter = ScriptChainLetter(part.ChainLetter, *chain);
     std::int32_t namedRow = IndexOfRowNamed(alignment, part.Label);
 
     TPdbProteinText* row = structureText.get();
@@ -49,8 +51,8 @@ void HandlePart(const TChainSpec& part, const TProtein& protein, TAlignment& ali
             char ch = row->Letters(i);
             if (ch == named.Letters(i) && ch != '-') {
                 const TSequenceItem* item = row->Items(i);
-                script.WriteLine(MarkedLine(columnCounter, ch, item->Residue->ResidueNumber, part.ChainLetter,
-                                            part.ModelNumber));
+                script.WriteLine(MarkedLine(columnCounter, ch, item->Residue->ResidueName,
+                                            item->Residue->ResidueNumber, chainLetter, part.ModelNumber));
             }
         }
     } catch (...) {
@@ -68,7 +70,7 @@ void CheckRun()
     ReadRunConfiguration();
 
     TProtein protein(PdbFileName);
-    protein.Load();
+    LoadStructure(protein, PdbLenient);
 
     TAlignment alignment;
     LoadScoringSystem(alignment.Scoring, ExecutableDirectory() + "matrix.ini");
