@@ -308,7 +308,8 @@ TEST_F(CaseVariant, SelenomethioninesAreMarkedUnderTheirOwnName)
 
 TEST_F(CaseVariant, TrimethyllysineIsMarkedInBrackets)
 {
-    TToolResult r = Run("cytochrome_c_d1yeb", {{"d1yeb__.pdb", DataText("modified/trimethyllysine_d1yeb/d1yeb_m3l.pdb")}});
+    TToolResult r = Run("cytochrome_c_d1yeb",
+                        {{"d1yeb__.pdb", DataText("modified/trimethyllysine_d1yeb/d1yeb_m3l.pdb")}});
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Stdout, "\r\n");
     int count = 0;

@@ -211,7 +211,7 @@ TEST(ReaderTest, ModifiedAminoAcidsStandInTheirChainInFileOrder)
     EXPECT_EQ(mse->Atoms(1)->Protein, &protein);
     EXPECT_EQ(chain->Residues(4)->ResidueName, "sep");
     EXPECT_EQ(chain->Residues(4)->IndexInChain, 4);
-    ASSERT_EQ(model->HetAtoms->Count(), 4);  // HOH, ALA, NAG, ZN
+    ASSERT_EQ(model->HetAtoms->Count(), 4);                  // HOH, ALA, NAG, ZN
     EXPECT_EQ(model->HetAtoms->Atoms(0)->AtomName, " O  ");  // the water
 }
 
