@@ -4,10 +4,10 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-BUILD_PKGS := cmake make g++ libc6-dev
+BUILD_PKGS := cmake make g++ libc6-dev gemmi-dev
 TEST_PKGS  := $(BUILD_PKGS) libgtest-dev libgmock-dev rasmol
 # The Windows build and its tests under wine, and the Linux viewer test with RasMol under Xvfb.
-WINDOWS_PKGS := cmake make g++-mingw-w64-x86-64-posix
+WINDOWS_PKGS := cmake make g++-mingw-w64-x86-64-posix gemmi-dev
 TEST_PKGS  += g++-mingw-w64-x86-64-posix wine wine64 xvfb x11-utils imagemagick
 WINDOWS_BUILD ?= build-windows
 BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev gemmi-dev python3 python3-gemmi time

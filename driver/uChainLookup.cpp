@@ -14,6 +14,11 @@ TChain* FindChain(const TProtein& Protein, std::int32_t ModelNumber, char ChainL
     return chain;
 }
 
+char ScriptChainLetter(char ConfiguredLetter, const TChain& Found)
+{
+    return ConfiguredLetter == '-' || ConfiguredLetter == ' ' ? ConfiguredLetter : Found.ChainID;
+}
+
 std::int32_t IndexOfRowNamed(const TAlignment& Alignment, const std::string& Label)
 {
     for (std::int32_t r = 0; r < Alignment.Count(); ++r)

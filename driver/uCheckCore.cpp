@@ -7,6 +7,7 @@
 #include "driver/uChainLookup.h"
 #include "driver/uPartAlignment.h"
 #include "driver/uRunConfiguration.h"
+#include "driver/uStructureLoad.h"
 #include "platform/Exception.h"
 #include "platform/Paths.h"
 #include "structure/uPDBErrors.h"
@@ -35,6 +36,7 @@ const TChain& ChainOfPart(const TProtein& protein, TPartInfo& part, char chainLe
     if (!chain) throw EPartNotAligned(TFailureKind::NoChain, "no chain '" + part.ChainId + "'");
     part.FoundChainId = std::string(1, chain->ChainID);
     part.FoundModelNumber = chain->Model ? chain->Model->ModelNumber : 0;
+    part.ScriptChainId = std::string(1, ScriptChainLetter(chainLetter, *chain));
     return *chain;
 }
 
@@ -121,7 +123,7 @@ void RunCheckCore(const std::vector<TCheckOutput*>& Outputs)
     TOutputList out(Outputs);
 
     TProtein protein(PdbFileName);
-    NamingFile("structure file", PdbFileName, [&] { protein.Load(); });
+    NamingFile("structure file", PdbFileName, [&] { LoadStructure(protein, PdbLenient); });
 
     TAlignment alignment;
     LoadScoringSystem(alignment.Scoring, ExecutableDirectory() + "matrix.ini");

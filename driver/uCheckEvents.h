@@ -39,6 +39,9 @@ struct TPartInfo {
     std::string ChainId;                // as configured; "-": no chain given
     std::string FoundChainId;           // the chain that was aligned, as the file writes it (after start)
     std::int32_t FoundModelNumber = 0;  // the model whose chain was aligned
+    // The chain as the RasMol script names it: the found chain's id, or "-" / " " as configured
+    // when no chain was given.
+    std::string ScriptChainId = "-";
 };
 
 // One residue of the part's chain, where it stands after the part was aligned.

@@ -54,9 +54,9 @@ void TRasmolOutput::Start(const TRunInfo& Run)
 
 void TRasmolOutput::ResidueMarked(const TPartInfo& Part, const TPlacedResidue& Residue)
 {
-    const char chain = Part.ChainId.empty() ? '-' : Part.ChainId[0];
-    FScript->WriteLine(
-        MarkedLine(Residue.Column, Residue.Letter, Residue.ResidueNumber, chain, Part.ModelNumber));
+    const char chain = Part.ScriptChainId.empty() ? '-' : Part.ScriptChainId[0];
+    FScript->WriteLine(MarkedLine(Residue.Column, Residue.Letter, Residue.ResidueName, Residue.ResidueNumber,
+                                  chain, Part.ModelNumber));
 }
 
 void TRasmolOutput::PartFailed(const TPartInfo& Part, const TPartFailureInfo&)

@@ -12,6 +12,7 @@ std::string PdbFileName;
 std::string AlignmentFileName;
 std::string ScriptFileName;
 bool RunViewer = false;
+bool PdbLenient = false;
 std::vector<TChainSpec> ChainSpecs;
 std::string UnionName = DefaultUnionName;
 bool Quiet = false;
@@ -95,6 +96,7 @@ void ResetRunConfiguration()
     AlignmentFileName.clear();
     ScriptFileName.clear();
     RunViewer = false;
+    PdbLenient = false;
     ChainSpecs.clear();
     UnionName = DefaultUnionName;
     Quiet = false;
@@ -131,6 +133,7 @@ void ReadRunConfiguration()
     AlignmentFileName = ini.ReadString(TaskSection, "fasta_file", "");
     ScriptFileName = ini.ReadString(TaskSection, "scr_file", "");
     RunViewer = ini.ReadBool(TaskSection, "run", false);
+    PdbLenient = ini.ReadBool(TaskSection, "pdb_lenient", false);
 
     // RasMol 2.7.6 made "align" a command word; this key lets the union set carry another name.
     std::string unionName = ini.ReadString(TaskSection, "union_name", "");

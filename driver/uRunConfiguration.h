@@ -17,6 +17,8 @@ extern std::string PdbFileName;
 extern std::string AlignmentFileName;
 extern std::string ScriptFileName;
 extern bool RunViewer;
+// Key pdb_lenient: malformed structure fields that the check never uses read as 0.
+extern bool PdbLenient;
 extern std::vector<TChainSpec> ChainSpecs;
 // Name of the union set in the script: "align", or the valid value of key union_name.
 extern std::string UnionName;

@@ -62,11 +62,31 @@ std::vector<std::string> FinalViewLines(const std::string& UnionSet)
             "cpk 80"};
 }
 
-std::string MarkedLine(std::int32_t k, char Letter, std::int32_t ResidueNumber, char ChainLetter,
-                       std::int32_t ModelNumber)
+namespace {
+
+// The residue as RasMol selects it by name.
+std::string ScriptResidueName(char Letter, std::string_view ResidueName)
+{
+    std::string name;
+    if (ResidueName.empty() || ResidueIndexOfName(ResidueName) >= 0) {
+        for (char c : ThreeLetterName(Upper(Letter))) name += Upper(c);
+        return name;
+    }
+    bool lettersOnly = true;
+    for (char c : ResidueName) {
+        name += Upper(c);
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) lettersOnly = false;
+    }
+    return lettersOnly ? name : "[" + name + "]";
+}
+
+}  // namespace
+
+std::string MarkedLine(std::int32_t k, char Letter, std::string_view ResidueName, std::int32_t ResidueNumber,
+                       char ChainLetter, std::int32_t ModelNumber)
 {
     std::string line = "define " + Col(k) + " " + Col(k) + " or ";
-    for (char c : ThreeLetterName(Upper(Letter))) line += Upper(c);
+    line += ScriptResidueName(Letter, ResidueName);
     line += std::to_string(ResidueNumber);
     if (ChainLetter != '-') {
         line += ':';

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/FileIO.h"
+#include "structure/uModifiedResidues.h"
 #include "structure/uPDBErrors.h"
 #include "structure/uPDBStructure.h"
 #include "structure/uPdbLines.h"
@@ -36,21 +37,58 @@ std::int8_t ParseCharge(std::string_view Field, bool RaiseOnError)
 
 }  // namespace
 
-TAtom* TAtomList::AddAtom(std::string_view Line, bool RaiseOnError)
+namespace {
+
+// Reads a field that the check never uses. Without Unused a malformed one raises as every field
+// does; with it, it is noted there and, when Unused->ReadAsZero, read as 0.
+template <class Read>
+auto UnusedField(const char* Name, std::string_view Text, TUnusedFieldReading* Unused, Read read)
+    -> decltype(read(true))
+{
+    if (!Unused) return read(false);
+    try {
+        // Raising is how a malformed field shows itself here, also where RaiseOnError is off.
+        return read(true);
+    } catch (const Exception&) {
+        if (Unused->Field.empty()) {
+            Unused->Field = Name;
+            Unused->Text = std::string(Text);
+            Unused->FieldLineIndex = Unused->LineIndex;
+        }
+        if (!Unused->ReadAsZero) throw;
+        ++Unused->Count;
+        return decltype(read(true)){};
+    }
+}
+
+}  // namespace
+
+TAtom* TAtomList::AddAtom(std::string_view Line, bool RaiseOnError, TUnusedFieldReading* Unused)
 {
     auto atom = std::make_unique<TAtom>();
     atom->Owner = this;
+    // Lenient reading raises to see a malformed field; strict reading keeps RaiseOnError.
+    auto raises = [&](bool Noting) { return RaiseOnError || (Noting && Unused->ReadAsZero); };
     // Fields are read in this order so that of several malformed fields the first is reported.
-    atom->Serial = ParseIntField(FieldOf(Line, 7, 11), PdbError, RaiseOnError);
+    const std::string_view serial = FieldOf(Line, 7, 11);
+    atom->Serial = UnusedField("serial number", serial, Unused,
+                               [&](bool n) { return ParseHybrid36Field(serial, 5, PdbError, raises(n)); });
     atom->AtomName = std::string(FieldOf(Line, 13, 16));
     atom->Element = std::string(AfterLastBlank(FieldOf(Line, 77, 78)));
     atom->X = ParseDigitsField(FieldOf(Line, 31, 38), PdbError, RaiseOnError);
     atom->Y = ParseDigitsField(FieldOf(Line, 39, 46), PdbError, RaiseOnError);
     atom->Z = ParseDigitsField(FieldOf(Line, 47, 54), PdbError, RaiseOnError);
-    atom->Occupancy = ParseRealField(FieldOf(Line, 55, 60), 2, PdbError, RaiseOnError);
-    atom->TempFactor = ParseRealField(FieldOf(Line, 61, 66), 2, PdbError, RaiseOnError);
+    const std::string_view occupancy = FieldOf(Line, 55, 60);
+    atom->Occupancy = UnusedField("occupancy", occupancy, Unused,
+                                  [&](bool n) { return ParseRealField(occupancy, 2, PdbError, raises(n)); });
+    const std::string_view tempFactor = FieldOf(Line, 61, 66);
+    atom->TempFactor = UnusedField("temperature factor", tempFactor, Unused, [&](bool n) {
+        return ParseRealField(tempFactor, 2, PdbError, raises(n));
+    });
     atom->AltLoc = ColumnOf(Line, 17);
-    atom->Charge = ParseCharge(FieldOf(Line, 79, 80), RaiseOnError);
+    const std::string_view charge = FieldOf(Line, 79, 80);
+    atom->Charge =
+        UnusedField("charge", charge, Unused, [&](bool n) { return ParseCharge(charge, raises(n)); });
     return Add(std::move(atom));
 }
 
@@ -159,6 +197,9 @@ void TProtein::LoadFromText(std::string_view Text)
 
 void TProtein::ReadLines()
 {
+    const bool readAsZero = UnusedFields.ReadAsZero;
+    UnusedFields = TUnusedFieldReading{};  // what this read meets
+    UnusedFields.ReadAsZero = readAsZero;
     std::size_t i = 0;
     try {
         ReadLinesFrom(i);
@@ -174,10 +215,12 @@ void TProtein::ReadLinesFrom(std::size_t& i)
         const std::string_view line = Lines[i];
         if (line.size() < 6) continue;
         const std::string_view record = line.substr(0, 6);
+        const auto lineIndex = static_cast<std::int32_t>(i);
+        UnusedFields.LineIndex = lineIndex;
         if (record == "ATOM  ")
-            ReadAtomRecord(line, static_cast<std::int32_t>(i));
+            ReadAtomRecord(line, lineIndex);
         else if (record == "HETATM")
-            ReadHetAtomRecord(line);
+            ReadHetAtomRecord(line, lineIndex);
         else if (record == "MODEL ")
             CurrentModel = ParseIntField(FieldOf(line, 11, 14), PdbError, RaiseOnError);
         // "ENDMDL" and every other record change nothing.
@@ -189,15 +232,26 @@ void TProtein::ReadAtomRecord(std::string_view Line, std::int32_t LineIndex)
     TModel* model = FindOrAddModel();
     TChain* chain = model->FindOrAddChain(ColumnOf(Line, 22));
     const std::string_view residueName = AfterLastBlank(FieldOf(Line, 18, 20));
-    const std::int32_t residueNumber = ParseIntField(FieldOf(Line, 23, 26), PdbError, RaiseOnError);
+    const std::int32_t residueNumber = ParseHybrid36Field(FieldOf(Line, 23, 26), 4, PdbError, RaiseOnError);
     const char insertionCode = ColumnOf(Line, 27);
     TResidue* residue = chain->FindOrAddResidue(residueName, residueNumber, insertionCode);
-    TAtom* atom = residue->AddAtom(Line, RaiseOnError);
+    TAtom* atom = residue->AddAtom(Line, RaiseOnError, &UnusedFields);
     atom->LineIndex = LineIndex;
     atom->Protein = this;
 }
 
-void TProtein::ReadHetAtomRecord(std::string_view Line)
+void TProtein::ReadHetAtomRecord(std::string_view Line, std::int32_t LineIndex)
 {
-    FindOrAddModel()->HetAtoms->AddAtom(Line, RaiseOnError);
+    // A modified amino acid stands in its chain like the residues of ATOM records; water,
+    // ligands and ions go to the model's hetero atoms. The records of one group follow each
+    // other, so the last name's answer is kept.
+    const std::string_view residueName = AfterLastBlank(FieldOf(Line, 18, 20));
+    if (residueName != FLastHetName) {
+        FLastHetName.assign(residueName);
+        FLastHetNameInChain = ModifiedAminoAcidLetter(residueName) != 0;
+    }
+    if (FLastHetNameInChain)
+        ReadAtomRecord(Line, LineIndex);
+    else
+        FindOrAddModel()->HetAtoms->AddAtom(Line, RaiseOnError, &UnusedFields);
 }

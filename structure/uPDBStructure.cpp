@@ -5,6 +5,7 @@
 #include <new>
 
 #include "structure/uAANames.h"
+#include "structure/uModifiedResidues.h"
 #include "structure/uPdbLines.h"
 
 namespace {
@@ -45,7 +46,8 @@ const char* TResidue::ClassName() const
 
 char TResidue::OneLetterCode() const
 {
-    return NameIndex >= 0 && NameIndex <= 29 ? ResidueLetters[static_cast<std::size_t>(NameIndex)] : '-';
+    if (NameIndex >= 0 && NameIndex <= 29) return ResidueLetters[static_cast<std::size_t>(NameIndex)];
+    return ModifiedLetter != 0 ? ModifiedLetter : '-';
 }
 
 std::int32_t TResidue::CapacityFor() const
@@ -181,6 +183,7 @@ TResidue* TChain::FindOrAddResidue(std::string_view ResidueName, std::int32_t Re
     residue->ResidueNumber = ResidueNumber;
     residue->InsertionCode = InsertionCode;
     residue->NameIndex = ResidueIndexOfName(ResidueName);
+    if (residue->NameIndex < 0) residue->ModifiedLetter = ModifiedAminoAcidLetter(ResidueName);
     TResidue* added = Add(std::move(residue));
     added->IndexInChain = Count() - 1;
     return added;
@@ -221,13 +224,16 @@ std::int32_t TModel::CapacityFor() const
 
 std::int32_t TModel::IndexOfChain(char Letter) const
 {
-    const char letter = Letter >= 'a' && Letter <= 'z' ? static_cast<char>(Letter - 'a' + 'A') : Letter;
-    const bool letterIsBlank = letter == ' ' || letter == '-';
+    // A file may have both 'C' and 'c': the id as written wins over its upper-case form.
+    const char upper = Letter >= 'a' && Letter <= 'z' ? static_cast<char>(Letter - 'a' + 'A') : Letter;
+    const bool letterIsBlank = Letter == ' ' || Letter == '-';
+    std::int32_t raised = -1;
     for (std::int32_t i = 0; i < Count(); ++i) {
         const char id = Chains(i)->ChainID;
-        if (id == letter || (letterIsBlank && (id == ' ' || id == '-'))) return i;
+        if (id == Letter || (letterIsBlank && (id == ' ' || id == '-'))) return i;
+        if (raised < 0 && id == upper) raised = i;
     }
-    return -1;
+    return raised;
 }
 
 TChain* TModel::ChainByLetter(char Letter) const

@@ -20,6 +20,18 @@ class TAtom;
 // A number that has not been set.
 constexpr std::int32_t NotSetNumber = -2147483647;
 
+// The atom fields that the check never uses: serial number, occupancy, temperature factor and
+// charge. How a reader treats a malformed one, and the first one it met.
+struct TUnusedFieldReading {
+    bool ReadAsZero = false;      // read a malformed one as 0 instead of raising
+    std::int32_t LineIndex = -1;  // the line being read, kept up to date by the reader
+    std::int32_t Count = 0;       // malformed fields read as 0
+    // The first malformed one met (read as 0, or the one that raised): field name, text, line.
+    std::string Field;
+    std::string Text;
+    std::int32_t FieldLineIndex = -1;
+};
+
 // Atoms in file order: a residue's atoms, or a model's hetero atoms.
 class TAtomList : public TContainer {
 public:
@@ -28,8 +40,9 @@ public:
     // A list holds atoms only.
     TAtom* Add(std::unique_ptr<TAtom> Atom);
     // Reads the atom fields of an ATOM or HETATM line, appends the atom and returns it.
-    // A malformed field raises and appends nothing.
-    TAtom* AddAtom(std::string_view Line, bool RaiseOnError);
+    // A malformed field raises and appends nothing. With Unused, a malformed field that the check
+    // never uses is noted there and read as 0 when Unused->ReadAsZero.
+    TAtom* AddAtom(std::string_view Line, bool RaiseOnError, TUnusedFieldReading* Unused = nullptr);
 
     TModel* Model = nullptr;  // owner when the list is a model's HetAtoms
 
@@ -40,10 +53,12 @@ protected:
 class TResidue : public TAtomList {
 public:
     const char* ClassName() const override;
-    // The table letter of NameIndex; '-' for a name outside the table.
+    // The table letter of NameIndex; for a name outside the table the letter of a modified
+    // amino acid (ModifiedLetter), else '-'.
     char OneLetterCode() const;
 
     std::int8_t NameIndex = -1;
+    char ModifiedLetter = 0;  // upper-case letter of a modified amino acid (MSE: 'M'); 0: none
     std::string ResidueName = "---";
     TChain* Chain = nullptr;
     std::int32_t IndexInChain = -1;
@@ -61,6 +76,8 @@ public:
     // A chain holds residues only.
     TResidue* Add(std::unique_ptr<TResidue> Residue);
     // The residue with these three values (names compared exactly), appended when there is none.
+    // A new residue gets its name's table index, or its letter when the name is a modified
+    // amino acid.
     TResidue* FindOrAddResidue(std::string_view ResidueName, std::int32_t ResidueNumber, char InsertionCode);
 
     TModel* Model = nullptr;
@@ -95,7 +112,8 @@ public:
     TChain* Chains(std::int32_t Index) const;
     // A model holds chains only.
     TChain* Add(std::unique_ptr<TChain> Chain);
-    // First chain matching Letter: upper-cased; a blank and '-' match each other; -1 when none.
+    // First chain whose identifier is Letter as written; when there is none, first chain
+    // matching Letter upper-cased. A blank and '-' match each other. -1 when none.
     std::int32_t IndexOfChain(char Letter) const;
     TChain* ChainByLetter(char Letter) const;  // nullptr = none
     // The chain with exactly this identifier, appended when there is none.
@@ -159,6 +177,9 @@ public:
     std::string FileName;
     std::int32_t CurrentModel = 0;
     bool RaiseOnError = true;
+    // Malformed serial numbers, occupancies, temperature factors and charges: set ReadAsZero
+    // before loading to read them as 0; the rest tells what the last load met.
+    TUnusedFieldReading UnusedFields;
     TTextLineList Lines;  // the file's lines as last read by Load
 
 protected:
@@ -168,5 +189,7 @@ private:
     void ReadLines();
     void ReadLinesFrom(std::size_t& Index);  // Index: the line being read, also when this raises
     void ReadAtomRecord(std::string_view Line, std::int32_t LineIndex);
-    void ReadHetAtomRecord(std::string_view Line);
+    void ReadHetAtomRecord(std::string_view Line, std::int32_t LineIndex);
+    std::string FLastHetName;  // the residue name of the last HETATM record
+    bool FLastHetNameInChain = false;
 };

@@ -85,6 +85,47 @@ std::int32_t ParseIntField(std::string_view Text, TErrorClass ErrorClass, bool R
     return 0;
 }
 
+namespace {
+
+// The hybrid-36 form of exactly Width characters; false for every other text.
+bool TryHybrid36(std::string_view Text, std::size_t Width, std::int32_t& Value)
+{
+    if (Width < 1 || Width > 5 || Text.size() != Width) return false;
+    const char first = Text[0];
+    const bool upper = first >= 'A' && first <= 'Z';
+    if (!upper && !(first >= 'a' && first <= 'z')) return false;
+    const char letterBase = upper ? 'A' : 'a';
+    std::int64_t digits = 0;
+    for (char c : Text) {
+        std::int64_t d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= letterBase && c <= letterBase + 25)
+            d = 10 + (c - letterBase);
+        else
+            return false;
+        digits = digits * 36 + d;
+    }
+    std::int64_t decimalEnd = 1, letterStep = 1;  // 10^Width and 36^(Width-1)
+    for (std::size_t i = 0; i < Width; ++i) decimalEnd *= 10;
+    for (std::size_t i = 1; i < Width; ++i) letterStep *= 36;
+    // The upper-case range starts at "A000..", the lower-case one where the upper-case one ends.
+    std::int64_t value = digits - 10 * letterStep + decimalEnd;
+    if (!upper) value += 26 * letterStep;
+    Value = static_cast<std::int32_t>(value);  // at most 87440031 for five columns
+    return true;
+}
+
+}  // namespace
+
+std::int32_t ParseHybrid36Field(std::string_view Text, std::size_t Width, TErrorClass ErrorClass,
+                                bool RaiseOnError)
+{
+    std::int32_t value = 0;
+    if (TryPlainField(Text, value) || TryHybrid36(Text, Width, value)) return value;
+    return ParseIntField(Text, ErrorClass, RaiseOnError);
+}
+
 std::int32_t ParseDigitsField(std::string_view Text, TErrorClass ErrorClass, bool RaiseOnError)
 {
     // The usual coordinate: at most one leading '-' and one to nine digits among other

@@ -28,6 +28,13 @@ std::string_view AfterLastBlank(std::string_view Text);
 // Malformed: ErrorClass("<Text> is not a valid value") when RaiseOnError, else 0.
 std::int32_t ParseIntField(std::string_view Text, TErrorClass ErrorClass, bool RaiseOnError);
 
+// A serial or residue number field of Width columns that may be written in hybrid-36: numbers
+// from 10^Width on as Width base-36 digits led by a letter, upper case first ("A0000" is 100000
+// for Width 5, "ZZZZZ" is followed by "a0000"), mixed case never. Any other text is read as
+// ParseIntField reads it.
+std::int32_t ParseHybrid36Field(std::string_view Text, std::size_t Width, TErrorClass ErrorClass,
+                                bool RaiseOnError);
+
 // Keeps only '-' and digits of Text, then ParseIntField of the kept text: "-0.045" gives -45.
 std::int32_t ParseDigitsField(std::string_view Text, TErrorClass ErrorClass, bool RaiseOnError);
 

@@ -88,7 +88,25 @@ TEST(FindChain, LetterRules)
     EXPECT_EQ(FindChain(*dash, -1, ' ')->ChainID, '-');
 
     auto lower = Load(Pdb({{0, 'a'}}));
-    EXPECT_EQ(FindChain(*lower, -1, 'a'), nullptr);  // 'a' is searched as 'A'
+    EXPECT_EQ(FindChain(*lower, -1, 'a')->ChainID, 'a');  // as written first
+    EXPECT_EQ(FindChain(*lower, -1, 'A'), nullptr);
+
+    auto both = Load(Pdb({{0, 'C'}, {0, 'c'}, {0, 'H'}}));
+    EXPECT_EQ(FindChain(*both, -1, 'c')->ChainID, 'c');
+    EXPECT_EQ(FindChain(*both, -1, 'C')->ChainID, 'C');
+    EXPECT_EQ(FindChain(*both, -1, 'h')->ChainID, 'H');  // raised when no chain has it as written
+}
+
+TEST(ScriptChainLetter, TheAlignedChainAsTheFileWritesIt)
+{
+    TChain h;
+    h.ChainID = 'H';
+    TChain blank;
+    blank.ChainID = '-';
+    EXPECT_EQ(ScriptChainLetter('h', h), 'H');
+    EXPECT_EQ(ScriptChainLetter('H', h), 'H');
+    EXPECT_EQ(ScriptChainLetter('-', h), '-');  // no chain given: none in the script
+    EXPECT_EQ(ScriptChainLetter(' ', blank), ' ');
 }
 
 TEST(IndexOfRowNamed, ExactFirstMatch)

@@ -102,9 +102,10 @@ TEST_F(CheckRunTest, MarksNegativeNumbersAndDropsInsertionCodes)
     EXPECT_EQ(r.Stdout, "\r\n");
     std::vector<std::string> s = Script();
     std::vector<std::string> marked(s.begin() + 6, s.begin() + 16);
-    std::vector<std::string> expected{"define col1 col1 or MET-1:a", "define col2 col2 or LYS0:a",
-                                      "define col3 col3 or ALA52:a", "define col4 col4 or GLY52:a",
-                                      "define col5 col5 or TRP53:a", "define col1 col1 or MET-1/1",
+    // chain=a finds chain A and names it as the file writes it.
+    std::vector<std::string> expected{"define col1 col1 or MET-1:A", "define col2 col2 or LYS0:A",
+                                      "define col3 col3 or ALA52:A", "define col4 col4 or GLY52:A",
+                                      "define col5 col5 or TRP53:A", "define col1 col1 or MET-1/1",
                                       "define col2 col2 or LYS0/1",  "define col3 col3 or ALA52/1",
                                       "define col4 col4 or GLY52/1", "define col5 col5 or TRP53/1"};
     EXPECT_EQ(marked, expected);
@@ -179,7 +180,10 @@ TEST_F(CheckRunTest, FailuresOutsideThePartsEndTheRunWithExitCodeOne)
     bad.replace(bad.find("ATOM      2"), 11, "ATOM     2A");
     r = Run(Task, bad, ">r1\nMK\n");
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Stderr, "colmark: error: structure file 's.pdb', line 3:    2A is not a valid value\n");
+    EXPECT_EQ(
+        r.Stderr,
+        "colmark: error: structure file 's.pdb', line 3:    2A is not a valid value (serial number, a field "
+        "the check does not use: pdb_lenient=1 in [check_task] reads such fields as 0)\n");
 
     r = Run("[check_task]\npdb_file=s.pdb\nfasta_file=a.fasta\nscr_file=no/such/dir/out.scr\n",
             AtomLines(ChainA()), ">r1\nMK\n");
@@ -210,6 +214,165 @@ TEST_F(CheckRunTest, EmptyAlignmentNameReadsStandardInput)
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Stdout, "\r\n");
     EXPECT_EQ(Script().size(), 9 * 5 + 16 + 5u);
+}
+
+// A copy of a golden case, with files replaced or added, run in a fresh folder.
+class CaseVariant : public ::testing::Test {
+protected:
+    void SetUp() override { Dir = MakeTempDir("variant"); }
+    void TearDown() override { fs::remove_all(Dir); }
+    TToolResult Run(const std::string& caseName,
+                    const std::vector<std::pair<std::string, std::string>>& files)
+    {
+        for (const auto& entry : fs::directory_iterator(fs::path(COLMARK_TEST_DATA) / "cases" / caseName))
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), fs::path(Dir) / entry.path().filename(),
+                              fs::copy_options::overwrite_existing);
+        for (const auto& [name, text] : files) WriteFile(Dir + "/" + name, text);
+        return RunProgram(ColmarkPath(), {}, Dir);
+    }
+    static std::vector<std::string> Golden(const std::string& caseName)
+    {
+        return SplitCrLf(
+            ReadFile(std::string(COLMARK_TEST_DATA) + "/cases/" + caseName + "/expected/out.scr"));
+    }
+    std::vector<std::string> Script() { return SplitCrLf(ReadFile(Dir + "/out.scr")); }
+    std::string Dir;
+};
+
+std::string DataText(const std::string& path)
+{
+    return ReadFile(std::string(COLMARK_TEST_DATA) + "/" + path);
+}
+
+// Every line of Lines with From replaced by To; Count tells how many lines changed.
+std::vector<std::string> Replaced(std::vector<std::string> lines, const std::string& from,
+                                  const std::string& to, int& count)
+{
+    count = 0;
+    for (std::string& line : lines)
+        if (std::size_t at = line.find(from); at != std::string::npos) {
+            line.replace(at, from.size(), to);
+            ++count;
+        }
+    return lines;
+}
+
+TEST_F(CaseVariant, SelenomethioninesAreMarkedUnderTheirOwnName)
+{
+    const std::string ini =
+        "[check_task]\npdb_file=s.pdb\nfasta_file=hba.fasta\nscr_file=out.scr\n[HBA_HUMAN]\nchain=A\n";
+    const std::vector<std::pair<std::string, std::string>> common{
+        {"colmark.ini", ini}, {"hba.fasta", DataText("viewer/hba.fasta")}};
+    auto files = common;
+    files.push_back({"s.pdb", DataText("viewer/hba.pdb")});
+    ASSERT_EQ(Run("hemoglobin_2hhb", files).ExitCode, 0);
+    const std::vector<std::string> withMet = Script();
+    files = common;
+    files.push_back({"s.pdb", DataText("modified/semet_hba/hba_mse.pdb")});
+    TToolResult r = Run("hemoglobin_2hhb", files);
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stdout, "\r\n");
+    // The same columns as the methionines, by the name RasMol selects them with.
+    int met32 = 0, met76 = 0;
+    std::vector<std::string> expected = Replaced(withMet, " MET32:A", " MSE32:A", met32);
+    expected = Replaced(expected, " MET76:A", " MSE76:A", met76);
+    EXPECT_EQ(met32 + met76, 2);
+    EXPECT_EQ(Script(), expected);
+}
+
+TEST_F(CaseVariant, TrimethyllysineIsMarkedInBrackets)
+{
+    TToolResult r = Run("cytochrome_c_d1yeb",
+                        {{"d1yeb__.pdb", DataText("modified/trimethyllysine_d1yeb/d1yeb_m3l.pdb")}});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stdout, "\r\n");
+    int count = 0;
+    const std::vector<std::string> expected =
+        Replaced(Golden("cytochrome_c_d1yeb"), " LYS72", " [M3L]72", count);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(Script(), expected);
+}
+
+TEST_F(CaseVariant, ChainIdsAreFoundAsWrittenFirstAndNamedAsTheFileWritesThem)
+{
+    // Lower-case values for upper-case chains: the golden script, byte for byte.
+    TToolResult r =
+        Run("hemoglobin_2hhb", {{"colmark.ini",
+                                 "[check_task]\r\npdb_file=2hhb.pdb\r\nfasta_file=globins.fasta\r\n"
+                                 "scr_file=out.scr\r\nrun=0\r\n\r\n[HBA_HUMAN]\r\nchain=a\r\n\r\n"
+                                 "[HBB_HUMAN]\r\nchain=b\r\n\r\n[HBB_HORSE]\r\nchain=d\r\n"}});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(Script(), Golden("hemoglobin_2hhb"));
+
+    // Chain D written as 'c' beside chain C: chain=c aligns the beta chain and names it 'c'.
+    std::string pdb = DataText("pdb/2hhb.pdb");
+    std::size_t start = 0, renamed = 0;
+    while (start < pdb.size()) {
+        std::size_t end = pdb.find('\n', start);
+        if (end == std::string::npos) end = pdb.size();
+        if (end - start > 21 && pdb.compare(start, 4, "ATOM") == 0 && pdb[start + 21] == 'D') {
+            pdb[start + 21] = 'c';
+            ++renamed;
+        }
+        start = end + 1;
+    }
+    ASSERT_GT(renamed, 1000u);
+    r = Run("hemoglobin_2hhb", {{"2hhb.pdb", pdb}});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stdout, "error in HBB_HORSE\r\n\r\n");  // chain=D: no chain is D any more
+    r = Run("hemoglobin_2hhb", {{"2hhb.pdb", pdb},
+                                {"colmark.ini",
+                                 "[check_task]\npdb_file=2hhb.pdb\nfasta_file=globins.fasta\nscr_file=out."
+                                 "scr\n[HBA_HUMAN]\nchain=C\n"
+                                 "[HBB_HUMAN]\nchain=B\n[HBB_HORSE]\nchain=c\n"}});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stdout, "\r\n");
+    int count = 0;
+    std::vector<std::string> expected = Replaced(Golden("hemoglobin_2hhb"), ":D", ":c", count);
+    EXPECT_EQ(count, 122);
+    // Chains A and C of 2HHB are the same alpha chain: chain C marks what chain A marked.
+    expected = Replaced(expected, ":A", ":C", count);
+    EXPECT_GT(count, 100);
+    EXPECT_EQ(Script(), expected);
+}
+
+TEST_F(CheckRunTest, MalformedFieldsTheCheckNeverUsesEndTheRunUnlessLenient)
+{
+    // An OPM-style dummy atom with a 4-decimal occupancy, and an AMBER-style charge, twice.
+    std::string pdb = AtomLines(ChainA());
+    std::string bad = pdb;
+    bad.replace(bad.find("  1.00 20.00", bad.find("ATOM      3")), 12, "1.0000 20.00");
+    bad.replace(bad.find("  1.00 20.00", bad.find("ATOM      4")), 12, "1.0000 20.00");
+    TToolResult r = Run(std::string(Task) + "[r1]\nchain=A\n", bad, ">r1\nMKAGW\n");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stderr,
+              "colmark: error: structure file 's.pdb', line 4: 1.0000 is not a valid real value (occupancy, "
+              "a field "
+              "the check does not use: pdb_lenient=1 in [check_task] reads such fields as 0)\n");
+    EXPECT_FALSE(fs::exists(Dir + "/out.scr"));
+
+    // quiet=1 keeps the summaries out: only what the reading has to say is left.
+    r = Run(std::string(Task) + "quiet=1\npdb_lenient=1\n[r1]\nchain=A\n", pdb, ">r1\nMKAGW\n");
+    ASSERT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stderr, "");  // nothing to say about a good file
+    const std::vector<std::string> fromGood = Script();
+    r = Run(std::string(Task) + "pdb_lenient=1\n[r1]\nchain=A\n", bad, ">r1\nMKAGW\n");
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(
+        r.Stderr.rfind("colmark: warning: structure file 's.pdb': 2 malformed fields that the check does not "
+                       "use read as 0 (pdb_lenient=1); the first: line 4, occupancy '1.0000'\n",
+                       0),
+        0u)
+        << r.Stderr;
+    EXPECT_EQ(Script(), fromGood);
+
+    // Lenient or not, a malformed coordinate ends the run as before.
+    std::string badX = pdb;
+    badX.replace(badX.find("   3.000   2.000"), 8, "   3-0.0");
+    r = Run(std::string(Task) + "pdb_lenient=1\n[r1]\nchain=A\n", badX, ">r1\nMKAGW\n");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stderr.find("pdb_lenient"), std::string::npos) << r.Stderr;
 }
 
 TEST(CommandLine, HelpAndVersion)

@@ -49,6 +49,15 @@ for src in "$cases"/*/; do
       status=1
     fi
     printf '%s\n' "$out" | grep -q 'RasMol> quit' || { echo "$name/$union: RasMol did not reach the end of the script"; status=1; }
+    # A case may list selections that must hold after its script: "expression<TAB>RasMol's count line".
+    if [ -f "$dir/rasmol_selections" ]; then
+      tr -d '\r' < "$dir/out.scr" | grep -v '^pause$' > "$dir/nopause.scr"
+      while IFS=$'\t' read -r expr want; do
+        got=$(cd "$dir" && printf 'load %s\nscript nopause.scr\nselect %s\nquit\n' "$pdb" "$expr" |
+              timeout 120 "$rasmol" -nodisplay 2>&1 | grep -E 'selected!|rror' | tail -n 1)
+        [ "$got" = "$want" ] || { echo "$name/$union: select $expr gave [$got], expected [$want]"; status=1; }
+      done < "$dir/rasmol_selections"
+    fi
   done
 done
 [ $status = 0 ] && echo "RasMol accepted every script"

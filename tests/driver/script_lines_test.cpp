@@ -29,7 +29,25 @@ TEST(ScriptLines, MarkedLineParts)
         {3, 'w', 2147483647, 'A', -2147483647, "define col3 col3 or TRP2147483647:A/-2147483647"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MarkedLine(c.k, c.letter, c.number, c.chain, c.model), c.expected) << c.expected;
+        EXPECT_EQ(MarkedLine(c.k, c.letter, "", c.number, c.chain, c.model), c.expected) << c.expected;
+}
+
+TEST(ScriptLines, MarkedLineNamesModifiedResiduesByTheirOwnName)
+{
+    struct Case {
+        char letter;
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {'m', "MSE", "define col4 col4 or MSE123:A"},    // MET123:A would select nothing
+        {'k', "M3L", "define col4 col4 or [M3L]123:A"},  // RasMol reads M3L123 as a syntax error
+        {'s', "sep", "define col4 col4 or SEP123:A"},   {'x', "0AF", "define col4 col4 or [0AF]123:A"},
+        {'m', "MET", "define col4 col4 or MET123:A"},  // table names keep today's form
+        {'m', "met", "define col4 col4 or MET123:A"},   {'u', "  U", "define col4 col4 or   U123:A"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MarkedLine(4, c.letter, c.name, 123, 'A', -1), c.expected) << c.name;
 }
 
 TEST(ScriptLines, FixedBlocksForColumnTwelveAndTheUnionName)

@@ -177,3 +177,40 @@ TEST(FieldTest, PutLeftAndPutRightKeepTheLineLength)
     EXPECT_EQ(line.substr(77), "ABC");
     EXPECT_EQ(line.substr(0, 2), "YZ");
 }
+
+TEST(FieldTest, Hybrid36SerialAndResidueNumbers)
+{
+    struct Case {
+        std::string Text;
+        std::size_t Width;
+        std::int32_t Value;
+    };
+    // Figures by the published rule: 10^w decimal values, then 26 * 36^(w-1) upper-case values,
+    // then as many lower-case ones.
+    for (const Case& c : std::vector<Case>{{"99999", 5, 99999},
+                                           {"A0000", 5, 100000},
+                                           {"A0001", 5, 100001},
+                                           {"A000Z", 5, 100035},
+                                           {"A0010", 5, 100036},
+                                           {"ZZZZZ", 5, 43770015},
+                                           {"a0000", 5, 43770016},
+                                           {"zzzzz", 5, 87440031},
+                                           {" 9999", 4, 9999},  // decimal first, whatever the width
+                                           {"9999", 4, 9999},
+                                           {"A000", 4, 10000},
+                                           {"ZZZZ", 4, 1223055},
+                                           {"a000", 4, 1223056},
+                                           {"zzzz", 4, 2436111},
+                                           // A letter-led field of full width is hybrid-36, not the
+                                           // platform's hexadecimal form.
+                                           {"X1FF", 4, 1084939},
+                                           {"$1FF", 4, 511},
+                                           {"  -7", 4, -7}}) {
+        EXPECT_EQ(ParseHybrid36Field(c.Text, c.Width, PdbError, true), c.Value) << c.Text;
+    }
+    // Mixed case, a short field or a non-digit is no hybrid-36 number: read as before.
+    for (const std::string text : {"Ab000", "aB000", "A000", "A00-0"})
+        EXPECT_EQ(FailureOf([&] { ParseHybrid36Field(text, 5, PdbError, true); }),
+                  "pdb:" + text + " is not a valid value");
+    EXPECT_EQ(ParseHybrid36Field("Ab000", 5, PdbError, false), 0);
+}

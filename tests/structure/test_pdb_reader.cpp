@@ -186,6 +186,106 @@ TEST(ReaderTest, HetatmRecordsGoToTheModelsHeteroAtomsOnly)
     EXPECT_EQ(water->Protein, nullptr);
 }
 
+TEST(ReaderTest, ModifiedAminoAcidsStandInTheirChainInFileOrder)
+{
+    auto het = [](const char* name, int number, const char* atom = " CA ") {
+        return TAtomRecord{.Record = "HETATM", .Name = atom, .ResName = name, .ResSeq = number}.Line();
+    };
+    TProtein protein("");
+    protein.LoadFromText(
+        Join({TAtomRecord{.ResName = "ALA", .ResSeq = 1}.Line(), het("MSE", 2, " N  "), het("MSE", 2, "SE  "),
+              TAtomRecord{.ResName = "GLY", .ResSeq = 3}.Line(), het("HOH", 101, " O  "), het("M3L", 4),
+              het("sep", 5), het("ALA", 6),  // a free amino acid of the table stays a hetero group
+              het("NAG", 7), het("ZN", 8), het("UNK", 9),
+              TAtomRecord{.ResName = "MSE", .ResSeq = 10}.Line()}));  // ATOM too
+    TModel* model = protein.Models(0);
+    ASSERT_EQ(model->Count(), 1);
+    TChain* chain = model->Chains(0);
+    EXPECT_EQ(Sequence(*chain), "AMGKSXM");
+    TResidue* mse = chain->Residues(1);
+    EXPECT_EQ(mse->ResidueName, "MSE");
+    EXPECT_EQ(mse->NameIndex, -1);
+    ASSERT_EQ(mse->Count(), 2);
+    EXPECT_EQ(mse->Atoms(1)->AtomName, "SE  ");
+    EXPECT_EQ(mse->Atoms(1)->LineIndex, 2);
+    EXPECT_EQ(mse->Atoms(1)->Protein, &protein);
+    EXPECT_EQ(chain->Residues(4)->ResidueName, "sep");
+    EXPECT_EQ(chain->Residues(4)->IndexInChain, 4);
+    ASSERT_EQ(model->HetAtoms->Count(), 4);                  // HOH, ALA, NAG, ZN
+    EXPECT_EQ(model->HetAtoms->Atoms(0)->AtomName, " O  ");  // the water
+}
+
+TEST(ReaderTest, Hybrid36SerialAndResidueNumbersInRecords)
+{
+    TProtein protein("");
+    protein.LoadFromText(
+        Join({WithColumns(WithColumns(TAtomRecord{}.Line(), 7, "A0000"), 23, "A000"),
+              WithColumns(WithColumns(TAtomRecord{}.Line(), 7, "a0000"), 23, "ZZZZ"),
+              WithColumns(TAtomRecord{.Record = "HETATM", .ResName = "HOH"}.Line(), 7, "B0000")}));
+    TChain* chain = protein.Models(0)->Chains(0);
+    ASSERT_EQ(chain->Count(), 2);
+    EXPECT_EQ(chain->Residues(0)->ResidueNumber, 10000);
+    EXPECT_EQ(chain->Residues(0)->Atoms(0)->Serial, 100000);
+    EXPECT_EQ(chain->Residues(1)->ResidueNumber, 1223055);
+    EXPECT_EQ(chain->Residues(1)->Atoms(0)->Serial, 43770016);
+    EXPECT_EQ(protein.Models(0)->HetAtoms->Atoms(0)->Serial, 100000 + 36 * 36 * 36 * 36);
+}
+
+TEST(ReaderTest, FieldsTheCheckNeverUsesRaiseOrReadAsZero)
+{
+    const std::string good = TAtomRecord{}.Line();
+    struct Case {
+        std::string Line, Failure, Field, Text;
+    };
+    // OPM dummy atoms, AMBER output, a 4-decimal occupancy, a charge written as a word.
+    const std::vector<Case> cases{
+        {WithColumns(good, 7, "  1A "), "pdb:  1A  is not a valid value", "serial number", "  1A "},
+        {WithColumns(good, 55, "1.0000"), "pdb:1.0000 is not a valid real value", "occupancy", "1.0000"},
+        {WithColumns(good, 55, "  a.bc"), "convert:'bc' is not a valid integer value", "occupancy", "  a.bc"},
+        {WithColumns(good, 61, "20.000"), "pdb:20.000 is not a valid real value", "temperature factor",
+         "20.000"},
+        {WithColumns(good, 79, "N1"), "pdb:N1 is not a valid value", "charge", "N1"},
+        {WithColumns(TAtomRecord{.Record = "HETATM", .ResName = "HOH"}.Line(), 79, "++"),
+         "pdb:++ is not a valid value", "charge", "++"}};
+    for (const Case& c : cases) {
+        // Default: the run ends with the message of today; the field is named for the hint.
+        TProtein strict("");
+        EXPECT_EQ(LoadFailure(strict, Join({good, c.Line})), c.Failure);
+        EXPECT_EQ(strict.UnusedFields.Field, c.Field);
+        EXPECT_EQ(strict.UnusedFields.Text, c.Text);
+        EXPECT_EQ(strict.UnusedFields.FieldLineIndex, 1);
+        EXPECT_EQ(strict.UnusedFields.Count, 0);
+
+        TProtein lenient("");
+        lenient.UnusedFields.ReadAsZero = true;
+        EXPECT_EQ(LoadFailure(lenient, Join({good, c.Line, c.Line})), "(none)") << c.Line;
+        EXPECT_EQ(lenient.UnusedFields.Count, 2);
+        EXPECT_EQ(lenient.UnusedFields.Field, c.Field);
+        EXPECT_EQ(lenient.UnusedFields.FieldLineIndex, 1);
+        EXPECT_TRUE(lenient.UnusedFields.ReadAsZero);
+    }
+    TProtein lenient("");
+    lenient.UnusedFields.ReadAsZero = true;
+    lenient.LoadFromText(WithColumns(WithColumns(good, 7, "  1A "), 55, "1.0000"));
+    TAtom* atom = lenient.Models(0)->Chains(0)->Residues(0)->Atoms(0);
+    EXPECT_EQ(atom->Serial, 0);
+    EXPECT_EQ(atom->Occupancy, 0.0f);
+    EXPECT_EQ(atom->TempFactor, 20.0f);                      // the good fields of the record are read
+    EXPECT_EQ(lenient.UnusedFields.Field, "serial number");  // the first one of the file
+    // A second load starts a new count and keeps the mode.
+    lenient.LoadFromText(good);
+    EXPECT_EQ(lenient.UnusedFields.Count, 0);
+    EXPECT_EQ(lenient.UnusedFields.Field, "");
+    EXPECT_TRUE(lenient.UnusedFields.ReadAsZero);
+    // Fields the check uses still end the load, and name no unused field.
+    for (const std::string& line : {WithColumns(good, 31, "   1-2.0"), WithColumns(good, 23, "  x ")}) {
+        TProtein p("");
+        p.UnusedFields.ReadAsZero = true;
+        EXPECT_NE(LoadFailure(p, line), "(none)");
+        EXPECT_EQ(p.UnusedFields.Field, "");
+    }
+}
+
 TEST(ReaderTest, ChainsAndResiduesRejoinEarlierOnes)
 {
     TProtein protein("");
@@ -514,6 +614,37 @@ TEST(RealEntryTest, CytochromeNegativeResidueNumbers)
               "TEFKAGSAKKGATLFKTRCQQCHTIEEGGPNKVGPNLHGIFGRHSGQVKGYSYTDANINKNVKWDEDSMSEYLTNPKKYIPGTKMAFGGLKKEK"
               "DRNDLITYLKK"
               "ACE");
+}
+
+// Real entries with modified residues written as hetero groups: chain A of 2HHB with both
+// methionines as selenomethionine (SD -> SE), as in a SAD-phased structure, and the yeast
+// cytochrome c of d1yeb with lysine 72 trimethylated, as the natively expressed protein is.
+TEST(RealEntryTest, SelenomethionineAndTrimethyllysineStayInTheirChains)
+{
+    TProtein semet(std::string(COLMARK_TEST_DATA) + "/modified/semet_hba/hba_mse.pdb");
+    semet.Load();
+    TProtein original(std::string(COLMARK_TEST_DATA) + "/viewer/hba.pdb");
+    original.Load();
+    TChain* chain = semet.Models(0)->Chains(0);
+    EXPECT_EQ(Sequence(*chain), Sequence(*original.Models(0)->Chains(0)));
+    EXPECT_EQ(AtomCount(*semet.Models(0)), AtomCount(*original.Models(0)));
+    EXPECT_EQ(semet.Models(0)->HetAtoms->Count(), 0);
+    TResidue* mse = chain->Residues(31);
+    EXPECT_EQ(mse->ResidueName + std::to_string(mse->ResidueNumber), "MSE32");
+    EXPECT_EQ(mse->Atoms(6)->AtomName, "SE  ");
+
+    TProtein m3l(std::string(COLMARK_TEST_DATA) + "/modified/trimethyllysine_d1yeb/d1yeb_m3l.pdb");
+    m3l.Load();
+    TChain* cytc = m3l.Models(0)->ChainByLetter(' ');
+    ASSERT_NE(cytc, nullptr);
+    EXPECT_EQ(Sequence(*cytc),
+              "TEFKAGSAKKGATLFKTRCQQCHTIEEGGPNKVGPNLHGIFGRHSGQVKGYSYTDANINKNVKWDEDSMSEYLTNPKKYIPGTKMAFGGLKKEK"
+              "DRNDLITYLKK"
+              "ACE");
+    TResidue* k72 = cytc->Residues(76);
+    EXPECT_EQ(k72->ResidueName + std::to_string(k72->ResidueNumber), "M3L72");
+    EXPECT_EQ(k72->Count(), 12);
+    EXPECT_EQ(m3l.Models(0)->HetAtoms->Count(), 0);
 }
 
 TEST(RealEntryTest, HivProteaseCAOnlyAndAnEnsembleWithARevisitedChain)

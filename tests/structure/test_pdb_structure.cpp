@@ -67,30 +67,35 @@ TEST(StructureTest, ModelLookupByNumberNotIndex)
     EXPECT_EQ(protein.ModelByNumber(0), nullptr);
 }
 
-TEST(StructureTest, ChainLookupUpperCasesAndTreatsBlankAndDashAlike)
+TEST(StructureTest, ChainLookupTakesTheIdAsWrittenFirstAndTreatsBlankAndDashAlike)
 {
     TModel model;
     TChain* lowerA = model.FindOrAddChain('a');
     TChain* dash = model.FindOrAddChain('-');
     TChain* blank = model.FindOrAddChain(' ');
     TChain* upperA = model.FindOrAddChain('A');
-    EXPECT_EQ(model.Count(), 4);  // the reader's lookup is exact
+    TChain* upperH = model.FindOrAddChain('H');
+    EXPECT_EQ(model.Count(), 5);  // the reader's lookup is exact
     EXPECT_EQ(model.FindOrAddChain('-'), dash);
     EXPECT_EQ(model.FindOrAddChain(' '), blank);
     EXPECT_EQ(dash->Model, &model);
 
-    EXPECT_EQ(model.IndexOfChain('a'), 3);
-    EXPECT_EQ(model.ChainByLetter('a'), upperA);
+    // Both 'a' and 'A' exist: each is found as written, whatever the order in the file.
+    EXPECT_EQ(model.IndexOfChain('a'), 0);
+    EXPECT_EQ(model.ChainByLetter('a'), lowerA);
     EXPECT_EQ(model.IndexOfChain('A'), 3);
+    EXPECT_EQ(model.ChainByLetter('A'), upperA);
+    // Only 'H': 'h' is raised to it.
+    EXPECT_EQ(model.ChainByLetter('h'), upperH);
     EXPECT_EQ(model.IndexOfChain(' '), 1);
     EXPECT_EQ(model.IndexOfChain('-'), 1);
     EXPECT_EQ(model.IndexOfChain('B'), -1);
     EXPECT_EQ(model.ChainByLetter('B'), nullptr);
-    (void)lowerA;
 
     TModel onlyLower;
     onlyLower.FindOrAddChain('a');
-    EXPECT_EQ(onlyLower.IndexOfChain('a'), -1);  // never finds a lower-case chain
+    EXPECT_EQ(onlyLower.IndexOfChain('a'), 0);
+    EXPECT_EQ(onlyLower.IndexOfChain('A'), -1);  // never lowered
     EXPECT_EQ(onlyLower.IndexOfChain(' '), -1);
 }
 
