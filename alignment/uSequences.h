@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "alignment/uAlignmentFormat.h"
 #include "alignment/uScoringSystem.h"
 
 class TChain;
@@ -117,7 +118,9 @@ public:
     void DeleteRow(std::int32_t Index);
     void DeleteColumn(std::int32_t Position);
     void RemoveGapColumns();
-    void LoadFromFile(const std::string& FileName);
+    // Appends the rows of an alignment file (standard input for an empty name), in any of the
+    // formats of uAlignmentFormat.h.
+    void LoadFromFile(const std::string& FileName, const TAlignmentReadOptions& Options = {});
 
     // Aligns Sequence into the alignment as the new last row, against the anchor row Row.
     // On success the alignment owns the sequence (Sequence becomes empty); on failure the

@@ -72,7 +72,9 @@ void CheckRun()
 
     TAlignment alignment;
     LoadScoringSystem(alignment.Scoring, ExecutableDirectory() + "matrix.ini");
-    alignment.LoadFromFile(AlignmentFileName);
+    TAlignmentReadOptions readOptions;
+    readOptions.DotIsGap = DotIsGap;
+    alignment.LoadFromFile(AlignmentFileName, readOptions);
     alignment.RemoveGapColumns();
     AddColumnRuler(alignment);
 

@@ -13,6 +13,7 @@ std::string ScriptFileName;
 bool RunViewer = false;
 std::vector<TChainSpec> ChainSpecs;
 std::string UnionName = DefaultUnionName;
+bool DotIsGap = false;
 
 namespace {
 const char* const TaskSection = "check_task";
@@ -39,6 +40,7 @@ void ResetRunConfiguration()
     RunViewer = false;
     ChainSpecs.clear();
     UnionName = DefaultUnionName;
+    DotIsGap = false;
 }
 
 bool IsValidSetName(const std::string& name)
@@ -62,6 +64,7 @@ void ReadRunConfiguration()
     AlignmentFileName = ini.ReadString(TaskSection, "fasta_file", "");
     ScriptFileName = ini.ReadString(TaskSection, "scr_file", "");
     RunViewer = ini.ReadBool(TaskSection, "run", false);
+    DotIsGap = ini.ReadBool(TaskSection, "dot_is_gap", false);
 
     // RasMol 2.7.6 made "align" a command word; this key lets the union set carry another name.
     std::string unionName = ini.ReadString(TaskSection, "union_name", "");
