@@ -95,12 +95,15 @@ void TAlignmentTextReader::Feed(const char* Data, std::size_t Length)
         return;
     }
     FPending.append(Data, Length);
-    if (DetectAlignmentFormat(FPending, false, format)) {
-        Decide(format);
-        std::string pending = std::move(FPending);
-        FPending.clear();
-        FeedFormat(pending.data(), pending.size());
-    }
+    if (DetectAlignmentFormat(FPending, false, format)) DecideAndFeedPending(format);
+}
+
+void TAlignmentTextReader::DecideAndFeedPending(TAlignmentFormat Format)
+{
+    Decide(Format);
+    std::string pending = std::move(FPending);
+    FPending.clear();
+    FeedFormat(pending.data(), pending.size());
 }
 
 void TAlignmentTextReader::FeedFormat(const char* Data, std::size_t Length)
@@ -168,10 +171,7 @@ void TAlignmentTextReader::Finish()
     if (!FDecided) {
         TAlignmentFormat format;
         DetectAlignmentFormat(FPending, true, format);
-        Decide(format);
-        std::string pending = std::move(FPending);
-        FPending.clear();
-        FeedFormat(pending.data(), pending.size());
+        DecideAndFeedPending(format);
     }
     if (FLines) {
         FLines->Finish();

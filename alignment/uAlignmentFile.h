@@ -32,6 +32,7 @@ public:
 
 private:
     void Decide(TAlignmentFormat Format);
+    void DecideAndFeedPending(TAlignmentFormat Format);
     void FeedFormat(const char* Data, std::size_t Length);
     void FeedFasta(const char* Data, std::size_t Length);
     void FinishRecord();

@@ -61,6 +61,11 @@ struct TOtherFormat {
     const char* Other;
 };
 
+void PrintTo(const TOtherFormat& c, std::ostream* os)
+{
+    *os << c.Other;
+}
+
 class GoldenCaseInOtherFormats : public ::testing::TestWithParam<TOtherFormat> {};
 
 TEST_P(GoldenCaseInOtherFormats, GiveTheSameOutputsByteForByte)
