@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "alignment/uClustalFile.h"
+#include "alignment/uStockholmFile.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/HeapAdvice.h"
@@ -52,7 +54,68 @@ struct TFileCloser {
 
 }  // namespace
 
+TAlignmentTextReader::TAlignmentTextReader(TAlignment& Alignment, const TAlignmentReadOptions& Options,
+                                           std::string Source)
+    : FAlignment(Alignment), FOptions(Options), FSource(std::move(Source))
+{
+}
+
+TAlignmentTextReader::~TAlignmentTextReader() = default;
+
+bool TAlignmentTextReader::Ended() const
+{
+    return FLines ? FLines->Ended() : FEnded;
+}
+
+void TAlignmentTextReader::Decide(TAlignmentFormat Format)
+{
+    FDecided = true;
+    FFormat = Format;
+    if (Format == TAlignmentFormat::Stockholm)
+        FLines = std::make_unique<TStockholmReader>(FAlignment, FSource);
+    if (Format == TAlignmentFormat::Clustal) FLines = std::make_unique<TClustalReader>(FAlignment, FSource);
+}
+
 void TAlignmentTextReader::Feed(const char* Data, std::size_t Length)
+{
+    if (FDecided) {
+        FeedFormat(Data, Length);
+        return;
+    }
+    // Until the first line with text is complete, the text waits here; most files show their
+    // format in the first piece, which then goes on without a copy.
+    TAlignmentFormat format;
+    if (FPending.empty()) {
+        if (DetectAlignmentFormat(std::string_view(Data, Length), false, format)) {
+            Decide(format);
+            FeedFormat(Data, Length);
+        } else {
+            FPending.assign(Data, Length);
+        }
+        return;
+    }
+    FPending.append(Data, Length);
+    if (DetectAlignmentFormat(FPending, false, format)) DecideAndFeedPending(format);
+}
+
+void TAlignmentTextReader::DecideAndFeedPending(TAlignmentFormat Format)
+{
+    Decide(Format);
+    std::string pending = std::move(FPending);
+    FPending.clear();
+    FeedFormat(pending.data(), pending.size());
+}
+
+void TAlignmentTextReader::FeedFormat(const char* Data, std::size_t Length)
+{
+    if (FLines) {
+        FLines->Feed(Data, Length);
+    } else {
+        FeedFasta(Data, Length);
+    }
+}
+
+void TAlignmentTextReader::FeedFasta(const char* Data, std::size_t Length)
 {
     const char* p = Data;
     const char* end = Data + Length;
@@ -82,9 +145,16 @@ void TAlignmentTextReader::Feed(const char* Data, std::size_t Length)
             std::size_t need = FFill + static_cast<std::size_t>(stop - p);
             if (FBuffer.size() < need) FBuffer.resize(std::max(need, 2 * FBuffer.size()));
             char* out = FBuffer.data() + FFill;
-            for (const char* q = p; q < stop; ++q) {
-                *out = *q;
-                out += SequenceCharacters[static_cast<unsigned char>(*q)];
+            if (FOptions.DotIsGap) {
+                for (const char* q = p; q < stop; ++q) {
+                    *out = *q == '.' ? '-' : *q;
+                    out += SequenceCharacters[static_cast<unsigned char>(*out)];
+                }
+            } else {
+                for (const char* q = p; q < stop; ++q) {
+                    *out = *q;
+                    out += SequenceCharacters[static_cast<unsigned char>(*q)];
+                }
             }
             // Dropped characters are rare (a CR, blanks); only then look for dots, which some
             // formats use as gaps and whose loss shifts every letter behind them.
@@ -116,6 +186,15 @@ void TAlignmentTextReader::CountDots(const char* From, const char* To)
 
 void TAlignmentTextReader::Finish()
 {
+    if (!FDecided) {
+        TAlignmentFormat format;
+        DetectAlignmentFormat(FPending, true, format);
+        DecideAndFeedPending(format);
+    }
+    if (FLines) {
+        FLines->Finish();
+        return;
+    }
     if (FInHeader) FinishHeader();
     FinishRecord();
     FAtLineStart = true;
@@ -146,7 +225,7 @@ void TAlignmentTextReader::FinishRecord()
     FAlignment.AddRow(std::move(row));
 }
 
-void TAlignment::LoadFromFile(const std::string& FileName)
+void TAlignment::LoadFromFile(const std::string& FileName, const TAlignmentReadOptions& Options)
 {
     std::FILE* file = stdin;
     if (!FileName.empty()) {
@@ -162,7 +241,9 @@ void TAlignment::LoadFromFile(const std::string& FileName)
     }
     TFileCloser closer{file, !FileName.empty()};
     AdviseHugePagesForHeapGrowth();
-    TAlignmentTextReader reader(*this);
+    TAlignmentTextReader reader(
+        *this, Options,
+        FileName.empty() ? "alignment on standard input" : "alignment file '" + FileName + "'");
     std::vector<char> block(1 << 16);
     while (!reader.Ended()) {
         errno = 0;
@@ -179,4 +260,5 @@ void TAlignment::LoadFromFile(const std::string& FileName)
     }
     reader.Finish();
     LoadNotes = reader.Notes();
+    LoadNotes.BlockFormat = reader.Format() != TAlignmentFormat::Fasta;
 }

@@ -1,26 +1,41 @@
 #pragma once
 
-// The alignment file format, read from text handed over in pieces of any size. LoadFromFile
-// feeds it the file block by block; the same reader serves input that is already in memory.
+// The alignment file, read from text handed over in pieces of any size. LoadFromFile feeds it
+// the file block by block; the same reader serves input that is already in memory. The format
+// is found from the text itself: Stockholm and Clustal by their first line, the FASTA-like
+// layout for everything else.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
+#include "alignment/uAlignmentFormat.h"
 #include "alignment/uSequences.h"
+
+class TAlignmentLineReader;
 
 class TAlignmentTextReader {
 public:
-    explicit TAlignmentTextReader(TAlignment& Alignment) : FAlignment(Alignment) {}
+    // Source names the text in messages about a malformed alignment.
+    explicit TAlignmentTextReader(TAlignment& Alignment, const TAlignmentReadOptions& Options = {},
+                                  std::string Source = "alignment text");
+    ~TAlignmentTextReader();
 
     // Reads the next piece of the text. Lines may run across pieces.
     void Feed(const char* Data, std::size_t Length);
     // The end of the text: finishes the last line and the last record.
     void Finish();
     // True once a Ctrl-Z has been read; everything after it is ignored.
-    bool Ended() const { return FEnded; }
+    bool Ended() const;
+    // The format found so far (FASTA until the text has told).
+    TAlignmentFormat Format() const { return FFormat; }
     const TAlignmentTextNotes& Notes() const { return FNotes; }
 
 private:
+    void Decide(TAlignmentFormat Format);
+    void DecideAndFeedPending(TAlignmentFormat Format);
+    void FeedFormat(const char* Data, std::size_t Length);
+    void FeedFasta(const char* Data, std::size_t Length);
     void FinishRecord();
     void FinishHeader();
     void CountDots(const char* From, const char* To);
@@ -28,6 +43,13 @@ private:
     TAlignmentTextNotes FNotes;
 
     TAlignment& FAlignment;
+    TAlignmentReadOptions FOptions;
+    std::string FSource;
+    bool FDecided = false;
+    TAlignmentFormat FFormat = TAlignmentFormat::Fasta;
+    std::string FPending;                          // the text up to the point where the format shows
+    std::unique_ptr<TAlignmentLineReader> FLines;  // the Stockholm or Clustal reader
+    // The FASTA-like layout.
     bool FEnded = false;
     bool FAtLineStart = true;
     bool FInHeader = false;

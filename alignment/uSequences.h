@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "alignment/uAlignmentFormat.h"
 #include "alignment/uScoringSystem.h"
 
 class TChain;
@@ -101,6 +102,7 @@ class TPdbProteinText : public TSequence {};
 struct TAlignmentTextNotes {
     bool SawText = false;           // a line with something other than blanks was read
     bool StartsWithHeader = false;  // the first such line starts with '>'
+    bool BlockFormat = false;       // read as Stockholm or Clustal, which have no '>'
     std::int64_t DroppedDots = 0;   // '.' characters left out of the rows
     std::string FirstRowWithDots;   // the name of the first row that had them
 };
@@ -126,7 +128,9 @@ public:
     void DeleteRow(std::int32_t Index);
     void DeleteColumn(std::int32_t Position);
     void RemoveGapColumns();
-    void LoadFromFile(const std::string& FileName);
+    // Appends the rows of an alignment file (standard input for an empty name), in any of the
+    // formats of uAlignmentFormat.h.
+    void LoadFromFile(const std::string& FileName, const TAlignmentReadOptions& Options = {});
     // What the last LoadFromFile noticed about its text.
     TAlignmentTextNotes LoadNotes;
 

@@ -3,6 +3,8 @@
 // Data: the alignment file named by COLMARK_BENCH_ALIGNMENT, by default
 // /tmp/bench-data/large/aln.fasta, made with
 //   python3 gen_case.py --size large --out /tmp/bench-data/large
+// The file may be in any format the reader takes; tests/data/formats/convert.py writes the same
+// alignment as Stockholm and Clustal.
 // The Python reader used for comparison is read_alignment of peer_common.py in the directory
 // COLMARK_BENCH_PEERS (default /work/shared/bench); it is skipped when absent.
 //

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "alignment/uAlignmentFormat.h"
 #include "alignment/uScoringSystem.h"
 #include "alignment/uSequences.h"
 #include "driver/uChainLookup.h"
@@ -110,6 +111,8 @@ void NamingFile(const std::string& what, const std::string& fileName, TStep step
         std::string where = what + " '" + fileName + "'";
         if (e.LineNumber > 0) where += ", line " + std::to_string(e.LineNumber);
         throw Exception(where + ": " + e.Message());
+    } catch (const EAlignmentFormatError&) {
+        throw;  // names its file and line already
     } catch (const Exception& e) {
         throw Exception(fileName.empty() ? what + " (standard input): " + e.Message()
                                          : what + " '" + fileName + "': " + e.Message());
@@ -127,7 +130,10 @@ void RunCheckCore(const std::vector<TCheckOutput*>& Outputs)
 
     TAlignment alignment;
     LoadScoringSystem(alignment.Scoring, ExecutableDirectory() + "matrix.ini");
-    NamingFile("alignment file", AlignmentFileName, [&] { alignment.LoadFromFile(AlignmentFileName); });
+    TAlignmentReadOptions readOptions;
+    readOptions.DotIsGap = DotIsGap;
+    NamingFile("alignment file", AlignmentFileName,
+               [&] { alignment.LoadFromFile(AlignmentFileName, readOptions); });
     TRunInfo run;
     for (std::int32_t r = 0; r < alignment.Count(); ++r) {
         const std::int32_t length = alignment.Rows(r).Count();

@@ -185,9 +185,10 @@ void TDiagnosticsOutput::RunStarted(const TRunInfo& Run)
     const std::string file = Run.AlignmentFileName.empty() ? "the alignment (standard input)"
                                                            : "alignment file '" + Run.AlignmentFileName + "'";
     const TAlignmentTextNotes& notes = Run.Alignment->LoadNotes;
-    if (notes.SawText && !notes.StartsWithHeader)
+    if (notes.SawText && !notes.StartsWithHeader && !notes.BlockFormat)
         Warn(file +
-             " does not start with '>': it is read as FASTA; a Clustal or Stockholm file gives wrong rows");
+             " does not start with '>' and is no Stockholm or Clustal file: it is read as FASTA, and its "
+             "rows may be wrong");
     if (notes.DroppedDots > 0)
         Warn(file + " has " + std::to_string(notes.DroppedDots) + " '.' characters in its rows (first in '" +
              EscapeForTerminal(notes.FirstRowWithDots) +

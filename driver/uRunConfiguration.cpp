@@ -19,6 +19,7 @@ bool Quiet = false;
 std::string ConfigurationFileName;
 bool ConfigurationFileFound = false;
 std::vector<std::string> ConfigurationWarnings;
+bool DotIsGap = false;
 
 namespace {
 const char* const TaskSection = "check_task";
@@ -103,6 +104,7 @@ void ResetRunConfiguration()
     ConfigurationFileName.clear();
     ConfigurationFileFound = false;
     ConfigurationWarnings.clear();
+    DotIsGap = false;
 }
 
 bool IsValidSetName(const std::string& name)
@@ -134,6 +136,7 @@ void ReadRunConfiguration()
     ScriptFileName = ini.ReadString(TaskSection, "scr_file", "");
     RunViewer = ini.ReadBool(TaskSection, "run", false);
     PdbLenient = ini.ReadBool(TaskSection, "pdb_lenient", false);
+    DotIsGap = ini.ReadBool(TaskSection, "dot_is_gap", false);
 
     // RasMol 2.7.6 made "align" a command word; this key lets the union set carry another name.
     std::string unionName = ini.ReadString(TaskSection, "union_name", "");

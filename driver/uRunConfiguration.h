@@ -22,6 +22,8 @@ extern bool PdbLenient;
 extern std::vector<TChainSpec> ChainSpecs;
 // Name of the union set in the script: "align", or the valid value of key union_name.
 extern std::string UnionName;
+// Key dot_is_gap: the alignment is aligned FASTA in which '.' marks a gap (A2M).
+extern bool DotIsGap;
 
 constexpr const char* DefaultUnionName = "align";
 // quiet=1: no summaries and no warnings on standard error (errors are still written).

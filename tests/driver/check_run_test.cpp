@@ -49,6 +49,80 @@ INSTANTIATE_TEST_SUITE_P(RealData, GoldenCase,
                          ::testing::Values("cytochrome_c_d1yeb", "elastase_1ppg_insertion_codes",
                                            "ferredoxin_1a70", "hemoglobin_2hhb", "hiv_protease_hivp"));
 
+// The same golden cases with the alignment as Stockholm or Clustal (converted from the case's FASTA
+// file): the same script, standard output, standard error and exit code.
+struct TOtherFormat {
+    const char* CaseName;
+    const char* Fasta;
+    const char* Other;
+};
+
+void PrintTo(const TOtherFormat& c, std::ostream* os)
+{
+    *os << c.Other;
+}
+
+class GoldenCaseInOtherFormats : public ::testing::TestWithParam<TOtherFormat> {};
+
+TEST_P(GoldenCaseInOtherFormats, GiveTheSameOutputsByteForByte)
+{
+    const TOtherFormat& c = GetParam();
+    fs::path source = fs::path(COLMARK_TEST_DATA) / "cases" / c.CaseName;
+    std::string dir = MakeTempDir("golden-format");
+    for (const auto& entry : fs::directory_iterator(source))
+        if (entry.is_regular_file() && entry.path().filename() != c.Fasta)
+            fs::copy_file(entry.path(), fs::path(dir) / entry.path().filename());
+    fs::copy_file(fs::path(COLMARK_TEST_DATA) / "formats" / c.Other, fs::path(dir) / c.Other);
+    std::string ini = ReadFile(dir + "/colmark.ini");
+    std::string key = std::string("fasta_file=") + c.Fasta;
+    ASSERT_NE(ini.find(key), std::string::npos);
+    ini.replace(ini.find(key), key.size(), std::string("fasta_file=") + c.Other);
+    WriteFile(dir + "/colmark.ini", ini);
+    TToolResult r = RunProgram(ColmarkPath(), {}, dir);
+    fs::path expected = source / "expected";
+    EXPECT_EQ(r.ExitCode, std::stoi(ReadFile((expected / "exit_code").string())));
+    EXPECT_EQ(r.Stdout, ReadFile((expected / "stdout").string()));
+    EXPECT_EQ(WithoutNotes(r.Stderr), ReadFile((expected / "stderr").string()));
+    EXPECT_EQ(ReadFile(dir + "/out.scr"), ReadFile((expected / "out.scr").string()));
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealData, GoldenCaseInOtherFormats,
+                         ::testing::Values(TOtherFormat{"hemoglobin_2hhb", "globins.fasta", "globins.sto"},
+                                           TOtherFormat{"hemoglobin_2hhb", "globins.fasta", "globins.aln"},
+                                           TOtherFormat{"hiv_protease_hivp", "hivp_xray.fa", "hivp_xray.sto"},
+                                           TOtherFormat{"hiv_protease_hivp", "hivp_xray.fa",
+                                                        "hivp_xray.aln"}),
+                         [](const auto& info) {
+                             std::string name = info.param.Other;
+                             for (char& ch : name)
+                                 if (ch == '.') ch = '_';
+                             return name;
+                         });
+
+// A tiny structure: one CA atom per residue.
+struct TRes {
+    const char* Name;
+    char Chain;
+    int Number;
+    char Insertion;
+};
+
+std::string AtomLines(const std::vector<TRes>& residues)
+{
+    std::string text = "HEADER    TEST\n";
+    int serial = 1;
+    for (const TRes& r : residues) {
+        char line[100];
+        std::snprintf(line, sizeof line,
+                      "ATOM  %5d  CA  %3s %c%4d%c   %8.3f%8.3f%8.3f%6.2f%6.2f           C  \n", serial,
+                      r.Name, r.Chain, r.Number, r.Insertion, 1.0 * serial, 2.0, 3.0, 1.0, 20.0);
+        text += line;
+        ++serial;
+    }
+    return text + "HETATM 9999  O   HOH W   1       0.000   0.000   0.000  1.00 20.00           O  \nEND\n";
+}
+
 // Runs colmark in a fresh folder holding the given files.
 class CheckRunTest : public ::testing::Test {
 protected:
@@ -373,6 +447,39 @@ TEST_F(CheckRunTest, MalformedFieldsTheCheckNeverUsesEndTheRunUnlessLenient)
     r = Run(std::string(Task) + "pdb_lenient=1\n[r1]\nchain=A\n", badX, ">r1\nMKAGW\n");
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Stderr.find("pdb_lenient"), std::string::npos) << r.Stderr;
+}
+
+TEST_F(CheckRunTest, AlignmentFormatsThroughTheTool)
+{
+    // A Pfam row name, as written, names the part.
+    WriteFile(Dir + "/a.sto",
+              "# STOCKHOLM 1.0\n#=GF ID x\nr1/-1-53 MK.AGW\n#=GR r1/-1-53 SS CC.HHH\nr2 MKe..W\n//\n");
+    TToolResult r =
+        Run("[check_task]\npdb_file=s.pdb\nfasta_file=a.sto\nscr_file=out.scr\n[r1/-1-53]\nchain=A\n",
+            AtomLines(ChainA()), "");
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stdout, "\r\n");
+    std::vector<std::string> s = Script();
+    ASSERT_EQ(s.size(), 9 * 6 + 16 + 5u);  // the '.' column of r1 is a column
+    EXPECT_EQ(s[7], "define col1 col1 or MET-1:A");
+    EXPECT_EQ(s[9], "define col4 col4 or ALA52:A");
+    EXPECT_EQ(s[11], "define col6 col6 or TRP53:A");
+
+    // A malformed file ends the run with a message that names it.
+    WriteFile(Dir + "/a.sto", "# STOCKHOLM 1.0\nr1 MKAGW\n");
+    r = Run("[check_task]\npdb_file=s.pdb\nfasta_file=a.sto\nscr_file=out.scr\n[r1]\n", AtomLines(ChainA()),
+            "");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stderr,
+              "colmark: error: alignment file 'a.sto': no closing '//' line; the file may be cut short\n");
+
+    // dot_is_gap: '.' in FASTA rows is a gap, so the columns stay where the file has them.
+    const std::string a2m = ">r1\nMK.AGW\n>r2\nMKe..W\n";
+    r = Run(std::string(Task) + "dot_is_gap=1\n[r1]\nchain=A\n", AtomLines(ChainA()), a2m);
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(Script().size(), 9 * 6 + 16 + 5u);
+    r = Run(std::string(Task) + "[r1]\nchain=A\n", AtomLines(ChainA()), a2m);
+    EXPECT_EQ(Script().size(), 9 * 5 + 16 + 5u);
 }
 
 TEST(CommandLine, HelpAndVersion)

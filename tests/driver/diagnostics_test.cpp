@@ -98,9 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
             "colmark: warning: alignment file 'a.fasta' has rows of unequal length: 'r2' 3, 'r1' 5 "
             "positions; is it aligned?"},
         TDiagnosticCase{
-            "NotFasta", "[r1]\nchain=A\n", "CLUSTAL W (1.83) multiple sequence alignment\n\nr1 MKAGW\n",
-            "colmark: warning: alignment file 'a.fasta' does not start with '>': it is read as FASTA; "
-            "a Clustal or Stockholm file gives wrong rows"},
+            "NotFasta", "[r1]\nchain=A\n", "MSF: 5  Type: P\n\nr1 MKAGW\n",
+            "colmark: warning: alignment file 'a.fasta' does not start with '>' and is no Stockholm or "
+            "Clustal file: it is read as FASTA, and its rows may be wrong"},
         TDiagnosticCase{"ControlCharactersInLabels", "[r\x1b[31m1]\nchain=A\n", ">r1\nMKAGW\n",
                         "colmark: error in r\\x1B[31m1: no alignment row named 'r\\x1B[31m1'"}),
     [](const ::testing::TestParamInfo<TDiagnosticCase>& info) { return std::string(info.param.Name); });

@@ -1,6 +1,7 @@
 // libFuzzer target: alignment file text of any bytes, fed in pieces of a size taken from the
-// first input byte. Checks the row invariants, that the pieces do not matter, and that
-// RemoveGapColumns gives what deleting gap columns one at a time gives.
+// first input byte. Checks the row invariants, that the pieces do not matter (also for the
+// message of a malformed Stockholm or Clustal text), and that RemoveGapColumns gives what
+// deleting gap columns one at a time gives.
 
 #include <algorithm>
 #include <cstddef>
@@ -18,11 +19,19 @@ void Check(bool condition)
     if (!condition) std::abort();
 }
 
-void Read(TAlignment& a, const char* data, std::size_t size, std::size_t piece)
+// Reads the text; returns the message of a format error, or an empty text.
+std::string Read(TAlignment& a, const char* data, std::size_t size, std::size_t piece)
 {
-    TAlignmentTextReader reader(a);
-    for (std::size_t at = 0; at < size; at += piece) reader.Feed(data + at, std::min(piece, size - at));
-    reader.Finish();
+    try {
+        TAlignmentTextReader reader(a);
+        for (std::size_t at = 0; at < size; at += piece) reader.Feed(data + at, std::min(piece, size - at));
+        reader.Finish();
+    } catch (const EAlignmentFormatError& e) {
+        Check(!e.Message().empty());
+        Check(a.Count() == 0);
+        return e.Message();
+    }
+    return {};
 }
 
 void CheckRows(const TAlignment& a)
@@ -50,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t length = size - 1;
 
     TAlignment whole, pieces, reference;
-    Read(whole, text, length, length + 1);
-    Read(pieces, text, length, piece);
+    std::string error = Read(whole, text, length, length + 1);
+    Check(Read(pieces, text, length, piece) == error);
     Read(reference, text, length, length + 1);
     Check(whole.Count() == pieces.Count());
     for (std::int32_t r = 0; r < whole.Count(); ++r) {

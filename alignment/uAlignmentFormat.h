@@ -1,0 +1,35 @@
+#pragma once
+
+// The alignment file formats the reader knows, and how the text tells which one it is in.
+
+#include <string>
+#include <string_view>
+
+#include "platform/Exception.h"
+
+enum class TAlignmentFormat {
+    Fasta,      // records opened by '>' lines; the default for any other text
+    Stockholm,  // "# STOCKHOLM 1.0" (Pfam, Rfam, HMMER)
+    Clustal,    // "CLUSTAL ..." and the same layout written by MUSCLE, MAFFT, PROBCONS, Kalign
+};
+
+// Choices of the user that change how the text is read.
+struct TAlignmentReadOptions {
+    // Aligned FASTA in which '.' marks a gap (A2M): read '.' as '-' instead of dropping it.
+    // Stockholm and Clustal always read '.' as a gap.
+    bool DotIsGap = false;
+};
+
+// A Stockholm or Clustal text that does not hold a well-formed alignment. The message names the
+// text (the file) and, where there is one, the line.
+class EAlignmentFormatError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The format whose first line (the first line with anything but blanks) is Line.
+TAlignmentFormat AlignmentFormatOfFirstLine(std::string_view Line);
+
+// Decides the format from the beginning of a text. Returns false while Text is too short to
+// tell; with Whole (Text is all there is) it always decides.
+bool DetectAlignmentFormat(std::string_view Text, bool Whole, TAlignmentFormat& Format);

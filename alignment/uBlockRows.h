@@ -1,0 +1,38 @@
+#pragma once
+
+// Rows given by name over interleaved blocks (Stockholm, Clustal): the first block names the
+// rows and their order; every later block holds one line for each of them, in any order, and
+// all lines of a block are equally long. Rows grow in place, block by block.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "alignment/uSequences.h"
+
+class TBlockRows {
+public:
+    // One line of the current block: Letters holds letters and '-' only. Returns why the line
+    // does not fit the blocks before it, or an empty text.
+    std::string Add(std::string_view Name, std::string_view Letters, std::int64_t Line);
+    // The current block is over (a blank line, or the end of the alignment). Returns why the
+    // block is incomplete, or an empty text. Nothing happens when the block has no lines.
+    std::string EndBlock();
+    // Moves the rows, in the order of the first block, to the end of Alignment.
+    void MoveInto(TAlignment& Alignment);
+
+private:
+    std::vector<std::unique_ptr<TProteinText>> FRows;
+    // Keys view the names held by the rows, which stay put.
+    std::unordered_map<std::string_view, std::int32_t> FIndex;
+    std::vector<std::int32_t> FSeenIn;  // per row: the last block that had a line for it
+    std::int32_t FBlock = 1;
+    std::int32_t FLinesInBlock = 0;
+    std::int64_t FBlockFirstLine = 0;
+    std::int64_t FBlockLastLine = 0;
+    std::size_t FBlockWidth = 0;
+};
