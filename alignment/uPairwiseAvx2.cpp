@@ -53,8 +53,8 @@ struct iTAvx2 {
     }
     static std::int16_t Lane(V Vec, int K)
     {
-        alignas(32) std::int16_t Buffer[Lanes];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(Buffer), Vec);
+        std::int16_t Buffer[Lanes];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Buffer), Vec);
         return Buffer[K];
     }
 };

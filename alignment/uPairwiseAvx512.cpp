@@ -53,8 +53,8 @@ struct iTAvx512 {
     }
     static std::int16_t Lane(V Vec, int K)
     {
-        alignas(64) std::int16_t Buffer[Lanes];
-        _mm512_store_si512(Buffer, Vec);
+        std::int16_t Buffer[Lanes];
+        _mm512_storeu_si512(Buffer, Vec);
         return Buffer[K];
     }
 };

@@ -43,8 +43,8 @@ bool FillShort(const iTStripJob& J)
         return Value - std::int64_t{Base} >= -ShortLimit && Value - std::int64_t{Base} <= ShortLimit;
     };
 
-    alignas(64) std::int16_t Init[4][Height] = {};  // letters, gap, main, diagonal of each lane
-    std::int32_t Above = J.InMain[0];               // main(r - 1, 0)
+    std::int16_t Init[4][Height] = {};  // letters, gap, main, diagonal of each lane
+    std::int32_t Above = J.InMain[0];   // main(r - 1, 0)
     for (int k = 0; k < Height; ++k) {
         Init[0][k] = k < Active ? static_cast<std::int16_t>(J.A[J.FirstRow + k]) : -1;
         Init[1][k] = -32768;  // the border's gap layer: below every score
