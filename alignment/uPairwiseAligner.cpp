@@ -185,7 +185,7 @@ void iTAlignerState::SizeNWMatrix(std::int32_t R, std::int32_t C, std::int32_t H
 std::size_t iTAlignerState::MatrixBytes() const
 {
     const iTNWMatrix& X = NWMatrix;
-    std::size_t Bytes = X.MovesWords * 4 + X.Saved.capacity() * 4 + X.BReversed32.capacity() * 4 +
+    std::size_t Bytes = X.MovesWords * 4 + X.SavedWords * 4 + X.BReversed32.capacity() * 4 +
                         X.BReversed16.capacity() * 2 + X.EndColumn.capacity() * 4 + X.EndRow.capacity() * 4 +
                         X.EndColumnMoves.capacity() + X.EndRowMoves.capacity();
     for (int I = 0; I < 2; ++I) Bytes += (X.RowMain[I].capacity() + X.RowGapExt[I].capacity()) * 4;
@@ -315,7 +315,7 @@ bool iTAlignerState::FillRows(iTDpKernel K, std::int32_t From, std::int32_t To, 
     for (std::int32_t i = From; i < To; i += H) {
         if (SaveEvery > 0 && (i - 1) % SaveEvery == 0) {
             std::int32_t* Saved =
-                NWMatrix.Saved.data() + static_cast<std::size_t>((i - 1) / SaveEvery) * 2 * n;
+                NWMatrix.Saved.get() + static_cast<std::size_t>((i - 1) / SaveEvery) * 2 * n;
             std::copy_n(InMain, n, Saved);
             std::copy_n(InGapExt, n, Saved + n);
         }
@@ -357,7 +357,15 @@ bool iTAlignerState::FillNWMatrix(iTDpKernel K, std::int32_t Band)
         SizeNWMatrix(m + 1, n + 1, HeightOf(K));
         FBand = iTBand{1, m, n, HeightOf(K)};
     } else {
-        GrowTo(NWMatrix.Saved, static_cast<std::int64_t>((m - 2) / Band + 1) * 2 * n);
+        const std::size_t Words =
+            static_cast<std::size_t>((m - 2) / Band + 1) * 2 * static_cast<std::size_t>(n);
+        if (NWMatrix.SavedWords < Words) {
+            NWMatrix.Saved.reset();
+            NWMatrix.SavedWords = 0;
+            NWMatrix.Saved = std::make_unique_for_overwrite<std::int32_t[]>(Words);
+            AdviseHugePages(NWMatrix.Saved.get(), Words * sizeof(std::int32_t));
+            NWMatrix.SavedWords = Words;
+        }
     }
     return FillRows(K, 1, m, n, NWMatrix.RowMain[0].data(), NWMatrix.RowGapExt[0].data(), Band == 0, true,
                     Band);
@@ -392,7 +400,7 @@ void iTAlignerState::LoadBand(std::int32_t A, std::int32_t B)
     const auto n = static_cast<std::int32_t>(FTextB->size());
     const std::int32_t Band = UsedBandRows;
     const std::int32_t Index = (A - 1) / Band;
-    const std::int32_t* Saved = NWMatrix.Saved.data() + static_cast<std::size_t>(Index) * 2 * n;
+    const std::int32_t* Saved = NWMatrix.Saved.get() + static_cast<std::size_t>(Index) * 2 * n;
     const std::int32_t From = 1 + Index * Band;
     iTDpKernel K = UsedKernel;
     SizeNWMatrix(Band + 2, n + 1, HeightOf(K));

@@ -40,7 +40,8 @@ struct iTNWMatrix {
     std::vector<std::int32_t> EndRow;          // main(m, j), j = 0 .. n
     std::vector<std::uint8_t> EndColumnMoves;  // bits 0-1 main layer, 2-3 gap layer
     std::vector<std::uint8_t> EndRowMoves;
-    std::vector<std::int32_t> Saved;        // banded: main and gap rows at each band's top
+    std::unique_ptr<std::int32_t[]> Saved;  // banded: main and gap rows above each band's top
+    std::size_t SavedWords = 0;             // its size
     std::vector<std::int32_t> BReversed32;  // TextB backwards for the kernels' lanes
     std::vector<std::int16_t> BReversed16;
 
@@ -77,7 +78,9 @@ struct iTAlignerState : iTGapProfile {
     iTDpKernel Kernel = iTDpKernel::Auto;
     std::int32_t BandRows = 0;
     static constexpr std::size_t FullMovesBytes = std::size_t{16} << 20;
-    static constexpr std::int32_t DefaultBandRows = 256;
+    // 512 rows: for 20,000 columns 6 MiB of saved rows and 4 MiB of band moves, near the least
+    // memory both together can take.
+    static constexpr std::int32_t DefaultBandRows = 512;
     // What the last call used: the kernel that filled the matrix, and 0 or its band rows.
     iTDpKernel UsedKernel = iTDpKernel::Auto;
     std::int32_t UsedBandRows = 0;

@@ -457,7 +457,7 @@ TEST(AlignerPairwise, EveryKernelMakesThePlainMoves)
 }
 
 // The banded trace back refills bands from their saved top rows; on long texts (several
-// bands of the default 256 rows) it pairs exactly as the whole matrix does.
+// bands of the default rows) it pairs exactly as the whole matrix does.
 TEST(AlignerPairwise, BandedTraceBackPairsAsTheWholeMatrix)
 {
     std::mt19937 Rng(11);
