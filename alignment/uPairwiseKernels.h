@@ -42,7 +42,7 @@ struct iTStripJob {
     std::int32_t N = 0;         // TextB's length
     std::int32_t FirstRow = 0;  // first inner row of the strip (1 .. TextA length - 1)
     std::int32_t Active = 0;    // rows of the strip, 1 .. the kernel's height
-    std::int32_t Cols = 0;      // columns 0 .. Cols - 1 are filled (2 .. N); the rest is not needed
+    std::int32_t Cols = 0;      // columns 0 .. Cols - 1 are filled (1 .. N); the rest is not needed
     std::int32_t GX = 0, GE = 0, FX = 0, FE = 0, EQ = 0, NE = 0;
     const std::int32_t* InMain = nullptr;    // row FirstRow - 1: main layer, columns 0 .. Cols - 1
     const std::int32_t* InGapExt = nullptr;  // and its gap layer minus GapExtend
