@@ -9,42 +9,44 @@
 #include <vector>
 
 #include "alignment/uGapProfile.h"
+#include "alignment/uPairwiseKernels.h"
 #include "alignment/uScoringSystem.h"
 
-// Gap layer of the border cells: far enough above the smallest value that subtracting a
-// penalty does not wrap.
-constexpr std::int32_t MinusInfinity = -1073741823;
-// A candidate that does not exist in the end row and the end column; only compared.
-constexpr std::int32_t Impossible = -2147483647;
+// Which strip kernel fills the matrix. Auto takes the fastest the processor offers: a 16-bit
+// kernel (AVX-512BW, then AVX2) where the scoring lets no 32-bit sum wrap, else the 32-bit
+// SSE2 kernel; a 16-bit kernel that meets a score near its lane limits hands the whole matrix
+// to the 32-bit one. The others force one kernel (tests and benchmarks).
+enum class iTDpKernel { Auto, Plain, Sse2, Avx2Short, Avx512Short };
 
-// Moves of the trace back. The layer a move comes from follows from the move itself:
-// up and left come from the gap layer, diagonal and open from the main layer.
-constexpr std::uint8_t MoveUp = 0;
-constexpr std::uint8_t MoveLeft = 1;
-constexpr std::uint8_t MoveDiagonal = 2;
-constexpr std::uint8_t MoveOpen = 3;
+// Whether this build and this processor can run the kernel.
+bool DpKernelAvailable(iTDpKernel Kernel);
+// Whether the scoring keeps every 32-bit sum of the recurrences from wrapping for texts of M and
+// N letters, with values small enough for the 16-bit kernels.
+bool ShortScoresSafe(const TScoringSystem& Scoring, std::int32_t M, std::int32_t N);
 
-// The dynamic-programming matrix. Only the moves are kept per cell, one byte for both layers
-// (bits 0-1 the main layer, bits 2-3 the gap layer); scores are kept for the last finished
-// row, the end column and the end row, which is all the recurrences and the trace back read.
-// The inner rows are filled NWStrip at a time, staggered by one column per row, and their
-// moves are stored in that order (see MoveIndex); the end column and end row follow.
-constexpr std::int32_t NWStrip = 8;
-
+// The dynamic-programming matrix. Only the moves of the inner cells are kept (three bits a
+// cell, in the strip order of uPairwiseKernels.h), plus the end column and end row with their
+// scores; of the inner scores only one row at a time. For big matrices the moves are not kept
+// at all: the fill saves the scores of every BandRows-th row, and the trace back refills one
+// band of rows at a time from its saved row, up to the column it has reached.
 struct iTNWMatrix {
-    std::unique_ptr<std::uint8_t[]> Moves;  // reused between calls; grows only when too small
-    std::int32_t Rows = 0;                  // the shape it was allocated for
+    std::unique_ptr<std::uint32_t[]> Moves;  // reused between calls; grows only when too small
+    std::size_t MovesWords = 0;              // its size
+    std::int32_t Rows = 0;                   // the shape it was last allocated for
     std::int32_t Cols = 0;
-    std::vector<std::int32_t> Main;       // main layer of the last finished row
-    std::vector<std::int32_t> GapExt;     // gap layer of that row minus GapExtend
-    std::vector<std::int32_t> EndColumn;  // main(i, n), i = 0 .. m
-    std::vector<std::int32_t> EndRow;     // main(m, j), j = 0 .. n
-    std::vector<std::int32_t> BReversed;  // TextB backwards, padded for the strips
+    std::vector<std::int32_t> RowMain[2];      // main layer of the last finished row, and the next
+    std::vector<std::int32_t> RowGapExt[2];    // gap layer of those rows minus GapExtend
+    std::vector<std::int32_t> EndColumn;       // main(i, n), i = 0 .. m
+    std::vector<std::int32_t> EndRow;          // main(m, j), j = 0 .. n
+    std::vector<std::uint8_t> EndColumnMoves;  // bits 0-1 main layer, 2-3 gap layer
+    std::vector<std::uint8_t> EndRowMoves;
+    std::unique_ptr<std::int32_t[]> Saved;  // banded: main and gap rows above each band's top
+    std::size_t SavedWords = 0;             // its size
+    std::vector<std::int32_t> BReversed32;  // TextB backwards for the kernels' lanes
+    std::vector<std::int16_t> BReversed16;
 
-    // Bytes of moves for a matrix of R rows and C columns.
-    static std::size_t MovesBytes(std::int32_t R, std::int32_t C);
-    // Where the moves of cell (I, J) stand, for texts of M and N letters.
-    static std::size_t MoveIndex(std::int32_t I, std::int32_t J, std::int32_t M, std::int32_t N);
+    // Words of moves for the inner cells of a matrix of R rows and C columns, in strips of H rows.
+    static std::size_t WordsFor(std::int32_t R, std::int32_t C, std::int32_t H);
 };
 
 // The aligner's working state: gap lists, pairing table, scoring copy and matrix.
@@ -67,18 +69,44 @@ struct iTAlignerState : iTGapProfile {
     void AlignTexts(const TScoringSystem& Scoring, const std::string& TextA, const std::string& TextB);
 
     std::int32_t PairScore(char X, char Y) const { return X == Y ? Scores.Equal : Scores.NotEqual; }
-    // Reallocates to exactly R x C cells when the matrix has fewer rows or columns.
-    void SizeNWMatrix(std::int32_t R, std::int32_t C);
+    // Makes the move storage hold an R x C matrix in strips of H rows; reallocates to exactly
+    // that when it has fewer rows, columns or words.
+    void SizeNWMatrix(std::int32_t R, std::int32_t C, std::int32_t H);
+
+    // Switches for tests and benchmarks: the kernel, and the rows of a band (0: banded only when
+    // the moves of the whole matrix would pass FullMovesBytes; else rounded up to 32 rows).
+    iTDpKernel Kernel = iTDpKernel::Auto;
+    std::int32_t BandRows = 0;
+    static constexpr std::size_t FullMovesBytes = std::size_t{16} << 20;
+    // 512 rows: for 20,000 columns 6 MiB of saved rows and 4 MiB of band moves, near the least
+    // memory both together can take.
+    static constexpr std::int32_t DefaultBandRows = 512;
+    // What the last call used: the kernel that filled the matrix, and 0 or its band rows.
+    iTDpKernel UsedKernel = iTDpKernel::Auto;
+    std::int32_t UsedBandRows = 0;
+    // Moves of inner cell (I, J) after a call without bands: bits 0-1 main, 2-3 gap layer.
+    std::uint8_t InnerMoves(std::int32_t I, std::int32_t J) const;
+    // Bytes of working memory the matrix holds now.
+    std::size_t MatrixBytes() const;
 
 private:
     const std::string* FTextA = nullptr;
     const std::string* FTextB = nullptr;
+    // The band whose moves the storage holds: rows From .. To - 1, columns up to Cols - 1.
+    struct iTBand {
+        std::int32_t From = 0, To = 0, Cols = 0, Height = 1;
+    } FBand;
+    int FLast = 0;  // which of the two row buffers holds the last filled row
 
     void InitNWMatrix();
-    void FillNWMatrix();
+    bool FillNWMatrix(iTDpKernel K, std::int32_t Band);
+    bool FillRows(iTDpKernel K, std::int32_t From, std::int32_t To, std::int32_t Cols,
+                  const std::int32_t* InMain, const std::int32_t* InGapExt, bool StoreMoves, bool EndColumn,
+                  std::int32_t SaveEvery);
     void FillNWMatrixEnds();
+    void LoadBand(std::int32_t A, std::int32_t B);
+    std::uint8_t MovesAt(std::int32_t A, std::int32_t B);
     void TraceBack();
-    void FillStrip(std::int32_t FirstRow, std::int32_t Active);
 };
 
 // The process-wide working state used by TAlignment::AddStructureSequence.

@@ -1,5 +1,7 @@
-// Pairwise aligner throughput and memory: cell updates per second, matrix bytes per cell and
-// peak resident memory for square problems, and optionally for a real pair of FASTA files:
+// Pairwise aligner throughput and memory: cell updates per second per strip kernel (0 the one
+// chosen at run time, 1 plain, 2 SSE2 32-bit, 3 AVX2 16-bit, 4 AVX-512BW 16-bit; kernels the
+// processor lacks are skipped), working bytes per cell and peak resident memory for square
+// problems, and optionally for a real pair of FASTA files:
 //   COLMARK_BENCH_A=anchor.fa COLMARK_BENCH_B=chainA.fa build-bench/bench/bench_aligner
 // Sizes run in ascending order, so the process peak after each size belongs to that size.
 // Compare with gemmi in the same run (the machine's load moves the figures):
@@ -66,9 +68,15 @@ double PeakRssMiB()
 
 // Warm: the matrix is already allocated, as for every structure part after the first.
 // Cold: a fresh working state per call, so the time includes the first touch of its pages.
-void Run(benchmark::State& St, const std::string& A, const std::string& B, bool Warm)
+void Run(benchmark::State& St, const std::string& A, const std::string& B, bool Warm,
+         iTDpKernel Kernel = iTDpKernel::Auto)
 {
+    if (!DpKernelAvailable(Kernel)) {
+        St.SkipWithError("kernel not available here");
+        return;
+    }
     auto Aligner = std::make_unique<iTAlignerState>();
+    Aligner->Kernel = Kernel;
     const TScoringSystem S = BenchScoring();
     if (Warm) {
         Aligner->ResetAlignInfos(1);
@@ -78,6 +86,7 @@ void Run(benchmark::State& St, const std::string& A, const std::string& B, bool 
         if (!Warm) {
             St.PauseTiming();
             Aligner = std::make_unique<iTAlignerState>();
+            Aligner->Kernel = Kernel;
             St.ResumeTiming();
         }
         Aligner->ResetAlignInfos(1);
@@ -85,23 +94,37 @@ void Run(benchmark::State& St, const std::string& A, const std::string& B, bool 
         benchmark::DoNotOptimize(Aligner->AlignInfos[0][0].Count);
     }
     const double Cells = static_cast<double>(A.size()) * static_cast<double>(B.size());
-    const double MatrixBytes =
-        static_cast<double>(iTNWMatrix::MovesBytes(Aligner->NWMatrix.Rows, Aligner->NWMatrix.Cols));
+    const double MatrixBytes = static_cast<double>(Aligner->MatrixBytes());
     St.counters["m"] = static_cast<double>(A.size());
     St.counters["n"] = static_cast<double>(B.size());
     St.counters["cells/s"] = benchmark::Counter(Cells, benchmark::Counter::kIsIterationInvariantRate);
     St.counters["matrix_bytes/cell"] = MatrixBytes / Cells;
+    St.counters["kernel_used"] = static_cast<double>(Aligner->UsedKernel);
+    St.counters["band_rows"] = static_cast<double>(Aligner->UsedBandRows);
     St.counters["peak_rss_MiB"] = PeakRssMiB();
 }
 
 void BM_AlignSquare(benchmark::State& St)
 {
     const auto [A, B] = RelatedTexts(static_cast<std::size_t>(St.range(0)));
-    Run(St, A, B, St.range(1) != 0);
+    Run(St, A, B, St.range(1) != 0, static_cast<iTDpKernel>(St.range(2)));
 }
 BENCHMARK(BM_AlignSquare)
-    ->ArgNames({"size", "warm"})
-    ->ArgsProduct({{1000, 10000, 20000}, {1, 0}})
+    ->ArgNames({"size", "warm", "kernel"})
+    ->ArgsProduct({{1000, 10000, 20000}, {1, 0}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+
+// Each kernel on its own, warm, on the long shape.
+void BM_AlignKernel(benchmark::State& St)
+{
+    const auto [A, B] = RelatedTexts(static_cast<std::size_t>(St.range(0)));
+    Run(St, A, B, true, static_cast<iTDpKernel>(St.range(1)));
+}
+BENCHMARK(BM_AlignKernel)
+    ->ArgNames({"size", "kernel"})
+    ->ArgsProduct({{20000}, {2, 3, 4}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->UseRealTime();

@@ -1,5 +1,6 @@
 // The pairwise aligner: worked examples, and the compact matrix against a plain full matrix
-// written straight from the recurrences (12-byte cells, both layers with Dir, Next, Score).
+// written straight from the recurrences (12-byte cells, both layers with Dir, Next, Score),
+// for every strip kernel this machine runs and with the banded trace back.
 
 #include <gtest/gtest.h>
 
@@ -175,29 +176,61 @@ struct Reference {
     }
 };
 
-// Compares the aligner (one state reused for every call, as in the product) with the reference.
-// Returns whether the trace back went through an Impossible candidate (a key beyond a text).
-bool ExpectSameAsReference(iTAlignerState& State, const TScoringSystem& S, const std::string& A,
-                           const std::string& B)
+// The reference's pairing of two texts.
+struct RefResult {
+    Entries Gaps0, Gaps1;
+    bool Beyond = false;  // the trace back went through an Impossible candidate (a key beyond a text)
+};
+
+RefResult RunReference(const TScoringSystem& S, const std::string& A, const std::string& B)
 {
-    State.ResetAlignInfos(1);
-    State.AlignTexts(S, A, B);
     Reference Ref{S, A, B, {}};
     iTGapProfile Lists;
     iTAlignInfo Out;
     Ref.Run(Lists, Out);
-    EXPECT_EQ(EntriesOf(State.AlignInfos[0][0]), EntriesOf(Out[0]))
-        << A << " / " << B << " GX " << S.GapExists << " GE " << S.GapExtend << " FX " << S.FlangGapExists
-        << " FE " << S.FlangGapExtend << " EQ " << S.Equal << " NE " << S.NotEqual;
-    EXPECT_EQ(EntriesOf(State.AlignInfos[0][1]), EntriesOf(Out[1]))
-        << A << " / " << B << " GX " << S.GapExists << " GE " << S.GapExtend << " FX " << S.FlangGapExists
-        << " FE " << S.FlangGapExtend << " EQ " << S.Equal << " NE " << S.NotEqual;
-    bool Beyond = false;
-    for (const auto& [Key, Gaps] : EntriesOf(Out[0]))
-        Beyond = Beyond || Key > static_cast<std::int32_t>(A.size());
-    for (const auto& [Key, Gaps] : EntriesOf(Out[1]))
-        Beyond = Beyond || Key > static_cast<std::int32_t>(B.size());
-    return Beyond;
+    RefResult R{EntriesOf(Out[0]), EntriesOf(Out[1]), false};
+    for (const auto& [Key, Gaps] : R.Gaps0) R.Beyond = R.Beyond || Key > static_cast<std::int32_t>(A.size());
+    for (const auto& [Key, Gaps] : R.Gaps1) R.Beyond = R.Beyond || Key > static_cast<std::int32_t>(B.size());
+    return R;
+}
+
+std::string Describe(const TScoringSystem& S, const std::string& A, const std::string& B)
+{
+    return A + " / " + B + " GX " + std::to_string(S.GapExists) + " GE " + std::to_string(S.GapExtend) +
+           " FX " + std::to_string(S.FlangGapExists) + " FE " + std::to_string(S.FlangGapExtend) + " EQ " +
+           std::to_string(S.Equal) + " NE " + std::to_string(S.NotEqual);
+}
+
+// Compares the aligner (one state reused for every call, as in the product) with the reference.
+void ExpectSame(iTAlignerState& State, const TScoringSystem& S, const std::string& A, const std::string& B,
+                const RefResult& Ref)
+{
+    State.ResetAlignInfos(1);
+    State.AlignTexts(S, A, B);
+    EXPECT_EQ(EntriesOf(State.AlignInfos[0][0]), Ref.Gaps0)
+        << Describe(S, A, B) << " kernel " << static_cast<int>(State.UsedKernel) << " band "
+        << State.UsedBandRows;
+    EXPECT_EQ(EntriesOf(State.AlignInfos[0][1]), Ref.Gaps1)
+        << Describe(S, A, B) << " kernel " << static_cast<int>(State.UsedKernel) << " band "
+        << State.UsedBandRows;
+}
+
+// Returns whether the trace back went through an Impossible candidate.
+bool ExpectSameAsReference(iTAlignerState& State, const TScoringSystem& S, const std::string& A,
+                           const std::string& B)
+{
+    const RefResult Ref = RunReference(S, A, B);
+    ExpectSame(State, S, A, B, Ref);
+    return Ref.Beyond;
+}
+
+// Every kernel this build and processor run, the plain definition first.
+std::vector<iTDpKernel> Kernels()
+{
+    std::vector<iTDpKernel> Out;
+    for (iTDpKernel K : {iTDpKernel::Plain, iTDpKernel::Sse2, iTDpKernel::Avx2Short, iTDpKernel::Avx512Short})
+        if (DpKernelAvailable(K)) Out.push_back(K);
+    return Out;
 }
 
 }  // namespace
@@ -275,7 +308,7 @@ TEST(AlignerPairwise, MatrixGrowsOnlyWhenTooSmall)
     Align(State, Worked, "abcdefgh", "abcde");
     EXPECT_EQ(State.NWMatrix.Rows, 9);
     EXPECT_EQ(State.NWMatrix.Cols, 6);
-    const std::uint8_t* Storage = State.NWMatrix.Moves.get();
+    const std::uint32_t* Storage = State.NWMatrix.Moves.get();
     const auto [GA, GB] = Align(State, Worked, "abcd", "abxcd");
     EXPECT_EQ(State.NWMatrix.Moves.get(), Storage);
     EXPECT_EQ(State.NWMatrix.Rows, 9);
@@ -325,17 +358,128 @@ TEST(AlignerPairwise, SameAsFullMatrixOnRandomTexts)
     };
     for (int I = 0; I < 60; ++I) Setups.push_back(Scoring(Pick(), Pick(), Pick(), Pick(), Pick(), Pick()));
 
-    iTAlignerState State;  // reused throughout: stale cells must never matter
+    // One state per kernel and trace back (whole matrix, bands of 32 rows), each reused
+    // throughout: stale cells must never matter.
+    const std::vector<iTDpKernel> Ks = Kernels();
+    std::vector<iTAlignerState> States(2 * Ks.size());
+    for (std::size_t I = 0; I < States.size(); ++I) {
+        States[I].Kernel = Ks[I / 2];
+        States[I].BandRows = I % 2 == 0 ? 0 : 1;
+    }
     const auto Start = std::chrono::steady_clock::now();
     int Beyond = 0;
+    std::vector<int> Used(5);
     for (int Round = 0; Round < 6000 && !HasFailure(); ++Round) {
         const TScoringSystem& S = Setups[Rng() % Setups.size()];
         const int MaxLen = Round % 50 == 0 ? 120 : 24;
         const int Alphabet = 1 + static_cast<int>(Rng() % 4);
-        Beyond += ExpectSameAsReference(State, S, Text(MaxLen, Alphabet), Text(MaxLen, Alphabet));
+        const std::string A = Text(MaxLen, Alphabet);
+        const std::string B = Text(MaxLen, Alphabet);
+        const RefResult Ref = RunReference(S, A, B);
+        Beyond += Ref.Beyond;
+        for (iTAlignerState& State : States) {
+            ExpectSame(State, S, A, B, Ref);
+            ++Used[static_cast<std::size_t>(State.UsedKernel)];
+        }
     }
     EXPECT_GT(Beyond, 0);  // the Impossible paths were exercised too
+    for (iTDpKernel K : Ks) EXPECT_GT(Used[static_cast<std::size_t>(K)], 0) << static_cast<int>(K);
     RecordProperty(
         "seconds",
         std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count()));
+}
+
+// Bit-identical moves: every inner cell's main and gap move, for every kernel against the plain
+// definition, on related texts of a few hundred letters with small scoring values (where the
+// 16-bit kernels run), including scores that reach the 16-bit limits.
+TEST(AlignerPairwise, EveryKernelMakesThePlainMoves)
+{
+    std::mt19937 Rng(7);
+    auto Related = [&](int Length, int Alphabet) {
+        std::string A(static_cast<std::size_t>(Length), 'a');
+        for (char& C : A) C = static_cast<char>('a' + Rng() % static_cast<unsigned>(Alphabet));
+        std::string B;
+        for (char C : A) {
+            const unsigned R = Rng() % 100;
+            if (R < 5) continue;
+            if (R < 10) B += static_cast<char>('a' + Rng() % static_cast<unsigned>(Alphabet));
+            B += R < 30 ? static_cast<char>('a' + Rng() % static_cast<unsigned>(Alphabet)) : C;
+        }
+        return std::pair{A, B.empty() ? std::string("a") : B};
+    };
+    const TScoringSystem Setups[] = {
+        Worked,
+        Scoring(3, 1, 0, 0, 5, -3),
+        Scoring(10, 2, 1, 1, 7, -4),
+        Scoring(-2, -1, -3, -1, 1, -1),          // gaps rewarded
+        Scoring(0, 0, 0, 0, 0, 0),               // all ties
+        Scoring(1024, 1024, 0, 0, 1024, -1024),  // beyond 16 bits after a few hundred cells
+        Scoring(5, 1, 1024, 1024, 5, -3),        // costly end gaps: far from the base at column 0
+    };
+    const std::vector<iTDpKernel> Ks = Kernels();
+    int ShortRuns = 0, Handed = 0;
+    for (int Round = 0; Round < 40 && !HasFailure(); ++Round) {
+        const TScoringSystem& S = Setups[static_cast<std::size_t>(Round) % std::size(Setups)];
+        const auto [A, B] = Related(1 + static_cast<int>(Rng() % 400), 1 + static_cast<int>(Rng() % 20));
+        const auto m = static_cast<std::int32_t>(A.size());
+        const auto n = static_cast<std::int32_t>(B.size());
+        iTAlignerState Plain;
+        Plain.Kernel = iTDpKernel::Plain;
+        Plain.ResetAlignInfos(1);
+        Plain.AlignTexts(S, A, B);
+        ASSERT_EQ(Plain.UsedBandRows, 0);
+        for (iTDpKernel K : Ks) {
+            iTAlignerState State;
+            State.Kernel = K;
+            State.ResetAlignInfos(1);
+            State.AlignTexts(S, A, B);
+            ASSERT_EQ(State.UsedBandRows, 0);
+            const bool WantShort = K == iTDpKernel::Avx2Short || K == iTDpKernel::Avx512Short;
+            ShortRuns += WantShort && State.UsedKernel == K;
+            Handed += WantShort && State.UsedKernel != K && ShortScoresSafe(S, m, n) && n > 1;
+            int Wrong = 0;
+            for (std::int32_t I = 1; I < m; ++I)
+                for (std::int32_t J = 1; J < n; ++J)
+                    Wrong += State.InnerMoves(I, J) != Plain.InnerMoves(I, J);
+            EXPECT_EQ(Wrong, 0) << Describe(S, A, B) << " kernel " << static_cast<int>(K);
+            EXPECT_EQ(State.NWMatrix.EndColumn, Plain.NWMatrix.EndColumn) << Describe(S, A, B);
+            EXPECT_EQ(State.NWMatrix.EndRow, Plain.NWMatrix.EndRow) << Describe(S, A, B);
+            EXPECT_EQ(EntriesOf(State.AlignInfos[0][0]), EntriesOf(Plain.AlignInfos[0][0]))
+                << Describe(S, A, B);
+            EXPECT_EQ(EntriesOf(State.AlignInfos[0][1]), EntriesOf(Plain.AlignInfos[0][1]))
+                << Describe(S, A, B);
+        }
+    }
+    if (Ks.back() == iTDpKernel::Avx2Short || Ks.back() == iTDpKernel::Avx512Short) {
+        EXPECT_GT(ShortRuns, 0);
+        EXPECT_GT(Handed, 0);  // a 16-bit kernel met its limits and the 32-bit one took over
+    }
+}
+
+// The banded trace back refills bands from their saved top rows; on long texts (several
+// bands of the default rows) it pairs exactly as the whole matrix does.
+TEST(AlignerPairwise, BandedTraceBackPairsAsTheWholeMatrix)
+{
+    std::mt19937 Rng(11);
+    for (const auto& [M, N] : {std::pair{700, 650}, {600, 900}, {1000, 40}, {33, 1000}}) {
+        std::string A(M, 'a'), B(N, 'a');
+        for (char& C : A) C = static_cast<char>('a' + Rng() % 4);
+        for (char& C : B) C = static_cast<char>('a' + Rng() % 4);
+        for (const TScoringSystem& S : {Scoring(3, 1, 0, 0, 5, -3), Scoring(3, 1, 2, 1, 5, -3)})
+            for (iTDpKernel K : Kernels()) {
+                iTAlignerState Whole, Banded;
+                Whole.Kernel = Banded.Kernel = K;
+                Banded.BandRows = iTAlignerState::DefaultBandRows;
+                Whole.ResetAlignInfos(1);
+                Whole.AlignTexts(S, A, B);
+                Banded.ResetAlignInfos(1);
+                Banded.AlignTexts(S, A, B);
+                ASSERT_EQ(Whole.UsedBandRows, 0);
+                ASSERT_EQ(Banded.UsedBandRows, iTAlignerState::DefaultBandRows);
+                EXPECT_EQ(EntriesOf(Banded.AlignInfos[0][0]), EntriesOf(Whole.AlignInfos[0][0]))
+                    << M << " x " << N << " kernel " << static_cast<int>(K);
+                EXPECT_EQ(EntriesOf(Banded.AlignInfos[0][1]), EntriesOf(Whole.AlignInfos[0][1]))
+                    << M << " x " << N << " kernel " << static_cast<int>(K);
+            }
+    }
 }

@@ -1,0 +1,109 @@
+#pragma once
+
+// The strip kernels of the pairwise aligner. A strip is up to one kernel height of consecutive
+// inner rows, filled from the row above it; every kernel computes the same scores and the same
+// moves as FillStripPlain (uPairwiseAligner.cpp), which states the recurrences cell by cell.
+//
+// Moves of a strip: lane k holds row FirstRow + k one column behind lane k - 1, so cell
+// (FirstRow + k, j) is filled at step j + k (steps 1 .. Cols + Height - 2). Each step stores three
+// words with lane k's bit at k * (32 / Height):
+//   word 0  Left >= Up: the choice between the two gap candidates, shared by both layers
+//   word 1  the main layer took that gap candidate (else the diagonal)
+//   word 2  the gap layer took that gap candidate (else it opened from the main layer)
+// Bits of cells outside the strip's columns mean nothing.
+//
+// This header is also compiled with wider instruction sets (uPairwiseAvx2.cpp,
+// uPairwiseAvx512.cpp): it only holds plain data and functions of internal linkage.
+
+#include <cstdint>
+
+// Gap layer of the border cells: far enough above the smallest value that subtracting a
+// penalty does not wrap.
+constexpr std::int32_t MinusInfinity = -1073741823;
+// A candidate that does not exist in the end row and the end column; only compared.
+constexpr std::int32_t Impossible = -2147483647;
+
+// Moves of the trace back. The layer a move comes from follows from the move itself:
+// up and left come from the gap layer, diagonal and open from the main layer.
+constexpr std::uint8_t MoveUp = 0;
+constexpr std::uint8_t MoveLeft = 1;
+constexpr std::uint8_t MoveDiagonal = 2;
+constexpr std::uint8_t MoveOpen = 3;
+
+// Rows of one strip and padding of the reversed letters, for the tallest kernel.
+constexpr std::int32_t MaxStripHeight = 32;
+
+struct iTStripJob {
+    const unsigned char* A = nullptr;  // the row text (TextA) and the column text (TextB)
+    const unsigned char* B = nullptr;
+    // TextB backwards in the kernel's lane type (int32 or int16): letter j at
+    // N - 1 - j + MaxStripHeight, padded with -2 on both sides.
+    const void* BReversed = nullptr;
+    std::int32_t N = 0;         // TextB's length
+    std::int32_t FirstRow = 0;  // first inner row of the strip (1 .. TextA length - 1)
+    std::int32_t Active = 0;    // rows of the strip, 1 .. the kernel's height
+    std::int32_t Cols = 0;      // columns 0 .. Cols - 1 are filled (1 .. N); the rest is not needed
+    std::int32_t GX = 0, GE = 0, FX = 0, FE = 0, EQ = 0, NE = 0;
+    const std::int32_t* InMain = nullptr;    // row FirstRow - 1: main layer, columns 0 .. Cols - 1
+    const std::int32_t* InGapExt = nullptr;  // and its gap layer minus GapExtend
+    std::int32_t* OutMain = nullptr;         // the strip's last row, the same way
+    std::int32_t* OutGapExt = nullptr;
+    std::int32_t* EndDiag = nullptr;    // per row r of the strip: main(r - 1, Cols - 1)
+    std::int32_t* EndGapExt = nullptr;  // and gap(r, Cols - 1) minus GapExtend
+    std::uint32_t* Moves = nullptr;     // the strip's moves, or null for scores only
+};
+
+// Fills one strip; false when the kernel cannot represent the scores (then nothing it wrote
+// counts and a 32-bit kernel must fill the strip).
+typedef bool (*iTStripKernel)(const iTStripJob& Job);
+
+bool FillStripPlain(const iTStripJob& Job);        // height 32, one cell at a time
+bool FillStripSse2(const iTStripJob& Job);         // height 8, 32-bit wrapping lanes
+bool FillStripAvx2Short(const iTStripJob& Job);    // height 16, 16-bit saturating lanes
+bool FillStripAvx512Short(const iTStripJob& Job);  // height 32, 16-bit saturating lanes
+// Whether the build holds the 16-bit kernels (their files need the compiler's flags for them).
+extern const bool Avx2ShortBuilt;
+extern const bool Avx512ShortBuilt;
+
+// Largest scoring value (in absolute terms) for the 16-bit kernels; with it, every score the
+// recurrences build from in-range neighbours stays 4 * ShortMaxValue inside the lane limits.
+constexpr std::int32_t ShortMaxValue = 1024;
+// A 16-bit score (relative to the strip's base) beyond this is too near the lane limits.
+constexpr std::int32_t ShortLimit = 32767 - 4 * ShortMaxValue;
+
+namespace {
+
+// Scores wrap around in two's complement: compute unsigned, convert back.
+inline std::int32_t WrapAdd(std::int32_t A, std::int32_t B)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) + static_cast<std::uint32_t>(B));
+}
+
+inline std::int32_t WrapSub(std::int32_t A, std::int32_t B)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) - static_cast<std::uint32_t>(B));
+}
+
+// FX + K * FE, wrapping.
+inline std::int32_t EndGapCost(std::int32_t FX, std::int32_t FE, std::int32_t K)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(FX) +
+                                     static_cast<std::uint32_t>(K) * static_cast<std::uint32_t>(FE));
+}
+
+// main(R, 0): the row's first letter against B's first letter after an end gap of R letters.
+inline std::int32_t BorderMain(const iTStripJob& J, std::int32_t R)
+{
+    return WrapSub(J.A[R] == J.B[0] ? J.EQ : J.NE, EndGapCost(J.FX, J.FE, R));
+}
+
+// The main and gap moves (bits 0-1 and 2-3) of the cell whose three move bits are given.
+inline std::uint8_t DecodeMoves(bool LeftOverUp, bool MainTookGap, bool GapTookGap)
+{
+    const std::uint8_t Side = LeftOverUp ? MoveLeft : MoveUp;
+    const std::uint8_t Main = MainTookGap ? Side : MoveDiagonal;
+    const std::uint8_t Gap = GapTookGap ? Side : MoveOpen;
+    return static_cast<std::uint8_t>(Main | (Gap << 2));
+}
+
+}  // namespace
