@@ -120,6 +120,10 @@ void TAlignmentTextReader::FinishHeader()
 void TAlignmentTextReader::FinishRecord()
 {
     if (FFill == 0) return;
+    if (FFilter && !FFilter->Keep(FName, FBuffer.data(), FFill)) {
+        FFill = 0;
+        return;
+    }
     auto row = std::make_unique<TProteinText>();
     row->AddLetters(FBuffer.data(), FFill, 1);
     row->Name = FName;
@@ -129,6 +133,11 @@ void TAlignmentTextReader::FinishRecord()
 }
 
 void TAlignment::LoadFromFile(const std::string& FileName)
+{
+    LoadAlignmentFile(*this, FileName, nullptr);
+}
+
+void LoadAlignmentFile(TAlignment& Alignment, const std::string& FileName, iTRecordFilter* Filter)
 {
     std::FILE* file = stdin;
     if (!FileName.empty()) {
@@ -144,7 +153,7 @@ void TAlignment::LoadFromFile(const std::string& FileName)
     }
     TFileCloser closer{file, !FileName.empty()};
     AdviseHugePagesForHeapGrowth();
-    TAlignmentTextReader reader(*this);
+    TAlignmentTextReader reader(Alignment, Filter);
     std::vector<char> block(1 << 16);
     while (!reader.Ended()) {
         errno = 0;

@@ -8,9 +8,20 @@
 
 #include "alignment/uSequences.h"
 
+// Sees every record before it becomes a row: its name and its letters and '-' (Length > 0).
+// A record it refuses is not stored.
+class iTRecordFilter {
+public:
+    virtual ~iTRecordFilter() = default;
+    virtual bool Keep(const std::string& Name, const char* Letters, std::size_t Length) = 0;
+};
+
 class TAlignmentTextReader {
 public:
-    explicit TAlignmentTextReader(TAlignment& Alignment) : FAlignment(Alignment) {}
+    explicit TAlignmentTextReader(TAlignment& Alignment, iTRecordFilter* Filter = nullptr)
+        : FAlignment(Alignment), FFilter(Filter)
+    {
+    }
 
     // Reads the next piece of the text. Lines may run across pieces.
     void Feed(const char* Data, std::size_t Length);
@@ -24,6 +35,7 @@ private:
     void FinishHeader();
 
     TAlignment& FAlignment;
+    iTRecordFilter* FFilter;
     bool FEnded = false;
     bool FAtLineStart = true;
     bool FInHeader = false;
@@ -33,3 +45,6 @@ private:
     std::string FName;
     std::string FDescription;
 };
+
+// TAlignment::LoadFromFile with every record passed through Filter (nullptr: all kept).
+void LoadAlignmentFile(TAlignment& Alignment, const std::string& FileName, iTRecordFilter* Filter);
