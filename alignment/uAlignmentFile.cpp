@@ -26,6 +26,22 @@ constexpr std::array<bool, 256> SequenceCharacters = [] {
     return table;
 }();
 
+// The end of the line from p on (a '\n' or end) when it holds only sequence characters, else p.
+// Sequence lines are nearly always clean; the test runs a vector at a time, and such a line is
+// copied as it is, without looking at each character again.
+const char* CleanSequenceLineEnd(const char* p, const char* end)
+{
+    const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    const char* lineEnd = found ? static_cast<const char*>(found) : end;
+    unsigned char odd = 0;  // bytes, so a vector holds as many characters as it can
+    for (const char* q = p; q < lineEnd; ++q) {
+        const auto c = static_cast<unsigned char>(*q);
+        const auto lower = static_cast<unsigned char>(c | 0x20);
+        odd |= static_cast<unsigned char>(c != '-' && static_cast<unsigned char>(lower - 'a') >= 26);
+    }
+    return odd ? p : lineEnd;
+}
+
 bool IsBlankOrControl(char c)
 {
     return static_cast<unsigned char>(c) <= 32;
@@ -68,7 +84,8 @@ void TAlignmentTextReader::Feed(const char* Data, std::size_t Length)
             }
         }
         // The rest of the current line within this piece.
-        const char* stop = p;
+        const char* clean = FInHeader ? p : CleanSequenceLineEnd(p, end);
+        const char* stop = clean;
         while (stop < end && *stop != '\n' && *stop != CtrlZ) ++stop;
         if (FInHeader) {
             FHeader.append(p, stop);
@@ -76,7 +93,9 @@ void TAlignmentTextReader::Feed(const char* Data, std::size_t Length)
             std::size_t need = FFill + static_cast<std::size_t>(stop - p);
             if (FBuffer.size() < need) FBuffer.resize(std::max(need, 2 * FBuffer.size()));
             char* out = FBuffer.data() + FFill;
-            for (const char* q = p; q < stop; ++q) {
+            std::memcpy(out, p, static_cast<std::size_t>(clean - p));
+            out += clean - p;
+            for (const char* q = clean; q < stop; ++q) {
                 *out = *q;
                 out += SequenceCharacters[static_cast<unsigned char>(*q)];
             }
