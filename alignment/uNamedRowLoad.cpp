@@ -1,8 +1,7 @@
 #include "alignment/uNamedRowLoad.h"
 
-#include <algorithm>
 #include <memory>
-#include <unordered_set>
+#include <vector>
 
 #include "alignment/uAlignmentFile.h"
 
@@ -10,7 +9,7 @@ namespace {
 
 class TNamedRowFilter : public iTRecordFilter {
 public:
-    explicit TNamedRowFilter(const std::vector<std::string>& Names) : FWanted(Names.begin(), Names.end()) {}
+    explicit TNamedRowFilter(const std::function<bool(const std::string&)>& Wanted) : FWanted(Wanted) {}
 
     bool Keep(const std::string& Name, const char* Letters, std::size_t Length) override
     {
@@ -18,23 +17,23 @@ public:
         // Branch-free, so the compiler does the whole record a vector at a time.
         unsigned char* has = FHasLetter.data();
         for (std::size_t i = 0; i < Length; ++i) has[i] |= static_cast<unsigned char>(Letters[i] != '-');
-        // The first row of a name is the one looked up; later ones are never read.
-        return FWanted.erase(Name) > 0;
+        return FWanted(Name);
     }
 
     // Per column of the widest record: 1 where some record has a letter.
     const std::vector<unsigned char>& HasLetter() const { return FHasLetter; }
 
 private:
-    std::unordered_set<std::string> FWanted;
+    const std::function<bool(const std::string&)>& FWanted;
     std::vector<unsigned char> FHasLetter;
 };
 
 }  // namespace
 
-void LoadNamedRows(TAlignment& Alignment, const std::string& FileName, const std::vector<std::string>& Names)
+void LoadNamedRows(TAlignment& Alignment, const std::string& FileName,
+                   const std::function<bool(const std::string& Name)>& Wanted)
 {
-    TNamedRowFilter filter(Names);
+    TNamedRowFilter filter(Wanted);
     LoadAlignmentFile(Alignment, FileName, &filter);
 
     // The gap columns of the whole alignment, as RemoveGapColumns finds them.
@@ -47,10 +46,6 @@ void LoadNamedRows(TAlignment& Alignment, const std::string& FileName, const std
 
     auto ruler = std::make_unique<TSequence>();
     const std::string dots(has.size() - gapColumns.size(), '.');
-    ruler->AddLetters(dots.data(), dots.size(), 1);
-    // Longer than every wanted name, so no lookup by name finds it.
-    std::size_t longest = 0;
-    for (const std::string& name : Names) longest = std::max(longest, name.size());
-    ruler->Name = std::string(longest + 1, '.');
+    ruler->AddLetters(dots.data(), dots.size(), 0);
     Alignment.AddRow(std::move(ruler));
 }

@@ -3,95 +3,81 @@
 #include <memory>
 
 #include "alignment/uSequences.h"
-#include "driver/uChainLookup.h"
-#include "platform/Exception.h"
-#include "structure/uPDBStructure.h"
 
 namespace {
 
-std::unique_ptr<TPdbProteinText> StructureRowOf(const TChain& Chain)
+// Removes the structure row of a part and the columns that were opened for it.
+void RemovePartRow(TAlignment& alignment)
 {
-    auto row = std::make_unique<TPdbProteinText>();
-    row->AddResidues(Chain, OpenBound, OpenBound);
-    return row;
+    alignment.DeleteRow(alignment.Count() - 1);
+    alignment.RemoveGapColumns();
 }
 
-// Reads the layout position by position over the structure row. A ruler position holding
-// an item starts the next loaded column; a ruler shorter than the structure row raises at
-// the first position past its end, as reading its item there does.
+// Reads the layout over the structure row's positions. A ruler item names its loaded column
+// (numbered from 0); reading past the ruler's end raises as reading its item there does.
 TPartAlignment ReadLayout(const TSequence& Named, const TSequence& Ruler, const TSequence& Structure)
 {
-    TPartAlignment part;
+    TPartAlignment result;
     const std::int32_t n = Structure.Count();
-    part.RowText.reserve(static_cast<std::size_t>(n));
-    part.StructureText.reserve(static_cast<std::size_t>(n));
-    part.ColumnOfPosition.reserve(static_cast<std::size_t>(n));
-    part.ResidueOfPosition.reserve(static_cast<std::size_t>(n));
-    std::int32_t column = 0;
+    result.RowText.reserve(n);
+    result.StructureText.reserve(n);
+    result.ColumnOfPosition.reserve(n);
+    result.ResidueOfPosition.reserve(n);
     for (std::int32_t i = 0; i < n; ++i) {
-        const bool loaded = Ruler.Items(i) != nullptr;
-        if (loaded) ++column;
-        part.ColumnOfPosition.push_back(loaded ? column : 0);
-        part.RowText.push_back(Named.Letters(i));
-        part.StructureText.push_back(Structure.Letters(i));
+        const TSequenceItem* ruler = Ruler.Items(i);
+        result.ColumnOfPosition.push_back(ruler ? ruler->Number + 1 : 0);
+        result.RowText.push_back(Named.Letters(i));
+        result.StructureText.push_back(Structure.Letters(i));
         const TSequenceItem* item = Structure.Items(i);
-        part.ResidueOfPosition.push_back(item ? item->Residue : nullptr);
+        result.ResidueOfPosition.push_back(item ? item->Residue : nullptr);
     }
-    return part;
+    return result;
+}
+
+// A row with the letters of Row (gaps as gaps), read as the file reader fills rows: each
+// position's letter is all that the layout and the result read of it.
+std::unique_ptr<TSequence> LetterCopy(const TSequence& Row, std::int32_t Start)
+{
+    auto copy = std::make_unique<TProteinText>();
+    const std::string letters = Row.Text();
+    copy->AddLetters(letters.data(), letters.size(), Start);
+    return copy;
 }
 
 }  // namespace
 
 TPartAlignment AlignPart(TAlignment& Alignment, std::int32_t NamedRow, const TChain& Chain)
 {
+    // Failures come in the order of the merge: the chain's letters, then the row index.
+    auto structureText = std::make_unique<TPdbProteinText>();
+    structureText->AddResidues(Chain, OpenBound, OpenBound);
+    const TPdbProteinText* row = structureText.get();
     const TSequence& named = Alignment.Rows(NamedRow);
+    const TSequence& ruler = Alignment.Rows(Alignment.Count() - 1);
     TAlignment work;
     work.Scoring = Alignment.Scoring;
-    // Rows read from a file hold letters only, so their text gives the same row again.
-    auto row = std::make_unique<TProteinText>();
-    const std::string letters = named.Text();
-    row->AddLetters(letters.data(), letters.size(), 1);
-    work.AddRow(std::move(row));
-    // The ruler as text: one '.' per column, which lays out like the ruler's items.
-    auto ruler = std::make_unique<TSequence>();
-    const std::string dots(static_cast<std::size_t>(Alignment.Width()), '.');
-    ruler->AddLetters(dots.data(), dots.size(), 1);
-    work.AddRow(std::move(ruler));
-
-    std::unique_ptr<TPdbProteinText> structure = StructureRowOf(Chain);
-    const TPdbProteinText* structureRow = structure.get();
-    work.AddStructureSequence(structure, 0);
-    return ReadLayout(work.Rows(0), work.Rows(1), *structureRow);
+    work.AddRow(LetterCopy(named, 1));
+    // The ruler's items are '.' numbered from 0 by column.
+    work.AddRow(LetterCopy(ruler, 0));
+    work.AddStructureSequence(structureText, 0);
+    return ReadLayout(work.Rows(0), work.Rows(1), *row);
 }
 
 TPartAlignment AlignPartInWholeAlignment(TAlignment& Alignment, std::int32_t NamedRow, const TChain& Chain)
 {
-    // A bad index or an empty chain raises before anything is added.
-    Alignment.Rows(NamedRow);
-    std::unique_ptr<TPdbProteinText> structure = StructureRowOf(Chain);
-    const TPdbProteinText* structureRow = structure.get();
-    AddColumnRuler(Alignment);
-    const std::int32_t rulerRow = Alignment.Count() - 1;
+    auto structureText = std::make_unique<TPdbProteinText>();
+    structureText->AddResidues(Chain, OpenBound, OpenBound);
+    TPdbProteinText* row = structureText.get();
+    Alignment.AddStructureSequence(structureText, NamedRow);  // the alignment owns the row now
+
+    TPartAlignment result;
     try {
-        Alignment.AddStructureSequence(structure, NamedRow);
+        result = ReadLayout(Alignment.Rows(NamedRow), Alignment.Rows(Alignment.Count() - 2), *row);
     } catch (...) {
-        Alignment.DeleteRow(rulerRow);
+        // The part's row still goes, so the next part finds the loaded rows and the ruler.
+        RemovePartRow(Alignment);
         throw;
     }
-    // The structure row and the ruler go again whatever happens, with the columns opened
-    // for the structure row; the ruler keeps every loaded column until then.
-    auto removeRows = [&] {
-        Alignment.DeleteRow(Alignment.Count() - 1);
-        Alignment.RemoveGapColumns();
-        Alignment.DeleteRow(rulerRow);
-    };
-    TPartAlignment part;
-    try {
-        part = ReadLayout(Alignment.Rows(NamedRow), Alignment.Rows(rulerRow), *structureRow);
-    } catch (...) {
-        removeRows();
-        throw;
-    }
-    removeRows();
-    return part;
+    RemovePartRow(Alignment);
+    return result;
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-// One structure part aligned into the alignment, as the marking reads it: the named row, the
-// chain's letters and the loaded column of every position of the part's working layout.
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,25 +8,28 @@ class TAlignment;
 class TChain;
 class TResidue;
 
+// One part aligned into the loaded alignment, position by position over the part's working
+// layout (the loaded columns plus the columns only the structure opened).
 struct TPartAlignment {
-    // The named row's letters over the part's working layout (as the row stores them).
-    std::string RowText;
-    // The chain's letters over the same positions, '-' at gaps.
-    std::string StructureText;
-    // The 1-based loaded column of each position; 0 where only the structure opened a column.
+    std::string RowText;        // the named row's letters as stored ('-' at gaps)
+    std::string StructureText;  // the chain's letters ('-' at gaps)
+    // 1-based column of the loaded alignment; 0 where only the structure opened a column.
     std::vector<std::int32_t> ColumnOfPosition;
-    // The residue at each structure position; nullptr at gaps.
+    // The residue at a structure position; nullptr at gaps.
     std::vector<const TResidue*> ResidueOfPosition;
 };
 
-// Aligns Chain against row NamedRow of Alignment (the loaded rows after RemoveGapColumns).
-// Only the named row and the column ruler take part in the result: every other row's gaps
-// are merged independently of them, and the part's row is removed right after. So the work
-// is done in a small alignment of a copy of the named row and a ruler as wide as Alignment,
-// which is left unchanged. Raises where AlignPartInWholeAlignment raises.
+// Aligns the residues of Chain into Alignment against row NamedRow. Alignment holds the loaded
+// rows after gap-column removal, followed by the column ruler; it is as before on return,
+// also when this raises.
+//
+// Only the named row and the ruler take part in the result: each other row's gaps are merged
+// from its own gaps and the named row's alone, and the part's row is removed right after. So
+// the work is done in a small alignment of a copy of the named row and a ruler as long as the
+// loaded one, and Alignment is only read. Gives what AlignPartInWholeAlignment gives, or raises
+// what it raises.
 TPartAlignment AlignPart(TAlignment& Alignment, std::int32_t NamedRow, const TChain& Chain);
 
-// The plain definition: the column ruler and the chain's row are added to the whole
-// alignment, the layout is read, and both rows and the columns opened for them are removed
-// again. Alignment ends as it began, also when this raises.
+// The plain definition: the chain's row is added to the whole alignment, the layout is read
+// from the named row and the ruler, and the row and the columns opened for it are removed again.
 TPartAlignment AlignPartInWholeAlignment(TAlignment& Alignment, std::int32_t NamedRow, const TChain& Chain);

@@ -16,13 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::int32_t FirstNamed(const TAlignment& a, const std::string& name)
-{
-    for (std::int32_t r = 0; r < a.Count(); ++r)
-        if (a.Rows(r).Name == name) return r;
-    return -1;
-}
-
 std::string RandomFile(std::mt19937& rng)
 {
     const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -43,19 +36,22 @@ std::string RandomFile(std::mt19937& rng)
 
 // Random files (repeated and empty names, records without letters, rows of different
 // lengths, CR line ends, text behind Ctrl-Z) against the whole load with gap-column removal:
-// the same first row of each wanted name, the same width, and nothing else but the ruler.
+// the wanted rows in file order, the same width, and the ruler last.
 TEST(LoadNamedRows, SameRowsAndWidthAsTheWholeLoad)
 {
     const fs::path dir = fs::temp_directory_path() / ("colmark-named-rows-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string path = (dir / "aln.fa").string();
     std::mt19937 rng(14);
-    int withGapColumns = 0;
-    for (int iter = 0; iter < 3000; ++iter) {
+    int withGapColumns = 0, kept = 0;
+    for (int iter = 0; iter < 2000; ++iter) {
         std::ofstream(path, std::ios::binary) << RandomFile(rng);
         std::vector<std::string> wanted;
-        for (const char* name : {"a", "b", "", "zz", "a"})
+        for (const char* name : {"a", "b", "", "zz"})
             if (rng() % 2) wanted.push_back(name);
+        const auto isWanted = [&](const std::string& name) {
+            return std::find(wanted.begin(), wanted.end(), name) != wanted.end();
+        };
 
         TAlignment whole;
         whole.LoadFromFile(path);
@@ -63,33 +59,37 @@ TEST(LoadNamedRows, SameRowsAndWidthAsTheWholeLoad)
         whole.RemoveGapColumns();
         withGapColumns += whole.Width() < loadedWidth;
         TAlignment named;
-        LoadNamedRows(named, path, wanted);
+        LoadNamedRows(named, path, isWanted);
+
+        std::vector<std::string> expected, got;
+        for (std::int32_t r = 0; r < whole.Count(); ++r)
+            if (isWanted(whole.Rows(r).Name)) {
+                const TSequence& row = whole.Rows(r);
+                expected.push_back(row.Name + "|" + row.Description + "|" + row.Text() + "|" +
+                                   std::to_string(row.Capacity()));
+            }
+        ASSERT_GE(named.Count(), 1) << iter;
+        for (std::int32_t r = 0; r + 1 < named.Count(); ++r) {
+            const TSequence& row = named.Rows(r);
+            got.push_back(row.Name + "|" + row.Description + "|" + row.Text() + "|" +
+                          std::to_string(row.Capacity()));
+        }
+        ASSERT_EQ(got, expected) << iter;
+        kept += static_cast<int>(got.size());
 
         ASSERT_EQ(named.Width(), whole.Width()) << iter;
         const TSequence& ruler = named.Rows(named.Count() - 1);
         ASSERT_EQ(ruler.Text(), std::string(static_cast<std::size_t>(whole.Width()), '.')) << iter;
-        std::vector<std::string> distinct;
-        for (const std::string& name : wanted)
-            if (std::find(distinct.begin(), distinct.end(), name) == distinct.end()) distinct.push_back(name);
-        std::int32_t present = 0;
-        for (const std::string& name : distinct) {
-            ASSERT_NE(ruler.Name, name) << iter;
-            const std::int32_t w = FirstNamed(whole, name), n = FirstNamed(named, name);
-            ASSERT_EQ(n < 0, w < 0) << iter << " " << name;
-            if (w < 0) continue;
-            ASSERT_EQ(named.Rows(n).Text(), whole.Rows(w).Text()) << iter;
-            ASSERT_EQ(named.Rows(n).Description, whole.Rows(w).Description) << iter;
-            ASSERT_EQ(named.Rows(n).Count(), whole.Rows(w).Count()) << iter;
-            ASSERT_EQ(named.Rows(n).Capacity(), whole.Rows(w).Capacity()) << iter;
-            ++present;
-        }
-        ASSERT_EQ(named.Count(), present + 1) << iter;  // each wanted name once, and the ruler
+        ASSERT_EQ(ruler.Name, "") << iter;
+        for (std::int32_t k = 0; k < ruler.Count(); ++k) ASSERT_EQ(ruler.Items(k)->Number, k) << iter;
+
         std::vector<std::string> texts;
         for (std::int32_t r = 0; r < named.Count(); ++r) texts.push_back(named.Rows(r).Text());
         named.RemoveGapColumns();
         for (std::int32_t r = 0; r < named.Count(); ++r) ASSERT_EQ(named.Rows(r).Text(), texts[r]) << iter;
     }
-    EXPECT_GT(withGapColumns, 300);
+    EXPECT_GT(withGapColumns, 200);
+    EXPECT_GT(kept, 2000);
     fs::remove_all(dir);
 }
 
@@ -98,7 +98,7 @@ TEST(LoadNamedRows, UnreadableFileRaisesLikeTheWholeLoad)
 {
     const std::string missing = "/nonexistent-colmark-dir/aln.fa";
     TAlignment whole, named;
-    EXPECT_EQ(MessageOf([&] { LoadNamedRows(named, missing, {"a"}); }),
+    EXPECT_EQ(MessageOf([&] { LoadNamedRows(named, missing, [](const std::string&) { return true; }); }),
               MessageOf([&] { whole.LoadFromFile(missing); }));
 }
 

@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "alignment/uSequences.h"
+#include "driver/uChainLookup.h"
 #include "driver/uPartAlignment.h"
 #include "structure/uPDBStructure.h"
 
@@ -32,7 +33,8 @@ TOutcome OutcomeOf(F&& f)
     return out;
 }
 
-// Random alignments (rows of different lengths, upper and lower case, gap-only rows), random
+// Random alignments with the column ruler (rows of different lengths, upper and lower case,
+// gap-only rows; the ruler itself as the named row now and then), random
 // chains (unknown residue names, which read as '-', and empty chains) and random scoring,
 // including values that make the aligner fail: the small working alignment gives the same
 // layout, or the same failure, as the whole alignment, and neither changes the alignment.
@@ -60,13 +62,14 @@ TEST(AlignPart, SameLayoutAsTheWholeAlignment)
         }
         if (a.Count() == 0) continue;
         a.RemoveGapColumns();
+        AddColumnRuler(a);
         const std::vector<std::string> before = TextsOf(a);
 
         TChain chain;
         const std::int32_t residues = pick(8) == 0 ? 0 : 1 + pick(40);
         for (std::int32_t k = 0; k < residues; ++k)
             chain.FindOrAddResidue(names[pick(pick(10) == 0 ? 7 : 5)], k + 1, ' ');
-        const std::int32_t named = pick(a.Count());
+        const std::int32_t named = pick(100) == 0 ? a.Count() : pick(a.Count());  // now and then none
 
         const TOutcome whole = OutcomeOf([&] { return AlignPartInWholeAlignment(a, named, chain); });
         ASSERT_EQ(TextsOf(a), before) << iter;
@@ -98,6 +101,7 @@ TEST(AlignPart, FixedCase)
     a.Scoring = TScoringSystem{3, 1, 0, 0, 5, -3};
     a.AddRow(TextRow("AC-D", "x"));
     a.AddRow(TextRow("ACYD", "y"));
+    AddColumnRuler(a);
     TChain chain;
     for (const char* name : {"ALA", "CYS", "GLU", "GLU", "ASP"})
         chain.FindOrAddResidue(name, chain.Count() + 1, ' ');
