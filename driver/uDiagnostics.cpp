@@ -137,6 +137,9 @@ void ReportError(const std::string& Text)
 
 bool IsNearMissRowName(const std::string& Name, const std::string& RowName)
 {
+    // Without a range suffix or bar fields only the whole name can match, and only when it is
+    // as long; the loader asks this of every row of big alignments.
+    if (Name.size() != RowName.size() && Name.find_first_of("/|") == std::string::npos) return false;
     const std::string wanted = LowerCase(RowName);
     return LowerCase(Name) == wanted || LowerCase(WithoutRangeSuffix(Name)) == wanted ||
            LowerCase(LastBarField(Name)) == wanted;
