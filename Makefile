@@ -63,9 +63,14 @@ windows: deps-windows
 deps-windows:
 	@bash cmake/ensure-packages.sh $(WINDOWS_PKGS)
 
+BENCH_DATA   ?= /tmp/colmark-bench
+BENCH_ROUNDS ?= 5
+
 bench: deps-bench
 	cmake -S . -B build-bench -DCOLMARK_TESTS=OFF -DCOLMARK_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS)
+	/usr/bin/python3 bench/run_table.py --tool build-bench/colmark --peer-bin build-bench/bench/peer_anchors_gemmi \
+	  --data $(BENCH_DATA) --rounds $(BENCH_ROUNDS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench $(WINDOWS_BUILD)

@@ -28,6 +28,22 @@ constexpr std::array<bool, 256> SequenceCharacters = [] {
     return table;
 }();
 
+// The end of the line from p on (a '\n' or end) when it holds only sequence characters, else p.
+// Sequence lines are nearly always clean; the test runs a vector at a time, and such a line is
+// copied as it is, without looking at each character again.
+const char* CleanSequenceLineEnd(const char* p, const char* end)
+{
+    const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    const char* lineEnd = found ? static_cast<const char*>(found) : end;
+    unsigned char odd = 0;  // bytes, so a vector holds as many characters as it can
+    for (const char* q = p; q < lineEnd; ++q) {
+        const auto c = static_cast<unsigned char>(*q);
+        const auto lower = static_cast<unsigned char>(c | 0x20);
+        odd |= static_cast<unsigned char>(c != '-' && static_cast<unsigned char>(lower - 'a') >= 26);
+    }
+    return odd ? p : lineEnd;
+}
+
 bool IsBlankOrControl(char c)
 {
     return static_cast<unsigned char>(c) <= 32;
@@ -55,8 +71,8 @@ struct TFileCloser {
 }  // namespace
 
 TAlignmentTextReader::TAlignmentTextReader(TAlignment& Alignment, const TAlignmentReadOptions& Options,
-                                           std::string Source)
-    : FAlignment(Alignment), FOptions(Options), FSource(std::move(Source))
+                                           std::string Source, iTRecordFilter* Filter)
+    : FAlignment(Alignment), FOptions(Options), FSource(std::move(Source)), FFilter(Filter)
 {
 }
 
@@ -74,6 +90,7 @@ void TAlignmentTextReader::Decide(TAlignmentFormat Format)
     if (Format == TAlignmentFormat::Stockholm)
         FLines = std::make_unique<TStockholmReader>(FAlignment, FSource);
     if (Format == TAlignmentFormat::Clustal) FLines = std::make_unique<TClustalReader>(FAlignment, FSource);
+    if (FLines) FLines->Filter = FFilter;
 }
 
 void TAlignmentTextReader::Feed(const char* Data, std::size_t Length)
@@ -137,7 +154,8 @@ void TAlignmentTextReader::FeedFasta(const char* Data, std::size_t Length)
             }
         }
         // The rest of the current line within this piece.
-        const char* stop = p;
+        const char* clean = FInHeader ? p : CleanSequenceLineEnd(p, end);
+        const char* stop = clean;
         while (stop < end && *stop != '\n' && *stop != CtrlZ) ++stop;
         if (FInHeader) {
             FHeader.append(p, stop);
@@ -151,7 +169,9 @@ void TAlignmentTextReader::FeedFasta(const char* Data, std::size_t Length)
                     out += SequenceCharacters[static_cast<unsigned char>(*out)];
                 }
             } else {
-                for (const char* q = p; q < stop; ++q) {
+                std::memcpy(out, p, static_cast<std::size_t>(clean - p));
+                out += clean - p;
+                for (const char* q = clean; q < stop; ++q) {
                     *out = *q;
                     out += SequenceCharacters[static_cast<unsigned char>(*q)];
                 }
@@ -217,6 +237,21 @@ void TAlignmentTextReader::FinishHeader()
 void TAlignmentTextReader::FinishRecord()
 {
     if (FFill == 0) return;
+    // Row lengths as read: in a true alignment all are equal.
+    const auto length = static_cast<std::int64_t>(FFill);
+    if (FNotes.Records == 0 || length < FNotes.ShortestRow) {
+        FNotes.ShortestRow = length;
+        FNotes.ShortestRowName = FName;
+    }
+    if (FNotes.Records == 0 || length > FNotes.LongestRow) {
+        FNotes.LongestRow = length;
+        FNotes.LongestRowName = FName;
+    }
+    ++FNotes.Records;
+    if (FFilter && !FFilter->Keep(FName, FBuffer.data(), FFill)) {
+        FFill = 0;
+        return;
+    }
     auto row = std::make_unique<TProteinText>();
     row->AddLetters(FBuffer.data(), FFill, 1);
     row->Name = FName;
@@ -226,6 +261,12 @@ void TAlignmentTextReader::FinishRecord()
 }
 
 void TAlignment::LoadFromFile(const std::string& FileName, const TAlignmentReadOptions& Options)
+{
+    LoadAlignmentFile(*this, FileName, Options, nullptr);
+}
+
+void LoadAlignmentFile(TAlignment& Alignment, const std::string& FileName,
+                       const TAlignmentReadOptions& Options, iTRecordFilter* Filter)
 {
     std::FILE* file = stdin;
     if (!FileName.empty()) {
@@ -242,8 +283,8 @@ void TAlignment::LoadFromFile(const std::string& FileName, const TAlignmentReadO
     TFileCloser closer{file, !FileName.empty()};
     AdviseHugePagesForHeapGrowth();
     TAlignmentTextReader reader(
-        *this, Options,
-        FileName.empty() ? "alignment on standard input" : "alignment file '" + FileName + "'");
+        Alignment, Options,
+        FileName.empty() ? "alignment on standard input" : "alignment file '" + FileName + "'", Filter);
     std::vector<char> block(1 << 16);
     while (!reader.Ended()) {
         errno = 0;
@@ -259,6 +300,6 @@ void TAlignment::LoadFromFile(const std::string& FileName, const TAlignmentReadO
         }
     }
     reader.Finish();
-    LoadNotes = reader.Notes();
-    LoadNotes.BlockFormat = reader.Format() != TAlignmentFormat::Fasta;
+    Alignment.LoadNotes = reader.Notes();
+    Alignment.LoadNotes.BlockFormat = reader.Format() != TAlignmentFormat::Fasta;
 }

@@ -17,8 +17,9 @@ class TAlignmentLineReader;
 class TAlignmentTextReader {
 public:
     // Source names the text in messages about a malformed alignment.
+    // Filter, when given, sees every record first and decides whether it becomes a row.
     explicit TAlignmentTextReader(TAlignment& Alignment, const TAlignmentReadOptions& Options = {},
-                                  std::string Source = "alignment text");
+                                  std::string Source = "alignment text", iTRecordFilter* Filter = nullptr);
     ~TAlignmentTextReader();
 
     // Reads the next piece of the text. Lines may run across pieces.
@@ -50,6 +51,7 @@ private:
     std::string FPending;                          // the text up to the point where the format shows
     std::unique_ptr<TAlignmentLineReader> FLines;  // the Stockholm or Clustal reader
     // The FASTA-like layout.
+    iTRecordFilter* FFilter;
     bool FEnded = false;
     bool FAtLineStart = true;
     bool FInHeader = false;
@@ -59,3 +61,11 @@ private:
     std::string FName;
     std::string FDescription;
 };
+
+// TAlignment::LoadFromFile with every record passed through Filter (nullptr: all kept).
+void LoadAlignmentFile(TAlignment& Alignment, const std::string& FileName, iTRecordFilter* Filter);
+
+// Reads an alignment file (standard input for an empty name) into Alignment, as LoadFromFile
+// does, handing every record to Filter (when given) first.
+void LoadAlignmentFile(TAlignment& Alignment, const std::string& FileName,
+                       const TAlignmentReadOptions& Options, iTRecordFilter* Filter);

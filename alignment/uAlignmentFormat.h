@@ -2,6 +2,7 @@
 
 // The alignment file formats the reader knows, and how the text tells which one it is in.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -33,3 +34,11 @@ TAlignmentFormat AlignmentFormatOfFirstLine(std::string_view Line);
 // Decides the format from the beginning of a text. Returns false while Text is too short to
 // tell; with Whole (Text is all there is) it always decides.
 bool DetectAlignmentFormat(std::string_view Text, bool Whole, TAlignmentFormat& Format);
+
+// Sees every record of an alignment file before it becomes a row: its name and its letters
+// and '-' (Length > 0). A record it refuses is not stored.
+class iTRecordFilter {
+public:
+    virtual ~iTRecordFilter() = default;
+    virtual bool Keep(const std::string& Name, const char* Letters, std::size_t Length) = 0;
+};

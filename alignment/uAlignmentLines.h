@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "alignment/uAlignmentFormat.h"
+
 class TAlignmentLineReader {
 public:
     // Source names the text in messages, e.g. "alignment file 'PF00042.sto'".
@@ -21,6 +23,8 @@ public:
     // The end of the text: the last line (also one without a line end), then the format's end.
     void Finish();
     bool Ended() const { return FEnded; }
+
+    iTRecordFilter* Filter = nullptr;  // sees each row before it is stored (see uAlignmentFormat.h)
 
 protected:
     // One line without its line end (LF, or CR LF).

@@ -70,10 +70,16 @@ std::string TBlockRows::EndBlock()
     return problem;
 }
 
-void TBlockRows::MoveInto(TAlignment& Alignment)
+void TBlockRows::MoveInto(TAlignment& Alignment, iTRecordFilter* Filter)
 {
     FIndex.clear();
-    for (auto& row : FRows) Alignment.AddRow(std::move(row));
+    for (auto& row : FRows) {
+        if (Filter) {
+            const std::string letters = row->Text();
+            if (!Filter->Keep(row->Name, letters.data(), letters.size())) continue;
+        }
+        Alignment.AddRow(std::move(row));
+    }
     FRows.clear();
     FSeenIn.clear();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "alignment/uAlignmentFormat.h"
+
 // Rows given by name over interleaved blocks (Stockholm, Clustal): the first block names the
 // rows and their order; every later block holds one line for each of them, in any order, and
 // all lines of a block are equally long. Rows grow in place, block by block.
@@ -23,7 +25,8 @@ public:
     // block is incomplete, or an empty text. Nothing happens when the block has no lines.
     std::string EndBlock();
     // Moves the rows, in the order of the first block, to the end of Alignment.
-    void MoveInto(TAlignment& Alignment);
+    // Filter, when given, decides which rows are stored.
+    void MoveInto(TAlignment& Alignment, iTRecordFilter* Filter = nullptr);
 
 private:
     std::vector<std::unique_ptr<TProteinText>> FRows;

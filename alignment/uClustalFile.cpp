@@ -73,5 +73,5 @@ void TClustalReader::EndBlock()
 void TClustalReader::End()
 {
     EndBlock();
-    FRows.MoveInto(FAlignment);
+    FRows.MoveInto(FAlignment, Filter);
 }

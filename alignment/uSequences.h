@@ -105,6 +105,12 @@ struct TAlignmentTextNotes {
     bool BlockFormat = false;       // read as Stockholm or Clustal, which have no '>'
     std::int64_t DroppedDots = 0;   // '.' characters left out of the rows
     std::string FirstRowWithDots;   // the name of the first row that had them
+    // Records of the FASTA layout and the shortest and longest of them (letters and '-').
+    std::int64_t Records = 0;
+    std::int64_t ShortestRow = 0;
+    std::int64_t LongestRow = 0;
+    std::string ShortestRowName;
+    std::string LongestRowName;
 };
 
 // The multiple alignment: owned rows whose position k forms column k.

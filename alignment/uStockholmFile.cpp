@@ -21,7 +21,7 @@ void TStockholmReader::Line(std::string_view Text)
     if (line.front() == '#') return;  // markup and comments
     if (line == "//") {
         EndBlock();
-        FRows.MoveInto(FAlignment);
+        FRows.MoveInto(FAlignment, Filter);
         FPart = TPart::AfterEnd;
         return;
     }

@@ -3,9 +3,11 @@
 #include <cstddef>
 
 #include "alignment/uAlignmentFormat.h"
+#include "alignment/uNamedRowLoad.h"
 #include "alignment/uScoringSystem.h"
 #include "alignment/uSequences.h"
 #include "driver/uChainLookup.h"
+#include "driver/uDiagnostics.h"
 #include "driver/uPartAlignment.h"
 #include "driver/uRunConfiguration.h"
 #include "driver/uStructureLoad.h"
@@ -132,22 +134,24 @@ void RunCheckCore(const std::vector<TCheckOutput*>& Outputs)
     LoadScoringSystem(alignment.Scoring, ExecutableDirectory() + "matrix.ini");
     TAlignmentReadOptions readOptions;
     readOptions.DotIsGap = DotIsGap;
+    // The parts read their named rows only, and the diagnostics the rows a missing name may
+    // have meant; every other row is only streamed past for the width and the gap columns.
+    std::vector<std::string> rowNames;
+    for (const TChainSpec& spec : ChainSpecs)
+        rowNames.push_back(spec.RowName.empty() ? spec.Label : spec.RowName);
+    const auto wanted = [&](const std::string& name) {
+        for (const std::string& rowName : rowNames)
+            if (name == rowName || IsNearMissRowName(name, rowName)) return true;
+        return false;
+    };
     NamingFile("alignment file", AlignmentFileName,
-               [&] { alignment.LoadFromFile(AlignmentFileName, readOptions); });
+               [&] { LoadNamedRows(alignment, AlignmentFileName, readOptions, wanted); });
+    const TAlignmentTextNotes& notes = alignment.LoadNotes;
     TRunInfo run;
-    for (std::int32_t r = 0; r < alignment.Count(); ++r) {
-        const std::int32_t length = alignment.Rows(r).Count();
-        if (r == 0 || length < run.ShortestRow) {
-            run.ShortestRow = length;
-            run.ShortestRowName = alignment.Rows(r).Name;
-        }
-        if (r == 0 || length > run.LongestRow) {
-            run.LongestRow = length;
-            run.LongestRowName = alignment.Rows(r).Name;
-        }
-    }
-    alignment.RemoveGapColumns();
-    AddColumnRuler(alignment);
+    run.ShortestRow = static_cast<std::int32_t>(notes.ShortestRow);
+    run.LongestRow = static_cast<std::int32_t>(notes.LongestRow);
+    run.ShortestRowName = notes.ShortestRowName;
+    run.LongestRowName = notes.LongestRowName;
 
     run.ColumnCount = alignment.Width();
     run.UnionName = UnionName;

@@ -135,16 +135,23 @@ void ReportError(const std::string& Text)
     WriteStandardError("error: " + Text);
 }
 
+bool IsNearMissRowName(const std::string& Name, const std::string& RowName)
+{
+    // Without a range suffix or bar fields only the whole name can match, and only when it is
+    // as long; the loader asks this of every row of big alignments.
+    if (Name.size() != RowName.size() && Name.find_first_of("/|") == std::string::npos) return false;
+    const std::string wanted = LowerCase(RowName);
+    return LowerCase(Name) == wanted || LowerCase(WithoutRangeSuffix(Name)) == wanted ||
+           LowerCase(LastBarField(Name)) == wanted;
+}
+
 std::string NearMissRowName(const TAlignment& Alignment, const std::string& RowName)
 {
-    const std::string wanted = LowerCase(RowName);
     // Every row but the column ruler, which the core appends last.
     const std::int32_t rows = Alignment.Count() > 0 ? Alignment.Count() - 1 : 0;
     for (std::int32_t r = 0; r < rows; ++r) {
         const std::string& name = Alignment.Rows(r).Name;
-        if (LowerCase(name) == wanted || LowerCase(WithoutRangeSuffix(name)) == wanted ||
-            LowerCase(LastBarField(name)) == wanted)
-            return name;
+        if (IsNearMissRowName(name, RowName)) return name;
     }
     return "";
 }

@@ -24,6 +24,8 @@ void ReportError(const std::string& Text);
 // (same name in another case, a Pfam-style "/start-end" suffix, the last field of a
 // "db|accession|name" header), or empty.
 std::string NearMissRowName(const TAlignment& Alignment, const std::string& RowName);
+// Whether a row of that Name is such a hint for RowName.
+bool IsNearMissRowName(const std::string& Name, const std::string& RowName);
 
 // The reason of a failed part in a user's words, without the label.
 std::string FailureText(const TRunInfo& Run, const TPartInfo& Part, const TPartFailureInfo& Failure);

@@ -13,9 +13,57 @@ void RemovePartRow(TAlignment& alignment)
     alignment.RemoveGapColumns();
 }
 
+// Reads the layout over the structure row's positions. A ruler item names its loaded column
+// (numbered from 0); reading past the ruler's end raises as reading its item there does.
+TPartAlignment ReadLayout(const TSequence& Named, const TSequence& Ruler, const TSequence& Structure)
+{
+    TPartAlignment result;
+    const std::int32_t n = Structure.Count();
+    result.RowText.reserve(n);
+    result.StructureText.reserve(n);
+    result.ColumnOfPosition.reserve(n);
+    result.ResidueOfPosition.reserve(n);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const TSequenceItem* ruler = Ruler.Items(i);
+        result.ColumnOfPosition.push_back(ruler ? ruler->Number + 1 : 0);
+        result.RowText.push_back(Named.Letters(i));
+        result.StructureText.push_back(Structure.Letters(i));
+        const TSequenceItem* item = Structure.Items(i);
+        result.ResidueOfPosition.push_back(item ? item->Residue : nullptr);
+    }
+    return result;
+}
+
+// A row with the letters of Row (gaps as gaps), read as the file reader fills rows: each
+// position's letter is all that the layout and the result read of it.
+std::unique_ptr<TSequence> LetterCopy(const TSequence& Row, std::int32_t Start)
+{
+    auto copy = std::make_unique<TProteinText>();
+    const std::string letters = Row.Text();
+    copy->AddLetters(letters.data(), letters.size(), Start);
+    return copy;
+}
+
 }  // namespace
 
 TPartAlignment AlignPart(TAlignment& Alignment, std::int32_t NamedRow, const TChain& Chain)
+{
+    // Failures come in the order of the merge: the chain's letters, then the row index.
+    auto structureText = std::make_unique<TPdbProteinText>();
+    structureText->AddResidues(Chain, OpenBound, OpenBound);
+    const TPdbProteinText* row = structureText.get();
+    const TSequence& named = Alignment.Rows(NamedRow);
+    const TSequence& ruler = Alignment.Rows(Alignment.Count() - 1);
+    TAlignment work;
+    work.Scoring = Alignment.Scoring;
+    work.AddRow(LetterCopy(named, 1));
+    // The ruler's items are '.' numbered from 0 by column.
+    work.AddRow(LetterCopy(ruler, 0));
+    work.AddStructureSequence(structureText, 0);
+    return ReadLayout(work.Rows(0), work.Rows(1), *row);
+}
+
+TPartAlignment AlignPartInWholeAlignment(TAlignment& Alignment, std::int32_t NamedRow, const TChain& Chain)
 {
     auto structureText = std::make_unique<TPdbProteinText>();
     structureText->AddResidues(Chain, OpenBound, OpenBound);
@@ -24,21 +72,7 @@ TPartAlignment AlignPart(TAlignment& Alignment, std::int32_t NamedRow, const TCh
 
     TPartAlignment result;
     try {
-        const TSequence& named = Alignment.Rows(NamedRow);
-        const std::int32_t rulerRow = Alignment.Count() - 2;
-        const std::int32_t n = row->Count();
-        result.RowText.reserve(n);
-        result.StructureText.reserve(n);
-        result.ColumnOfPosition.reserve(n);
-        result.ResidueOfPosition.reserve(n);
-        for (std::int32_t i = 0; i < n; ++i) {
-            const TSequenceItem* ruler = Alignment.Items(rulerRow, i);
-            result.ColumnOfPosition.push_back(ruler ? ruler->Number + 1 : 0);
-            result.RowText.push_back(named.Letters(i));
-            result.StructureText.push_back(row->Letters(i));
-            const TSequenceItem* item = row->Items(i);
-            result.ResidueOfPosition.push_back(item ? item->Residue : nullptr);
-        }
+        result = ReadLayout(Alignment.Rows(NamedRow), Alignment.Rows(Alignment.Count() - 2), *row);
     } catch (...) {
         // The part's row still goes, so the next part finds the loaded rows and the ruler.
         RemovePartRow(Alignment);

@@ -203,6 +203,28 @@ TEST_F(CheckRunTest, FailedPartsAreReportedAndTheNextPartsStillWork)
     EXPECT_EQ(s[10], "define col5 col5 or TRP53:A");
 }
 
+// Only the named rows are kept in memory: the rows no part names still give the columns (the
+// other rows' letters keep columns the named row has gaps in), and a missing name still gets
+// its hint from a row that no part names.
+TEST_F(CheckRunTest, RowsNoPartNamesStillGiveColumnsAndHints)
+{
+    std::string ini = std::string(Task) + "[R1]\nchain=A\n[hba]\nchain=A\n[hbb]\nchain=A\n[r1]\nchain=A\n";
+    TToolResult r =
+        Run(ini, AtomLines(ChainA()),
+            ">sp|P1|HBA\n--M-K-AGW-\n>other\nYY-Y--Y---\n>hbb/2-6\nM-K--AGW--\n>r1\n--M-K-AGW-\n");
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stdout, "error in R1\r\nerror in hba\r\nerror in hbb\r\n\r\n");
+    EXPECT_NE(r.Stderr.find("no alignment row named 'R1' (did you mean 'r1'?"), std::string::npos)
+        << r.Stderr;
+    EXPECT_NE(r.Stderr.find("no alignment row named 'hba' (did you mean 'sp|P1|HBA'?"), std::string::npos);
+    EXPECT_NE(r.Stderr.find("no alignment row named 'hbb' (did you mean 'hbb/2-6'?"), std::string::npos);
+    std::vector<std::string> s = Script();
+    const std::size_t columns = 9;  // the last column is gaps in every row; the fourth is other's alone
+    ASSERT_EQ(s.size(), 9 * columns + 16 + 5u);
+    EXPECT_EQ(s[columns + 1], "define col3 col3 or MET-1:A");
+    EXPECT_EQ(s[columns + 5], "define col9 col9 or TRP53:A");
+}
+
 TEST_F(CheckRunTest, AMissingStructureFileFailsEveryPartOnly)
 {
     TToolResult r = Run(std::string(Task) + "[r1]\n[r2]\nchain=B\n", "", ">r1\nMK\n>r2\nMK\n");

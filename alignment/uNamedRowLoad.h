@@ -1,0 +1,19 @@
+#pragma once
+
+// Loading only the rows a check run reads. A check run aligns each part against one named
+// row and the column ruler; the other rows matter only through the width they give the
+// alignment and the gap columns they leave. So the file is streamed: every record marks the
+// columns it has letters in, and only the wanted rows are stored.
+
+#include <functional>
+#include <string>
+
+#include "alignment/uSequences.h"
+
+// Loads the alignment file into Alignment (which must be empty) as LoadFromFile followed by
+// RemoveGapColumns and the column ruler would, except that only the rows whose name Wanted
+// accepts are kept (in file order). The ruler is the last row: one '.' per column of the
+// whole alignment, numbered from 0, without a name; so Width() is the whole alignment's and a
+// later RemoveGapColumns changes nothing. Raises where LoadFromFile raises.
+void LoadNamedRows(TAlignment& Alignment, const std::string& FileName, const TAlignmentReadOptions& Options,
+                   const std::function<bool(const std::string& Name)>& Wanted);

@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Side-by-side table of colmark against its peers on the four generated cases.
+
+  run_table.py --tool BUILD/colmark --peer-bin BUILD/bench/peer_anchors_gemmi
+               [--data DIR] [--rounds N] [--cases large,medium,long,bigpdb]
+
+Each round runs colmark and then the case's peer once (after one warm-up of each) and keeps
+the ratio of their wall times; the table shows the median of these per-round ratios, the
+median wall times and the median peak RSS (GNU time). The machines are shared, so only the
+ratios of one run mean much. Missing cases are generated with gen_cases.py.
+
+Peers: large and medium, the gemmi script (peers/peer_gemmi.py, the whole job); long, gemmi's
+C++ global alignment with trace back of the chain against the row; bigpdb, gemmi's C++ reading
+of the PDB file alone.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TARGETS = dict(large=(0.1, 100), medium=(0.1, None), long=(0.2, 64), bigpdb=(0.5, 32))
+
+
+def peer_command(case, peer_bin, python):
+    if case in ("large", "medium"):
+        return [python, os.path.join(HERE, "peers", "peer_gemmi.py"), "colmark.ini"], "peer_gemmi.py"
+    if case == "long":
+        return [peer_bin, "align", "anchor.fa", "chainA.fa"], "gemmi C++ align_sequences"
+    return [peer_bin, "pdb", "struct.pdb"], "gemmi C++ read_pdb_file"
+
+
+def run(cmd, cwd):
+    """Wall seconds and peak RSS MiB of one run; raises when it fails."""
+    fd, tfile = tempfile.mkstemp(prefix="colmark-bench-")
+    os.close(fd)
+    try:
+        t0 = time.perf_counter()
+        p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", tfile] + cmd, cwd=cwd,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        wall = time.perf_counter() - t0
+        if p.returncode != 0:
+            raise RuntimeError("%s failed (%d): %s" % (" ".join(cmd), p.returncode, p.stderr[-300:]))
+        with open(tfile) as f:
+            rss = int(f.read().split()[-1]) / 1024.0
+    finally:
+        os.unlink(tfile)
+    return wall, rss
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--tool", required=True)
+    ap.add_argument("--peer-bin", required=True)
+    ap.add_argument("--data", default="/tmp/colmark-bench")
+    ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--cases", default="large,long,bigpdb,medium")
+    ap.add_argument("--python", default="/usr/bin/python3", help="a Python that imports gemmi")
+    a = ap.parse_args()
+    tool = os.path.abspath(a.tool)
+    peer_bin = os.path.abspath(a.peer_bin)
+    rows = []
+    for case in a.cases.split(","):
+        cdir = os.path.join(a.data, case)
+        if not os.path.exists(os.path.join(cdir, "colmark.ini")):
+            subprocess.run([a.python, os.path.join(HERE, "gen_cases.py"), a.data, case], check=True)
+        # colmark reads matrix.ini next to its executable.
+        shutil.copyfile(os.path.join(cdir, "matrix.ini"), os.path.join(os.path.dirname(tool), "matrix.ini"))
+        peer, peer_name = peer_command(case, peer_bin, a.python)
+        run([tool, "colmark.ini"], cdir)
+        run(peer, cdir)
+        ratios, tw, pw, tr, pr = [], [], [], [], []
+        for _ in range(a.rounds):
+            w1, r1 = run([tool, "colmark.ini"], cdir)
+            w2, r2 = run(peer, cdir)
+            ratios.append(w1 / w2)
+            tw.append(w1)
+            pw.append(w2)
+            tr.append(r1)
+            pr.append(r2)
+        rows.append((case, peer_name, statistics.median(ratios), min(ratios), max(ratios), statistics.median(tw),
+                     statistics.median(pw), statistics.median(tr), statistics.median(pr)))
+        sys.stderr.write("%s done\n" % case)
+    print("| case | peer | colmark / peer (median of %d rounds, min-max) | target | colmark s | peer s "
+          "| colmark MiB | peer MiB | MiB target |" % a.rounds)
+    print("|---|---|---|---|---|---|---|---|---|")
+    for case, peer_name, ratio, lo, hi, t1, t2, r1, r2 in rows:
+        target, mib = TARGETS.get(case, (None, None))
+        ok = "ok" if target and ratio <= target else "MISSED"
+        okm = "" if mib is None else (" ok" if r1 <= mib else " MISSED")
+        print("| %s | %s | %.3fx (%.3f-%.3f) | <= %sx %s | %.3f | %.3f | %.1f | %.1f | %s |" % (
+            case, peer_name, ratio, lo, hi, target, ok, t1, t2, r1, r2,
+            "-" if mib is None else "<= %d%s" % (mib, okm)))
+
+
+if __name__ == "__main__":
+    main()

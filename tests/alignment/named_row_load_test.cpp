@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "alignment/uNamedRowLoad.h"
+#include "alignment/uSequences.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RandomFile(std::mt19937& rng)
+{
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const char* const names[] = {"a", "b", "c", "", "a b"};
+    std::string text;
+    if (pick(5) == 0) text += "AC-\n";  // letters before the first header
+    for (int r = pick(7); r > 0; --r) {
+        text += ">" + std::string(names[pick(5)]) + (pick(3) == 0 ? " some words\r\n" : "\n");
+        const int width = pick(4) == 0 ? pick(14) : 12;
+        std::string line;
+        for (int c = 0; c < width; ++c) line += pick(3) == 0 ? '-' : "ACDacd*1 "[pick(pick(4) == 0 ? 9 : 6)];
+        for (std::size_t at = 0; at < line.size(); at += 5)
+            text += line.substr(at, 5) + (pick(4) ? "\n" : "\r\n");
+    }
+    if (pick(10) == 0) text += std::string(1, '\x1a') + ">c\nACDEFG\n";
+    return text;
+}
+
+// Random files (repeated and empty names, records without letters, rows of different
+// lengths, CR line ends, text behind Ctrl-Z) against the whole load with gap-column removal:
+// the wanted rows in file order, the same width, and the ruler last.
+TEST(LoadNamedRows, SameRowsAndWidthAsTheWholeLoad)
+{
+    const fs::path dir = fs::temp_directory_path() / ("colmark-named-rows-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "aln.fa").string();
+    std::mt19937 rng(14);
+    int withGapColumns = 0, kept = 0;
+    for (int iter = 0; iter < 2000; ++iter) {
+        std::ofstream(path, std::ios::binary) << RandomFile(rng);
+        std::vector<std::string> wanted;
+        for (const char* name : {"a", "b", "", "zz"})
+            if (rng() % 2) wanted.push_back(name);
+        const auto isWanted = [&](const std::string& name) {
+            return std::find(wanted.begin(), wanted.end(), name) != wanted.end();
+        };
+
+        TAlignment whole;
+        whole.LoadFromFile(path);
+        const std::int32_t loadedWidth = whole.Width();
+        whole.RemoveGapColumns();
+        withGapColumns += whole.Width() < loadedWidth;
+        TAlignment named;
+        LoadNamedRows(named, path, {}, isWanted);
+
+        std::vector<std::string> expected, got;
+        for (std::int32_t r = 0; r < whole.Count(); ++r)
+            if (isWanted(whole.Rows(r).Name)) {
+                const TSequence& row = whole.Rows(r);
+                expected.push_back(row.Name + "|" + row.Description + "|" + row.Text() + "|" +
+                                   std::to_string(row.Capacity()));
+            }
+        ASSERT_GE(named.Count(), 1) << iter;
+        for (std::int32_t r = 0; r + 1 < named.Count(); ++r) {
+            const TSequence& row = named.Rows(r);
+            got.push_back(row.Name + "|" + row.Description + "|" + row.Text() + "|" +
+                          std::to_string(row.Capacity()));
+        }
+        ASSERT_EQ(got, expected) << iter;
+        kept += static_cast<int>(got.size());
+
+        ASSERT_EQ(named.Width(), whole.Width()) << iter;
+        const TSequence& ruler = named.Rows(named.Count() - 1);
+        ASSERT_EQ(ruler.Text(), std::string(static_cast<std::size_t>(whole.Width()), '.')) << iter;
+        ASSERT_EQ(ruler.Name, "") << iter;
+        for (std::int32_t k = 0; k < ruler.Count(); ++k) ASSERT_EQ(ruler.Items(k)->Number, k) << iter;
+
+        std::vector<std::string> texts;
+        for (std::int32_t r = 0; r < named.Count(); ++r) texts.push_back(named.Rows(r).Text());
+        named.RemoveGapColumns();
+        for (std::int32_t r = 0; r < named.Count(); ++r) ASSERT_EQ(named.Rows(r).Text(), texts[r]) << iter;
+    }
+    EXPECT_GT(withGapColumns, 200);
+    EXPECT_GT(kept, 2000);
+    fs::remove_all(dir);
+}
+
+// A file that cannot be read raises as LoadFromFile does.
+TEST(LoadNamedRows, UnreadableFileRaisesLikeTheWholeLoad)
+{
+    const std::string missing = "/nonexistent-colmark-dir/aln.fa";
+    TAlignment whole, named;
+    EXPECT_EQ(MessageOf([&] { LoadNamedRows(named, missing, {}, [](const std::string&) { return true; }); }),
+              MessageOf([&] { whole.LoadFromFile(missing); }));
+}
+
+}  // namespace
