@@ -11,6 +11,9 @@ std::string PdbFileName;
 std::string AlignmentFileName;
 std::string ScriptFileName;
 bool RunViewer = false;
+std::string PymolFileName;
+std::string JmolFileName;
+std::string MapFileName;
 std::vector<TChainSpec> ChainSpecs;
 std::string UnionName = DefaultUnionName;
 
@@ -37,6 +40,9 @@ void ResetRunConfiguration()
     AlignmentFileName.clear();
     ScriptFileName.clear();
     RunViewer = false;
+    PymolFileName.clear();
+    JmolFileName.clear();
+    MapFileName.clear();
     ChainSpecs.clear();
     UnionName = DefaultUnionName;
 }
@@ -62,6 +68,9 @@ void ReadRunConfiguration()
     AlignmentFileName = ini.ReadString(TaskSection, "fasta_file", "");
     ScriptFileName = ini.ReadString(TaskSection, "scr_file", "");
     RunViewer = ini.ReadBool(TaskSection, "run", false);
+    PymolFileName = ini.ReadString(TaskSection, "pymol_file", "");
+    JmolFileName = ini.ReadString(TaskSection, "jmol_file", "");
+    MapFileName = ini.ReadString(TaskSection, "map_file", "");
 
     // RasMol 2.7.6 made "align" a command word; this key lets the union set carry another name.
     std::string unionName = ini.ReadString(TaskSection, "union_name", "");
