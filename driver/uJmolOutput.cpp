@@ -32,10 +32,17 @@ bool IsSimpleChain(const std::string& chain)
 // several characters, punctuation) is compared as a string.
 std::string ResidueSpec(const TPartInfo& part, const TPlacedResidue& residue)
 {
-    std::string spec = "[" + ResidueNameOf(residue) + "]" + std::to_string(residue.ResidueNumber);
-    if (residue.InsertionCode != ' ') spec += std::string("^") + residue.InsertionCode;
+    std::string spec = "[";
+    spec += ResidueNameOf(residue);
+    spec += ']';
+    spec += std::to_string(residue.ResidueNumber);
+    if (residue.InsertionCode != ' ') {
+        spec += '^';
+        spec += residue.InsertionCode;
+    }
     const std::string chain = ChainIdOf(part);
-    const std::string model = "/" + std::to_string(ModelNumberOf(part));
+    std::string model = "/";
+    model += std::to_string(ModelNumberOf(part));
     if (IsSimpleChain(chain)) return spec + ":" + chain + model;
     return "(" + spec + model + " and chain=" + JmolString(chain.empty() ? std::string(" ") : chain) + ")";
 }
@@ -89,7 +96,10 @@ void TJmolOutput::WriteOutput()
         const std::vector<TMarkRef>& marks = columns[static_cast<std::size_t>(k - 1)];
         if (marks.empty()) continue;
         std::string message = "column " + std::to_string(k) + ":";
-        for (const TMarkRef& mark : marks) message += " " + ResidueText(PartOf(mark), ResidueOf(mark));
+        for (const TMarkRef& mark : marks) {
+            message += ' ';
+            message += ResidueText(PartOf(mark), ResidueOf(mark));
+        }
         Line(text, "select " + Col(k) + " and *.ca");
         Line(text, "cpk 80");
         Line(text, "color red");
