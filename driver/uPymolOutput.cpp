@@ -135,7 +135,10 @@ void TPymolOutput::WriteOutput()
     // The overview.
     const std::string shown = modelObjects ? std::string("model*") : std::string(StructureObject);
     Line(text, "hide everything");
+    // Labels in front of the spheres they name.
     Line(text, "set float_labels, on");
+    Line(text, "set label_position, (0, 0, 6)");
+    Line(text, "set label_size, 20");
     if (modelObjects) Line(text, std::string("disable ") + StructureObject);
     Line(text, "show cartoon, " + shown);
     Line(text, "color grey80, " + shown);
@@ -151,7 +154,7 @@ void TPymolOutput::WriteOutput()
         std::string message = "column " + std::to_string(k) + ":";
         Line(text, "hide labels");
         Line(text, "color red, " + Col(k));
-        Line(text, "show sticks, " + Col(k));
+        Line(text, "show spheres, " + Col(k));
         for (const TMarkRef& mark : marks) {
             const std::string name = ResidueText(PartOf(mark), ResidueOf(mark));
             message += " " + name;
@@ -160,7 +163,7 @@ void TPymolOutput::WriteOutput()
         }
         Line(text, "zoom " + Col(k) + ", 8");
         Line(text, "scene column" + std::to_string(k) + ", store, " + Quoted(message));
-        Line(text, "hide sticks, " + Col(k));
+        Line(text, "hide spheres, " + Col(k));
         Line(text, "color green, " + Col(k));
     }
     Line(text, "hide labels");
