@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """The viewing outputs of the real cases against their clients.
 
-    viewer_clients_test.py map|pymol|jmol COLMARK CASES_DIR
+    viewer_clients_test.py map|pymol|jmol COLMARK CASES_DIR...
 
-Every case runs with pymol_file, jmol_file and map_file set; its RasMol script must stay as
-expected. Then
+Every case (a folder with colmark.ini) runs with pymol_file, jmol_file and map_file set; where the
+case holds expected output, its exit code and RasMol script must stay as expected. Then
   map:   the header is exact, identical is yes exactly where letter and row letter agree, and the
          identical=yes lines are, column by column, the residues the RasMol script marks;
   pymol: Debian's PyMOL runs the script headless with no error or warning, every colK selection
@@ -47,9 +47,10 @@ def prepare(tool, source, work, extra_keys):
     open(ini, "wb").write(text.encode("latin-1"))
     r = subprocess.run([tool], cwd=d, capture_output=True, timeout=300)
     expected = os.path.join(source, "expected")
-    if r.returncode != int(open(os.path.join(expected, "exit_code")).read()):
+    want_code = int(open(os.path.join(expected, "exit_code")).read()) if os.path.isdir(expected) else 0
+    if r.returncode != want_code:
         fail(case, f"exit code {r.returncode}: {r.stderr.decode(errors='replace')}")
-    if not extra_keys and open(os.path.join(d, "out.scr"), "rb").read() != open(os.path.join(expected, "out.scr"), "rb").read():
+    if os.path.isdir(expected) and not extra_keys and open(os.path.join(d, "out.scr"), "rb").read() != open(os.path.join(expected, "out.scr"), "rb").read():
         fail(case, "the RasMol script differs from the expected one")
     pdb = re.search(r"^pdb_file=(.*?)\r?$", text, re.M).group(1)
     return case, d, pdb
@@ -90,30 +91,53 @@ def map_columns(rows):
     return columns
 
 
-def residue_text(r):
+def residue_text(r, with_model):
+    """A residue as the tour names it; "/model" for the parts that name their model."""
     text = r["residue"] + r["number"] + r["insertion_code"]
-    return text + (":" + r["chain"] if r["chain"] else "")
+    text += ":" + r["chain"] if r["chain"] else ""
+    return text + ("/" + r["model"] if r["part"] in with_model else "")
 
 
-def atom_counts(pdb_path):
-    """(model, chain, number, insertion code, name) -> atoms in the file; model 1 without MODEL records."""
-    counts = {}
+def parts_with_model(case_dir):
+    """The labels of the configuration's sections that name a model."""
+    labels, label = set(), None
+    for line in open(os.path.join(case_dir, "colmark.ini"), encoding="latin-1").read().splitlines():
+        m = re.match(r"^\[(.*)\]\s*$", line)
+        if m:
+            label = m.group(1).strip()
+        elif label and label != "check_task" and re.match(r"^model\s*=", line):
+            labels.add(label)
+    return labels
+
+
+def atom_stats(pdb_path):
+    """(model, chain, number, insertion code, name) -> [atoms, sum of their x + y + z] in the file;
+    model 1 without MODEL records. The coordinate sum tells models with the same atoms apart."""
+    stats = {}
     model = 1
     for line in open(pdb_path, encoding="latin-1"):
         if line.startswith("MODEL "):
             model = int(line[10:14])
         elif line.startswith(("ATOM  ", "HETATM")):
             key = (model, line[21].strip(), int(line[22:26]), line[26].strip(), line[17:20].strip())
-            counts[key] = counts.get(key, 0) + 1
-    return counts
+            entry = stats.setdefault(key, [0, 0.0])
+            entry[0] += 1
+            entry[1] += float(line[30:38]) + float(line[38:46]) + float(line[46:54])
+    return stats
 
 
-def expected_counts(case_dir, pdb, rows):
-    counts = atom_counts(os.path.join(case_dir, pdb))
+def expected_stats(case_dir, pdb, rows):
+    """Column -> (atoms, coordinate sum) of the map's identical residues; a residue that two parts
+    mark is in the set once."""
+    stats = atom_stats(os.path.join(case_dir, pdb))
     per_column = {}
+    union = set()
     for k, rs in map_columns(rows).items():
-        per_column[k] = sum(
-            counts.get((int(r["model"]), r["chain"], int(r["number"]), r["insertion_code"], r["residue"]), 0) for r in rs)
+        keys = {(int(r["model"]), r["chain"], int(r["number"]), r["insertion_code"], r["residue"]) for r in rs}
+        union |= keys
+        found = [stats.get(key, [0, 0.0]) for key in keys]
+        per_column[k] = (sum(f[0] for f in found), sum(f[1] for f in found))
+    per_column["union"] = sum(stats.get(key, [0, 0.0])[0] for key in union)
     return per_column
 
 
@@ -146,11 +170,18 @@ def problems(output, allowed=()):
     return out
 
 
-def compare_counts(case, client, counts, expected, ncol, union):
-    want_union = sum(expected.values())
+def compare_sets(case, client, output, expected, ncol, union):
+    """The client's COUNT and XYZ lines against the atoms of the map's residues."""
+    counts = {m.group(1): int(m.group(2)) for m in re.finditer(r"^COUNT (\S+) (\d+)$", output, re.M)}
+    sums = {m.group(1): float(m.group(2)) for m in re.finditer(r"^XYZ (\S+) (-?[\d.]+)$", output, re.M)}
+    want_union = expected["union"]
     for k in range(1, ncol + 1):
-        if counts.get(f"col{k}") != expected.get(k, 0):
-            fail(case, f"{client}: col{k} holds {counts.get(f'col{k}')} atoms, the map's residues {expected.get(k, 0)}")
+        atoms, xyz = expected.get(k, (0, 0.0))
+        if counts.get(f"col{k}") != atoms:
+            fail(case, f"{client}: col{k} holds {counts.get(f'col{k}')} atoms, the map's residues {atoms}")
+            break
+        if atoms and abs(sums.get(f"col{k}", float("nan")) - xyz) > 0.01 + 0.001 * atoms:
+            fail(case, f"{client}: col{k} atoms at coordinate sum {sums.get(f'col{k}')}, the map's residues {xyz:.3f}")
             break
     if counts.get(union) != want_union:
         fail(case, f"{client}: {union} holds {counts.get(union)} atoms, the map's residues {want_union}")
@@ -163,7 +194,10 @@ def run_pymol(case, d, pdb, rows, shot_dir):
     first = min(columns) if columns else None
     with open(probe, "w") as f:
         f.write("python\nfrom pymol import cmd\n")
-        f.write(f"for k in range(1, {ncol + 1}):\n    print('COUNT col%d %d' % (k, cmd.count_atoms('col%d' % k)))\n")
+        f.write(f"for k in range(1, {ncol + 1}):\n"
+                "    print('COUNT col%d %d' % (k, cmd.count_atoms('col%d' % k)))\n"
+                "    xyz = cmd.get_coords('col%d' % k, 1)\n"
+                "    print('XYZ col%d %.3f' % (k, 0.0 if xyz is None else float(xyz.sum())))\n")
         f.write("print('COUNT align %d' % cmd.count_atoms('align'))\n")
         f.write("for s in cmd.get_scene_list():\n    print('SCENE ' + s)\n")
         f.write("python end\n")
@@ -176,14 +210,13 @@ def run_pymol(case, d, pdb, rows, shot_dir):
     bad = problems(output)
     if r.returncode != 0 or bad:
         fail(case, f"pymol: exit {r.returncode}, reports {bad[:5]}")
-    counts = {m.group(1): int(m.group(2)) for m in re.finditer(r"^COUNT (\S+) (\d+)$", output, re.M)}
-    compare_counts(case, "pymol", counts, expected_counts(d, pdb, rows), ncol, "align")
+    compare_sets(case, "pymol", output, expected_stats(d, pdb, rows), ncol, "align")
     scenes = re.findall(r"^SCENE (\S+)$", output, re.M)
     if scenes != [f"column{k}" for k in sorted(columns)]:
         fail(case, f"pymol: scenes {scenes[:5]}..., columns with residues {sorted(columns)[:5]}...")
     # Each scene's message names its column and residues (PyMOL prints it on recall).
     if first:
-        message = f"column {first}: " + " ".join(residue_text(r) for r in columns[first])
+        message = f"column {first}: " + " ".join(residue_text(r, parts_with_model(d)) for r in columns[first])
         if f'"{message}"' not in output:
             fail(case, f"pymol: scene message {message!r} not shown")
         shot = os.path.join(d, "shot.png")
@@ -234,6 +267,8 @@ def run_jmol(case, d, pdb, rows, union, display):
         f.write("script out.spt\n")
         for k in range(1, ncol + 1):
             f.write(f'print "COUNT col{k} " + {{col{k}}}.size\n')
+            if k in columns:
+                f.write(f'print "XYZ col{k} " + ({{col{k}}}.x.sum + {{col{k}}}.y.sum + {{col{k}}}.z.sum)\n')
         f.write(f'print "COUNT {union} " + {{{union}}}.size\n')
         f.write("exitJmol\n")
     env = dict(os.environ, DISPLAY=display)
@@ -245,39 +280,41 @@ def run_jmol(case, d, pdb, rows, union, display):
     bad = problems(output, allowed)
     if bad:
         fail(case, f"jmol ({union}): reports {bad[:5]}")
-    counts = {m.group(1): int(m.group(2)) for m in re.finditer(r"^COUNT (\S+) (\d+)$", output, re.M)}
-    compare_counts(case, f"jmol ({union})", counts, expected_counts(d, pdb, rows), ncol, union)
+    compare_sets(case, f"jmol ({union})", output, expected_stats(d, pdb, rows), ncol, union)
     echoed = re.findall(r"^(column \d+: .*)$", output, re.M)
-    want = [f"column {k}: " + " ".join(residue_text(r) for r in columns[k]) for k in sorted(columns)]
+    with_model = parts_with_model(d)
+    want = [f"column {k}: " + " ".join(residue_text(r, with_model) for r in columns[k]) for k in sorted(columns)]
     if echoed != want:
         fail(case, f"jmol ({union}): tour echoes {echoed[:3]}..., want {want[:3]}...")
 
 
 def main():
-    mode, tool, cases = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+    mode, tool = sys.argv[1], os.path.abspath(sys.argv[2])
     shot_dir = os.environ.get("VIEWER_TEST_KEEP")
-    names = sorted(n for n in os.listdir(cases) if os.path.isdir(os.path.join(cases, n)))
+    sources = sorted(os.path.join(os.path.abspath(c), n) for c in sys.argv[3:] for n in os.listdir(c)
+                     if os.path.isfile(os.path.join(c, n, "colmark.ini")))
     work = tempfile.mkdtemp(prefix="colmark-viewers-")
     try:
         if mode == "jmol":
             with Xvfb() as x:
-                for name in names:
-                    case, d, pdb = prepare(tool, os.path.join(cases, name), work, {})
+                for source in sources:
+                    case, d, pdb = prepare(tool, source, work, {})
                     run_jmol(case, d, pdb, check_map(case, d), "align", x.display)
                 # Under another union name Jmol reports nothing at all.
                 other = os.path.join(work, "renamed")
                 os.mkdir(other)
-                case, d, pdb = prepare(tool, os.path.join(cases, "hemoglobin_2hhb"), other, {"union_name": "aligned"})
+                golden = next(s for s in sources if s.endswith("hemoglobin_2hhb"))
+                case, d, pdb = prepare(tool, golden, other, {"union_name": "aligned"})
                 run_jmol(case, d, pdb, check_map(case, d), "aligned", x.display)
         else:
-            for name in names:
-                case, d, pdb = prepare(tool, os.path.join(cases, name), work, {})
+            for source in sources:
+                case, d, pdb = prepare(tool, source, work, {})
                 rows = check_map(case, d)
                 if mode == "pymol":
                     run_pymol(case, d, pdb, rows, shot_dir)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print(f"{len(names)} cases, {len(failures)} failures")
+    print(f"{len(sources)} cases, {len(failures)} failures")
     return 1 if failures else 0
 
 
