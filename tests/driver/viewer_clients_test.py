@@ -204,7 +204,9 @@ def run_pymol(case, d, pdb, rows, shot_dir):
         if first:
             f.write(f"scene column{first}, recall\npng shot.png, width=400, height=300, ray=0\n")
     env = dict(os.environ, PATH="/usr/bin:" + os.environ.get("PATH", ""))
-    r = subprocess.run(["/usr/bin/pymol", "-cq", "out.pml", "probe.pml"], cwd=d, env=env,
+    # The file's own coordinates: PyMOL moves a structure whose SCALE records disagree with its
+    # cell (2hhb) unless told not to.
+    r = subprocess.run(["/usr/bin/pymol", "-cq", "-d", "set pdb_insure_orthogonal, 0", "out.pml", "probe.pml"], cwd=d, env=env,
                        capture_output=True, text=True, timeout=600)
     output = r.stdout + r.stderr
     bad = problems(output)

@@ -69,7 +69,7 @@ void Feed(TCheckOutput& out, const TRunInfo& run, const std::vector<TPartEvents>
             if (r.Identical) out.ResidueMarked(part.Info, r);
         }
         if (part.Fails)
-            out.PartFailed(part.Info, TPartFailureInfo{EPartFailure::AlignmentFailed, "x"});
+            out.PartFailed(part.Info, TPartFailureInfo{TFailureKind::Other, "x"});
         else
             out.PartFinished(part.Info, TPartSummary{});
     }
@@ -235,6 +235,38 @@ TEST_F(ViewerOutputs, AnUnwritableFileRaisesNamingIt)
     EXPECT_THAT(MessageOf([&] { Feed(pymol, SampleRun(), SampleParts(-1)); }), HasSubstr(path + ".pml"));
     TJmolOutput jmol(path + ".spt");
     EXPECT_THAT(MessageOf([&] { Feed(jmol, SampleRun(), SampleParts(-1)); }), HasSubstr(path + ".spt"));
+}
+
+// The whole tool: the outputs named, and only those, are written beside the unchanged script;
+// one that cannot be written ends the run with exit code 1 and a message naming it.
+TEST_F(ViewerOutputs, TheToolWritesTheNamedOutputsOnly)
+{
+    const std::filesystem::path source =
+        std::filesystem::path(COLMARK_TEST_DATA) / "cases" / "hemoglobin_2hhb";
+    for (const auto& entry : std::filesystem::directory_iterator(source))
+        if (entry.is_regular_file())
+            std::filesystem::copy_file(entry.path(), Dir + "/" + entry.path().filename().string());
+    const std::string ini = ReadFile(Dir + "/colmark.ini");
+    const std::string script = ReadFile((source / "expected" / "out.scr").string());
+    auto run = [&](const std::string& keys) {
+        std::string text = ini;
+        text.insert(text.find('\n') + 1, keys);
+        WriteFile(Dir + "/colmark.ini", text);
+        return RunProgram(ColmarkPath(), {}, Dir);
+    };
+
+    TToolResult r = run("jmol_file=view.spt\n");
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(ReadFile(Dir + "/out.scr"), script);
+    EXPECT_TRUE(std::filesystem::exists(Dir + "/view.spt"));
+    EXPECT_FALSE(std::filesystem::exists(Dir + "/view.pml"));
+
+    std::filesystem::create_directory(Dir + "/out");
+    r = run("pymol_file=out/view.pml\nmap_file=no/map.tsv\n");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_THAT(r.Stderr, HasSubstr("no/map.tsv"));
+    EXPECT_EQ(ReadFile(Dir + "/out.scr"), script);
+    EXPECT_THAT(ReadFile(Dir + "/out/view.pml"), HasSubstr("load 2hhb.pdb, structure\n"));
 }
 
 }  // namespace
