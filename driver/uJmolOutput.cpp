@@ -121,5 +121,5 @@ void TJmolOutput::WriteOutput()
     Line(text, "color green");
     Line(text, "select " + unionSet + " and *.ca");
     Line(text, "cpk 80");
-    WriteOutputFile(FFileName, text);
+    WriteOutputFile("Jmol script", FFileName, text);
 }

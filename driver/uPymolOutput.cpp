@@ -169,5 +169,5 @@ void TPymolOutput::WriteOutput()
     Line(text, "hide labels");
     Line(text, overview);
     Line(text, "deselect");
-    WriteOutputFile(FFileName, text);
+    WriteOutputFile("PyMOL script", FFileName, text);
 }

@@ -57,11 +57,12 @@ std::vector<std::vector<TMarkRef>> TRecordedRun::MarksByColumn() const
     return columns;
 }
 
-void TRecordedRun::WriteOutputFile(const std::string& fileName, const std::string& text)
+void TRecordedRun::WriteOutputFile(const std::string& what, const std::string& fileName,
+                                   const std::string& text)
 {
     try {
         WriteWholeFile(fileName, text);
     } catch (const Exception& e) {
-        throw Exception("Cannot write " + fileName + ": " + e.Message());
+        throw Exception(what + " '" + fileName + "': " + e.Message());
     }
 }

@@ -31,8 +31,10 @@ public:
     void RunFinished() override;
 
 protected:
-    // Writes the whole text to the file; any failure raises an Exception naming the file.
-    static void WriteOutputFile(const std::string& fileName, const std::string& text);
+    // Writes the whole text to the file; any failure raises an Exception naming the file:
+    // "<what> '<file>': <reason>".
+    static void WriteOutputFile(const std::string& what, const std::string& fileName,
+                                const std::string& text);
 
     // Called once at the end of the run with everything recorded.
     virtual void WriteOutput() = 0;

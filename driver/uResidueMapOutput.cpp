@@ -38,5 +38,5 @@ void TResidueMapOutput::WriteOutput()
                     '\t' + (r.Identical ? "yes" : "no") + '\n';
         }
     }
-    WriteOutputFile(FFileName, text);
+    WriteOutputFile("residue map", FFileName, text);
 }

@@ -230,11 +230,14 @@ TEST_F(ViewerOutputs, AnUnwritableFileRaisesNamingIt)
 {
     const std::string path = Dir + "/no such dir/out";
     TResidueMapOutput map(path + ".tsv");
-    EXPECT_THAT(MessageOf([&] { Feed(map, SampleRun(), SampleParts(-1)); }), HasSubstr(path + ".tsv"));
+    EXPECT_THAT(MessageOf([&] { Feed(map, SampleRun(), SampleParts(-1)); }),
+                HasSubstr("residue map '" + path + ".tsv': "));
     TPymolOutput pymol(path + ".pml");
-    EXPECT_THAT(MessageOf([&] { Feed(pymol, SampleRun(), SampleParts(-1)); }), HasSubstr(path + ".pml"));
+    EXPECT_THAT(MessageOf([&] { Feed(pymol, SampleRun(), SampleParts(-1)); }),
+                HasSubstr("PyMOL script '" + path + ".pml': "));
     TJmolOutput jmol(path + ".spt");
-    EXPECT_THAT(MessageOf([&] { Feed(jmol, SampleRun(), SampleParts(-1)); }), HasSubstr(path + ".spt"));
+    EXPECT_THAT(MessageOf([&] { Feed(jmol, SampleRun(), SampleParts(-1)); }),
+                HasSubstr("Jmol script '" + path + ".spt': "));
 }
 
 // The whole tool: the outputs named, and only those, are written beside the unchanged script;
@@ -264,7 +267,7 @@ TEST_F(ViewerOutputs, TheToolWritesTheNamedOutputsOnly)
     std::filesystem::create_directory(Dir + "/out");
     r = run("pymol_file=out/view.pml\nmap_file=no/map.tsv\n");
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_THAT(r.Stderr, HasSubstr("no/map.tsv"));
+    EXPECT_THAT(r.Stderr, HasSubstr("residue map 'no/map.tsv': File not found"));
     EXPECT_EQ(ReadFile(Dir + "/out.scr"), script);
     EXPECT_THAT(ReadFile(Dir + "/out/view.pml"), HasSubstr("load 2hhb.pdb, structure\n"));
 }
