@@ -9,6 +9,8 @@ TEST_PKGS  := $(BUILD_PKGS) libgtest-dev libgmock-dev rasmol
 # The Windows build and its tests under wine, and the Linux viewer test with RasMol under Xvfb.
 WINDOWS_PKGS := cmake make g++-mingw-w64-x86-64-posix gemmi-dev
 TEST_PKGS  += g++-mingw-w64-x86-64-posix wine wine64 xvfb x11-utils imagemagick
+# The viewing outputs against their clients: PyMOL headless (with Debian's python3), Jmol under Xvfb.
+TEST_PKGS  += pymol jmol python3
 WINDOWS_BUILD ?= build-windows
 BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev gemmi-dev python3 python3-gemmi time
 

@@ -13,6 +13,9 @@ std::string AlignmentFileName;
 std::string ScriptFileName;
 bool RunViewer = false;
 bool PdbLenient = false;
+std::string PymolFileName;
+std::string JmolFileName;
+std::string MapFileName;
 std::vector<TChainSpec> ChainSpecs;
 std::string UnionName = DefaultUnionName;
 bool Quiet = false;
@@ -98,6 +101,9 @@ void ResetRunConfiguration()
     ScriptFileName.clear();
     RunViewer = false;
     PdbLenient = false;
+    PymolFileName.clear();
+    JmolFileName.clear();
+    MapFileName.clear();
     ChainSpecs.clear();
     UnionName = DefaultUnionName;
     Quiet = false;
@@ -137,6 +143,9 @@ void ReadRunConfiguration()
     RunViewer = ini.ReadBool(TaskSection, "run", false);
     PdbLenient = ini.ReadBool(TaskSection, "pdb_lenient", false);
     DotIsGap = ini.ReadBool(TaskSection, "dot_is_gap", false);
+    PymolFileName = ini.ReadString(TaskSection, "pymol_file", "");
+    JmolFileName = ini.ReadString(TaskSection, "jmol_file", "");
+    MapFileName = ini.ReadString(TaskSection, "map_file", "");
 
     // RasMol 2.7.6 made "align" a command word; this key lets the union set carry another name.
     std::string unionName = ini.ReadString(TaskSection, "union_name", "");

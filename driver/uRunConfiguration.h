@@ -19,6 +19,10 @@ extern std::string ScriptFileName;
 extern bool RunViewer;
 // Key pdb_lenient: malformed structure fields that the check never uses read as 0.
 extern bool PdbLenient;
+// The optional viewing outputs; empty when not asked for. Taken as written, like scr_file.
+extern std::string PymolFileName;
+extern std::string JmolFileName;
+extern std::string MapFileName;
 extern std::vector<TChainSpec> ChainSpecs;
 // Name of the union set in the script: "align", or the valid value of key union_name.
 extern std::string UnionName;

@@ -57,6 +57,25 @@ TEST_F(RunConfigurationTest, DefaultFileAndEveryKey)
     EXPECT_EQ(ChainSpecs[0].ChainLetter, 'A');
 }
 
+TEST_F(RunConfigurationTest, ViewingOutputsAreOptionalAndTakenAsWritten)
+{
+    WriteWholeFile("colmark.ini", "[check_task]\npdb_file=x.pdb\n");
+    Read();
+    EXPECT_EQ(PymolFileName, "");
+    EXPECT_EQ(JmolFileName, "");
+    EXPECT_EQ(MapFileName, "");
+    WriteWholeFile("colmark.ini",
+                   "[check_task]\npymol_file = out/view.pml \njmol_file=view.spt\nmap_file=../map.tsv\n"
+                   "[pymol_file]\nchain=A\n");
+    Read();
+    EXPECT_EQ(PymolFileName, "out/view.pml");
+    EXPECT_EQ(JmolFileName, "view.spt");
+    EXPECT_EQ(MapFileName, "../map.tsv");
+    // The keys belong to check_task only: a section of that name is still a part.
+    ASSERT_EQ(ChainSpecs.size(), 1u);
+    EXPECT_EQ(ChainSpecs[0].Label, "pymol_file");
+}
+
 TEST_F(RunConfigurationTest, ArgumentIsAlwaysPlacedBehindTheWorkingDirectory)
 {
     WriteWholeFile("my.ini", "[check_task]\npdb_file=x.pdb\n");

@@ -1,0 +1,22 @@
+#pragma once
+
+// The Jmol script (.spt): the RasMol script's sets, overview and tour in Jmol's own notation,
+// which names every residue exactly: residue name, number, insertion code ("186^B"), chain and
+// model ("/2"). It loads the structure as written in pdb_file. Each tour step shows one column's
+// residues, echoes the column and the residues and pauses until "resume" is typed (or the
+// Jmol console's resume button); columns without residues are left out of the tour.
+
+#include <string>
+
+#include "driver/uRecordedRun.h"
+
+class TJmolOutput : public TRecordedRun {
+public:
+    explicit TJmolOutput(std::string fileName) : FFileName(std::move(fileName)) {}
+
+protected:
+    void WriteOutput() override;
+
+private:
+    std::string FFileName;
+};
