@@ -12,6 +12,7 @@ std::string AlignmentFileName;
 std::string ScriptFileName;
 bool RunViewer = false;
 std::vector<TChainSpec> ChainSpecs;
+std::string HtmlFileName;
 std::string UnionName = DefaultUnionName;
 
 namespace {
@@ -38,6 +39,7 @@ void ResetRunConfiguration()
     ScriptFileName.clear();
     RunViewer = false;
     ChainSpecs.clear();
+    HtmlFileName.clear();
     UnionName = DefaultUnionName;
 }
 
@@ -62,6 +64,7 @@ void ReadRunConfiguration()
     AlignmentFileName = ini.ReadString(TaskSection, "fasta_file", "");
     ScriptFileName = ini.ReadString(TaskSection, "scr_file", "");
     RunViewer = ini.ReadBool(TaskSection, "run", false);
+    HtmlFileName = ini.ReadString(TaskSection, "html_file", "");
 
     // RasMol 2.7.6 made "align" a command word; this key lets the union set carry another name.
     std::string unionName = ini.ReadString(TaskSection, "union_name", "");

@@ -17,6 +17,8 @@ extern std::string AlignmentFileName;
 extern std::string ScriptFileName;
 extern bool RunViewer;
 extern std::vector<TChainSpec> ChainSpecs;
+// The web page to write (key html_file); empty: none.
+extern std::string HtmlFileName;
 // Name of the union set in the script: "align", or the valid value of key union_name.
 extern std::string UnionName;
 

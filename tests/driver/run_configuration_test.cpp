@@ -42,12 +42,14 @@ TEST_F(RunConfigurationTest, DefaultFileAndEveryKey)
 {
     WriteWholeFile("colmark.ini",
                    "[check_task]\npdb_file = 2hhb.pdb \nfasta_file=globins.fasta\nscr_file=out.scr\nrun=0x1\n"
+                   "html_file= page.html\n"
                    "[HBA_HUMAN]\nchain=A\nmodel=2\n");
     Read();
     EXPECT_EQ(PdbFileName, "2hhb.pdb");
     EXPECT_EQ(AlignmentFileName, "globins.fasta");
     EXPECT_EQ(ScriptFileName, "out.scr");
     EXPECT_TRUE(RunViewer);
+    EXPECT_EQ(HtmlFileName, "page.html");
     ASSERT_EQ(ChainSpecs.size(), 1u);
     EXPECT_EQ(ChainSpecs[0].Label, "HBA_HUMAN");
     EXPECT_EQ(ChainSpecs[0].ModelNumber, 2);
@@ -73,6 +75,7 @@ TEST_F(RunConfigurationTest, MissingFileGivesDefaults)
     EXPECT_EQ(AlignmentFileName, "");
     EXPECT_EQ(ScriptFileName, "");
     EXPECT_FALSE(RunViewer);
+    EXPECT_EQ(HtmlFileName, "");
     EXPECT_TRUE(ChainSpecs.empty());
 }
 
