@@ -41,7 +41,7 @@
     });
   });
 
-  var state = { column: 0, drawn: 0, residues: [], atomCount: 0, viewer: false, ready: false, timings: {} };
+  var state = { column: 0, drawn: 0, large: false, residues: [], atomCount: 0, viewer: false, ready: false, timings: {} };
   state.timings.data = performance.now() - started;
   window.colmark = { data: data, state: state, columns: columns, goToColumn: goToColumn, nextColumn: nextColumn };
 
@@ -173,8 +173,15 @@
       showNote('No structure was loaded.');
       return;
     }
-    viewer = window.$3Dmol.createViewer(document.getElementById('viewer'), { backgroundColor: 'white' });
-    var models = viewer.addModels(data.structure, 'pdb', {});
+    // Large structures (beyond some 20,000 atoms) are drawn more coarsely and without
+    // antialiasing, and keep the file's secondary structure instead of computing it, so that
+    // they open in seconds even where WebGL runs in software.
+    var large = data.structure.length > 1600000;
+    state.large = large;
+    viewer = window.$3Dmol.createViewer(document.getElementById('viewer'), {
+      backgroundColor: 'white', antialias: !large, cartoonQuality: large ? 3 : 10
+    });
+    var models = viewer.addModels(data.structure, 'pdb', { noComputeSecondaryStructure: large });
     // The models the parts used; the first one when none did.
     var shown = new Set();
     data.parts.forEach(function (part) { if (part.ok && part.modelIndex >= 0) shown.add(part.modelIndex); });
@@ -189,10 +196,13 @@
         var list = atomsOfResidue.get(key);
         if (list) list.push(atom); else atomsOfResidue.set(key, [atom]);
       });
-      model.setStyle({}, { cartoon: { colorfunc: function (atom) {
+      var colorfunc = function (atom) {
         var cls = residueClass.get(residueKey(index, atom.chain, atom.resi, atom.icode));
         return cls ? colours[cls] : colours.chain;
-      } } });
+      };
+      // A cartoon needs the backbone; a structure of CA atoms only gets a tube through them.
+      var backbone = model.selectedAtoms({ atom: ['C', 'N', 'O'] }).length > 0;
+      model.setStyle({}, { cartoon: backbone ? { colorfunc: colorfunc } : { style: 'trace', thickness: 0.6, colorfunc: colorfunc } });
       model.setStyle({ predicate: function (atom) { return atom.hetflag && atom.resn !== 'HOH'; } },
                      { stick: { radius: 0.15 } });
     });
@@ -278,7 +288,7 @@
     picked.forEach(function (item) {
       var anchor = item.atoms.length ? item.atoms[0] : null;
       item.atoms.forEach(function (atom) {
-        shape.addSphere({ center: { x: atom.x, y: atom.y, z: atom.z }, radius: 0.6, color: colours.current });
+        shape.addSphere({ center: { x: atom.x, y: atom.y, z: atom.z }, radius: 0.9, color: colours.current });
         selected.add(atom);
         if (atom.atom === 'CA') anchor = atom;
       });
@@ -286,7 +296,7 @@
                                                          fontColor: 'black', backgroundColor: 'white', backgroundOpacity: 0.7,
                                                          borderColor: colours.current, borderThickness: 1 });
     });
-    if (selected.size) viewer.center({ predicate: function (atom) { return selected.has(atom); } }, 300);
+    if (selected.size) viewer.center({ predicate: function (atom) { return selected.has(atom); } }, state.large ? 0 : 300);
     viewer.render();
     state.drawn = state.column;
   }

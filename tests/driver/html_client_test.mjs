@@ -3,7 +3,7 @@
 // column's highlighted residues equal to the script's column set, arrow keys and deep links.
 //
 //   node html_client_test.mjs <colmark> <cases dir> [screenshot dir]
-//   node html_client_test.mjs --measure <page.html> [column]    (load time, for benchmarks)
+//   node html_client_test.mjs --measure <page.html> [column [screenshot.png]]    (load time, for benchmarks)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -87,15 +87,45 @@ async function pixelShares(page, png) {
   }, png.toString('base64'));
 }
 
-async function measure(file, column) {
+// CPU seconds used so far by a process and all its descendants (Linux /proc). On a shared,
+// loaded machine this tells more about the page than the wall time does.
+function treeCpuSeconds(rootPid) {
+  const parent = new Map(), ticks = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent.set(+name, +fields[1]);
+      ticks.set(+name, +fields[11] + +fields[12]);
+    } catch { /* gone meanwhile */ }
+  }
+  let total = 0;
+  for (const [pid, t] of ticks) {
+    for (let p = pid; p > 1; p = parent.get(p) ?? 0) if (p === rootPid) { total += t; break; }
+  }
+  return total / 100;  // USER_HZ
+}
+
+async function measure(file, column, shot) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'colmark-chromium-'));
   const browser = await launch(profile);
   try {
     const problems = [];
     const url = pathToFileURL(path.resolve(file)).href + (column ? '#col=' + column : '');
+    const blank = await browser.newPage();
+    await blank.goto('about:blank');
+    const cpuBefore = treeCpuSeconds(browser.process().pid);
     const { page, loadMilliseconds } = await openPage(browser, url, problems);
+    const cpuSeconds = +(treeCpuSeconds(browser.process().pid) - cpuBefore).toFixed(2);
     const state = await page.evaluate('({ column: colmark.state.column, atoms: colmark.state.atomCount, viewer: colmark.state.viewer, timings: colmark.state.timings })');
-    console.log(JSON.stringify({ file, loadMilliseconds, state, problems }));
+    const load = os.loadavg()[0].toFixed(1);
+    console.log(JSON.stringify({ file, loadMilliseconds, cpuSeconds, loadAverage: load, state, problems }));
+    if (shot) {
+      await page.waitForFunction(() => colmark.state.drawn === colmark.state.column, { timeout: 120000 });
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      await page.screenshot({ path: shot, fullPage: true });
+    }
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
@@ -195,7 +225,7 @@ async function checkCase(browser, testCase, shots, failures) {
 }
 
 async function main(argv) {
-  if (argv[0] === '--measure') return measure(argv[1], argv[2]);
+  if (argv[0] === '--measure') return measure(argv[1], argv[2], argv[3]);
   const [tool, casesDir, shots] = argv;
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'colmark-page-'));
   const profile = path.join(work, 'profile');
