@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/uCheckRun.h"
+#include "driver/uDiagnostics.h"
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
 
@@ -47,11 +48,11 @@ int main(int argc, char** argv)
         CheckRun();
     } catch (const std::exception& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", e.what());
+        std::fprintf(stderr, "colmark: error: %s\n", EscapeForTerminal(e.what()).c_str());
         return 1;
     }
     if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "I/O error writing standard output\n");
+        std::fprintf(stderr, "colmark: error: I/O error writing standard output\n");
         return 1;
     }
     return 0;

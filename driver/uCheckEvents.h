@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class TAlignment;
 class TProtein;
 
 struct TRunInfo {
@@ -21,6 +22,8 @@ struct TRunInfo {
     std::string ScriptFileName;     // as configured; empty: standard output
     bool RunViewer = false;
     const TProtein* Protein = nullptr;  // the loaded structure; lives until RunFinished
+    // The loaded rows (gap columns removed) followed by the column ruler; lives until RunFinished.
+    const TAlignment* Alignment = nullptr;
 };
 
 struct TPartInfo {
@@ -51,6 +54,9 @@ struct TPartSummary {
     std::int32_t Identical = 0;      // marked residues
     std::int32_t FirstColumn = 0;    // first and last column holding a marked residue; 0 when none
     std::int32_t LastColumn = 0;
+    // Residues of the chain left out of its letters (name not in the residue table), as
+    // name + number + insertion code, e.g. "MSE12".
+    std::vector<std::string> ResiduesWithoutLetter;
     // The aligned strip, position by position over the part's working layout: the named row's
     // letters, the structure's letters ('-' for gaps) and the loaded column (0: opened by the
     // structure only).
@@ -59,18 +65,18 @@ struct TPartSummary {
     std::vector<std::int32_t> ColumnOfPosition;
 };
 
-enum class EPartFailure {
-    NoRow,            // no alignment row of that name
-    NoModel,          // the model does not exist
-    NoChain,          // the model has no such chain
-    EmptyChain,       // the chain has no residue letters
-    NoStructure,      // the structure file is missing or unreadable
-    AlignmentFailed,  // the aligner raised
-    Other
+enum class TFailureKind {
+    NoStructure,  // the structure file is missing or holds no model
+    NoModel,      // the model does not exist
+    NoChain,      // the model has no such chain
+    NoRow,        // no alignment row of that name
+    EmptyChain,   // the chain has no residue letters
+    EmptyRow,     // the named row has no letters
+    Other         // anything else raised while aligning or writing the part
 };
 
 struct TPartFailureInfo {
-    EPartFailure Kind = EPartFailure::Other;
+    TFailureKind Kind = TFailureKind::Other;
     std::string Message;  // the exception's message, or a message in a user's words
 };
 

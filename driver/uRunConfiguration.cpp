@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/CommandLine.h"
+#include "platform/FileIO.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 
@@ -14,10 +15,67 @@ bool RunViewer = false;
 std::vector<TChainSpec> ChainSpecs;
 std::string HtmlFileName;
 std::string UnionName = DefaultUnionName;
+bool Quiet = false;
+std::string ConfigurationFileName;
+bool ConfigurationFileFound = false;
+std::vector<std::string> ConfigurationWarnings;
 
 namespace {
 const char* const TaskSection = "check_task";
+
+// The keys each kind of section is read for; any other key is most likely a typo.
+const char* const TaskKeys[] = {"pdb_file",   "fasta_file", "scr_file",   "run",
+                                "union_name", "quiet",      "pymol_file", "jmol_file",
+                                "html_file",  "map_file",   "dot_is_gap", "pdb_lenient"};
+const char* const PartKeys[] = {"model", "chain", "row"};
+
+bool SameText(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
 }
+
+template <std::size_t N>
+bool IsOneOf(const std::string& key, const char* const (&keys)[N])
+{
+    for (const char* k : keys)
+        if (SameText(key, k)) return true;
+    return false;
+}
+
+// Unknown keys of every section and repeated section names, in file order.
+void CollectConfigurationWarnings(const TIniFile& ini, const std::vector<std::string>& sections)
+{
+    std::vector<std::string> seen;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const std::string& name = sections[i];
+        const bool task = SameText(name, TaskSection);
+        for (const std::string& key : ini.ReadSectionKeys(i)) {
+            const bool known =
+                (task && IsOneOf(key, TaskKeys)) || (name != TaskSection && IsOneOf(key, PartKeys));
+            if (!known)
+                ConfigurationWarnings.push_back("unknown key '" + key + "' in section [" + name + "] of '" +
+                                                ConfigurationFileName + "'; it is ignored");
+        }
+        bool repeated = false;
+        for (const std::string& earlier : seen) repeated = repeated || SameText(earlier, name);
+        if (repeated)
+            ConfigurationWarnings.push_back(
+                "section [" + name + "] is repeated in '" + ConfigurationFileName +
+                "': every section of one name takes the keys of the first; give each part its own name "
+                "and name the row with row=");
+        else
+            seen.push_back(name);
+    }
+}
+
+}  // namespace
 
 std::string WorkingDirectory()
 {
@@ -41,6 +99,10 @@ void ResetRunConfiguration()
     ChainSpecs.clear();
     HtmlFileName.clear();
     UnionName = DefaultUnionName;
+    Quiet = false;
+    ConfigurationFileName.clear();
+    ConfigurationFileFound = false;
+    ConfigurationWarnings.clear();
 }
 
 bool IsValidSetName(const std::string& name)
@@ -52,13 +114,20 @@ bool IsValidSetName(const std::string& name)
     return true;
 }
 
+std::string RunConfigurationFileName()
+{
+    // The argument is always taken relative to the current directory, even a full path.
+    return WorkingDirectory() + (ParamCount() >= 1 ? ParamStr(1) : std::string("colmark.ini"));
+}
+
 void ReadRunConfiguration()
 {
     ResetRunConfiguration();
-    // The argument is always taken relative to the current directory, even a full path.
-    std::string fileName =
-        WorkingDirectory() + (ParamCount() >= 1 ? ParamStr(1) : std::string("colmark.ini"));
+    ConfigurationFileName = ParamCount() >= 1 ? ParamStr(1) : std::string("colmark.ini");
+    const std::string fileName = RunConfigurationFileName();
+    ConfigurationFileFound = FileExists(fileName);
     TIniFile ini(fileName);
+    Quiet = ini.ReadBool(TaskSection, "quiet", false);
 
     PdbFileName = ini.ReadString(TaskSection, "pdb_file", "");
     AlignmentFileName = ini.ReadString(TaskSection, "fasta_file", "");
@@ -71,16 +140,20 @@ void ReadRunConfiguration()
     if (IsValidSetName(unionName)) {
         UnionName = unionName;
     } else if (!unionName.empty()) {
-        std::fprintf(stderr,
-                     "colmark: warning: union_name '%s' is not a valid set name (a letter, then letters, "
-                     "digits or '_', at most 31 characters); using '%s'\n",
-                     unionName.c_str(), DefaultUnionName);
+        ConfigurationWarnings.push_back(
+            "union_name '" + unionName +
+            "' is not a valid set name (a letter, then letters, digits or '_', at "
+            "most 31 characters); using '" +
+            DefaultUnionName + "'");
     }
 
-    for (const std::string& section : ini.ReadSections()) {
+    const std::vector<std::string> sections = ini.ReadSections();
+    CollectConfigurationWarnings(ini, sections);
+    for (const std::string& section : sections) {
         if (section == TaskSection) continue;  // exact: another spelling is also a part
         TChainSpec part;
         part.Label = LabelOfSection(section);
+        part.RowName = ini.ReadString(section, "row", "");
         part.ModelNumber = ini.ReadInteger(section, "model", -1);
         std::string chain = ini.ReadString(section, "chain", "-");
         part.ChainLetter = chain.empty() ? '-' : chain[0];  // an empty value means no chain given

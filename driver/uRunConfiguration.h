@@ -7,6 +7,7 @@
 // One configured structure part: a chain of a model, tied by its label to an alignment row.
 struct TChainSpec {
     std::string Label;              // section name, trimmed of codes <= 32, at most 255 characters
+    std::string RowName;            // the alignment row (key row); empty: the row named as the label
     std::int32_t ModelNumber = -1;  // -1: the structure's first model, no model in the script
     char ChainLetter = '-';         // '-': no chain given
 };
@@ -23,6 +24,13 @@ extern std::string HtmlFileName;
 extern std::string UnionName;
 
 constexpr const char* DefaultUnionName = "align";
+// quiet=1: no summaries and no warnings on standard error (errors are still written).
+extern bool Quiet;
+// The configuration file as the user named it (argument or "colmark.ini"), and whether it exists.
+extern std::string ConfigurationFileName;
+extern bool ConfigurationFileFound;
+// What the configuration itself gives reason to warn about, in file order (without prefix).
+extern std::vector<std::string> ConfigurationWarnings;
 
 // A RasMol set name we accept for union_name: a letter, then letters, digits and '_',
 // at most 31 characters.
@@ -37,6 +45,10 @@ std::string WorkingDirectory();
 // The label for a section name: blanks and control characters (codes <= 32) removed at both
 // ends, then cut to MaxLabelLength characters.
 std::string LabelOfSection(const std::string& sectionName);
+
+// The run configuration's file: the first command-line argument behind the working directory,
+// or "colmark.ini" there.
+std::string RunConfigurationFileName();
 
 // Reads the run configuration (the first command-line argument behind the working directory,
 // or "colmark.ini" there) into the run variables.

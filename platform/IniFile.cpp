@@ -166,3 +166,16 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
     FLines = std::move(lines);
     FSections = std::move(sections);
 }
+
+std::vector<std::string> TIniFile::ReadSectionKeys(std::size_t sectionNumber) const
+{
+    std::vector<std::string> keys;
+    if (sectionNumber >= FSections.size()) return keys;
+    const int index = static_cast<int>(sectionNumber);
+    for (std::size_t i = FSections[sectionNumber].LineIndex + 1;
+         i < FLines.size() && FLines[i].SectionIndex == index; ++i) {
+        std::string k, v;
+        if (KeyLine(FLines[i].Text, k, v)) keys.push_back(k);
+    }
+    return keys;
+}

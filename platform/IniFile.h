@@ -17,6 +17,9 @@ public:
     // Section names in file order, exactly as written between the brackets.
     std::vector<std::string> ReadSections() const;
 
+    // The key names of one occurrence of a section (its number in ReadSections), in file order.
+    std::vector<std::string> ReadSectionKeys(std::size_t sectionNumber) const;
+
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& defaultValue) const;
     // Malformed, empty or missing values give the default.

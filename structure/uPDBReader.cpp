@@ -159,7 +159,18 @@ void TProtein::LoadFromText(std::string_view Text)
 
 void TProtein::ReadLines()
 {
-    for (std::size_t i = 0; i < Lines.size(); ++i) {
+    std::size_t i = 0;
+    try {
+        ReadLinesFrom(i);
+    } catch (EPdbException& e) {
+        e.LineNumber = static_cast<std::int64_t>(i) + 1;  // so the message can name the line
+        throw;
+    }
+}
+
+void TProtein::ReadLinesFrom(std::size_t& i)
+{
+    for (; i < Lines.size(); ++i) {
         const std::string_view line = Lines[i];
         if (line.size() < 6) continue;
         const std::string_view record = line.substr(0, 6);

@@ -166,6 +166,7 @@ protected:
 
 private:
     void ReadLines();
+    void ReadLinesFrom(std::size_t& Index);  // Index: the line being read, also when this raises
     void ReadAtomRecord(std::string_view Line, std::int32_t LineIndex);
     void ReadHetAtomRecord(std::string_view Line);
 };

@@ -27,6 +27,16 @@ std::vector<std::string> SplitCrLf(const std::string& text)
     return lines;
 }
 
+// Standard error without the tool's summaries and warnings; errors stay.
+std::string WithoutNotes(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string line, kept;
+    while (std::getline(in, line))
+        if (line.rfind("colmark: ", 0) != 0 || line.rfind("colmark: error", 0) == 0) kept += line + "\n";
+    return kept;
+}
+
 // The golden cases: real entries and alignments with the output of an independent
 // implementation of the same rules.
 class GoldenCase : public ::testing::TestWithParam<const char*> {};
@@ -41,7 +51,8 @@ TEST_P(GoldenCase, ScriptStdoutStderrAndExitCodeMatchByteForByte)
     fs::path expected = source / "expected";
     EXPECT_EQ(r.ExitCode, std::stoi(ReadFile((expected / "exit_code").string())));
     EXPECT_EQ(r.Stdout, ReadFile((expected / "stdout").string()));
-    EXPECT_EQ(r.Stderr, ReadFile((expected / "stderr").string()));
+    // Summaries and warnings come on top of what the rules write to standard error.
+    EXPECT_EQ(WithoutNotes(r.Stderr), ReadFile((expected / "stderr").string()));
     std::vector<std::string> got = SplitCrLf(ReadFile(dir + "/out.scr"));
     std::vector<std::string> want = SplitCrLf(ReadFile((expected / "out.scr").string()));
     ASSERT_EQ(got.size(), want.size());
@@ -199,33 +210,34 @@ TEST_F(CheckRunTest, FailuresOutsideThePartsEndTheRunWithExitCodeOne)
 {
     TToolResult r = Run(std::string(Task) + "[r1]\n", AtomLines(ChainA()), "");
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Stderr, "File not found\n");
+    EXPECT_EQ(r.Stderr, "colmark: error: alignment file 'a.fasta': File not found\n");
     EXPECT_FALSE(fs::exists(Dir + "/out.scr"));
 
     std::string bad = AtomLines(ChainA());
     bad.replace(bad.find("ATOM      2"), 11, "ATOM     2A");
     r = Run(Task, bad, ">r1\nMK\n");
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Stderr, "   2A is not a valid value\n");
+    EXPECT_EQ(r.Stderr, "colmark: error: structure file 's.pdb', line 3:    2A is not a valid value\n");
 
     r = Run("[check_task]\npdb_file=s.pdb\nfasta_file=a.fasta\nscr_file=no/such/dir/out.scr\n",
             AtomLines(ChainA()), ">r1\nMK\n");
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Stderr, "File not found\n");
+    EXPECT_EQ(r.Stderr, "colmark: error: script file 'no/such/dir/out.scr': File not found\n");
 }
 
 TEST_F(CheckRunTest, AFullDiskIsAnErrorNeverASilentTruncation)
 {
     if (!fs::exists("/dev/full")) GTEST_SKIP();
-    TToolResult r = Run("[check_task]\npdb_file=s.pdb\nfasta_file=a.fasta\nscr_file=/dev/full\n[r1]\n",
-                        AtomLines(ChainA()), ">r1\nMKAGW\n");
+    TToolResult r =
+        Run("[check_task]\npdb_file=s.pdb\nfasta_file=a.fasta\nscr_file=/dev/full\nquiet=1\n[r1]\n",
+            AtomLines(ChainA()), ">r1\nMKAGW\n");
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Stderr, "Disk full\n");
+    EXPECT_EQ(r.Stderr, "colmark: error: script file '/dev/full': Disk full\n");
     // The script on a full standard output.
     WriteFile(Dir + "/colmark.ini", "[check_task]\npdb_file=s.pdb\nfasta_file=a.fasta\n");
     r = RunProgram(ColmarkPath(), {}, Dir, "", "/dev/full");
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Stderr, "Disk full\n");
+    EXPECT_EQ(r.Stderr, "colmark: error: script (standard output): Disk full\n");
 }
 
 TEST_F(CheckRunTest, EmptyAlignmentNameReadsStandardInput)

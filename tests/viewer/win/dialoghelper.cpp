@@ -3,8 +3,11 @@
 //   dialoghelper cancel [SECONDS]
 //   dialoghelper choose PATH [SECONDS]
 // Prints "dialog" when it acted on the dialog; exit code 2 when none appeared in time.
-#include <dlgs.h>
+// clang-format off
+// windows.h first: dlgs.h needs its definitions.
 #include <windows.h>
+#include <dlgs.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstdlib>

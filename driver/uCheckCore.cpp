@@ -1,0 +1,192 @@
+#include "driver/uCheckCore.h"
+
+#include <cstddef>
+
+#include "alignment/uScoringSystem.h"
+#include "alignment/uSequences.h"
+#include "driver/uChainLookup.h"
+#include "driver/uPartAlignment.h"
+#include "driver/uRunConfiguration.h"
+#include "platform/Exception.h"
+#include "platform/Paths.h"
+#include "structure/uPDBErrors.h"
+#include "structure/uPDBStructure.h"
+
+namespace {
+
+char Upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// A part that cannot be aligned, with the kind of the reason.
+class EPartNotAligned : public Exception {
+public:
+    EPartNotAligned(TFailureKind Kind, std::string Message) : Exception(std::move(Message)), Kind(Kind) {}
+    TFailureKind Kind;
+};
+
+const TChain& ChainOfPart(const TProtein& protein, TPartInfo& part, char chainLetter)
+{
+    if (protein.Count() == 0) throw EPartNotAligned(TFailureKind::NoStructure, "the structure has no model");
+    if (part.ModelNumber != -1 && protein.IndexOfModel(part.ModelNumber) < 0)
+        throw EPartNotAligned(TFailureKind::NoModel, "no model " + std::to_string(part.ModelNumber));
+    TChain* chain = FindChain(protein, part.ModelNumber, chainLetter);
+    if (!chain) throw EPartNotAligned(TFailureKind::NoChain, "no chain '" + part.ChainId + "'");
+    part.FoundChainId = std::string(1, chain->ChainID);
+    part.FoundModelNumber = chain->Model ? chain->Model->ModelNumber : 0;
+    return *chain;
+}
+
+void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec& spec, TPartInfo& part,
+                TCheckOutput& out)
+{
+    const TChain& chain = ChainOfPart(protein, part, spec.ChainLetter);
+    const std::int32_t namedRow = IndexOfRowNamed(alignment, part.RowName);
+    if (namedRow < 0)
+        throw EPartNotAligned(TFailureKind::NoRow, "no alignment row named '" + part.RowName + "'");
+
+    TPartAlignment aligned;
+    try {
+        aligned = AlignPart(alignment, namedRow, chain);
+    } catch (const std::exception& e) {
+        if (alignment.Rows(namedRow).NonGapCount() == 0)
+            throw EPartNotAligned(TFailureKind::EmptyRow, "the row '" + part.RowName + "' has no letters");
+        TPdbProteinText letters;
+        letters.AddResidues(chain, OpenBound, OpenBound);
+        if (letters.NonGapCount() == 0)
+            throw EPartNotAligned(TFailureKind::EmptyChain, "the chain has no residues with a letter");
+        throw;
+    }
+
+    TPartSummary summary;
+    const std::size_t n = aligned.StructureText.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char ch = aligned.StructureText[i];
+        if (ch == '-') continue;
+        const TResidue* residue = aligned.ResidueOfPosition[i];
+        TPlacedResidue placed;
+        placed.Column = aligned.ColumnOfPosition[i];
+        placed.ResidueName = residue ? residue->ResidueName : std::string();
+        placed.ResidueNumber = residue ? residue->ResidueNumber : 0;
+        placed.InsertionCode = residue ? residue->InsertionCode : ' ';
+        placed.Letter = Upper(ch);
+        placed.RowLetter = Upper(aligned.RowText[i]);
+        // The structure's letter stands in a loaded column under the same letter of the row.
+        placed.Identical = placed.Column > 0 && ch == aligned.RowText[i];
+        ++summary.ChainResidues;
+        if (placed.Column > 0) ++summary.Placed;
+        out.ResiduePlaced(part, placed);
+        if (placed.Identical) {
+            ++summary.Identical;
+            if (summary.FirstColumn == 0) summary.FirstColumn = placed.Column;
+            summary.LastColumn = placed.Column;
+            out.ResidueMarked(part, placed);
+        }
+    }
+    for (std::int32_t r = 0; r < chain.Count(); ++r) {
+        const TResidue* residue = chain.Residues(r);
+        if (residue->OneLetterCode() != '-') continue;
+        std::string name = residue->ResidueName + std::to_string(residue->ResidueNumber);
+        if (residue->InsertionCode != ' ') name += residue->InsertionCode;
+        summary.ResiduesWithoutLetter.push_back(std::move(name));
+    }
+    summary.RowText = std::move(aligned.RowText);
+    summary.StructureText = std::move(aligned.StructureText);
+    summary.ColumnOfPosition = std::move(aligned.ColumnOfPosition);
+    out.PartFinished(part, summary);
+}
+
+// Runs Step; a failure is raised again with the file it concerns (and the line, for the
+// structure) in front of its message.
+template <class TStep>
+void NamingFile(const std::string& what, const std::string& fileName, TStep step)
+{
+    try {
+        step();
+    } catch (const EPdbException& e) {
+        std::string where = what + " '" + fileName + "'";
+        if (e.LineNumber > 0) where += ", line " + std::to_string(e.LineNumber);
+        throw Exception(where + ": " + e.Message());
+    } catch (const Exception& e) {
+        throw Exception(fileName.empty() ? what + " (standard input): " + e.Message()
+                                         : what + " '" + fileName + "': " + e.Message());
+    }
+}
+
+}  // namespace
+
+void RunCheckCore(const std::vector<TCheckOutput*>& Outputs)
+{
+    TOutputList out(Outputs);
+
+    TProtein protein(PdbFileName);
+    NamingFile("structure file", PdbFileName, [&] { protein.Load(); });
+
+    TAlignment alignment;
+    LoadScoringSystem(alignment.Scoring, ExecutableDirectory() + "matrix.ini");
+    NamingFile("alignment file", AlignmentFileName, [&] { alignment.LoadFromFile(AlignmentFileName); });
+    alignment.RemoveGapColumns();
+    AddColumnRuler(alignment);
+
+    TRunInfo run;
+    run.ColumnCount = alignment.Width();
+    run.UnionName = UnionName;
+    run.PdbFileName = PdbFileName;
+    run.AlignmentFileName = AlignmentFileName;
+    run.ScriptFileName = ScriptFileName;
+    run.RunViewer = RunViewer;
+    run.Protein = &protein;
+    run.Alignment = &alignment;
+    out.RunStarted(run);
+
+    for (std::size_t i = 0; i < ChainSpecs.size(); ++i) {
+        const TChainSpec& spec = ChainSpecs[i];
+        TPartInfo part;
+        part.Index = static_cast<std::int32_t>(i);
+        part.Label = spec.Label;
+        part.RowName = spec.RowName.empty() ? spec.Label : spec.RowName;
+        part.ModelNumber = spec.ModelNumber;
+        part.ChainId = std::string(1, spec.ChainLetter);
+        out.PartStarted(part);
+        // A part fails alone: whatever it raises, also while an output writes its lines, is
+        // reported and the next part goes on.
+        try {
+            HandlePart(protein, alignment, spec, part, out);
+        } catch (const EPartNotAligned& e) {
+            out.PartFailed(part, {e.Kind, e.Message()});
+        } catch (const std::exception& e) {
+            out.PartFailed(part, {TFailureKind::Other, e.what()});
+        }
+    }
+    out.RunFinished();
+}
+
+void TOutputList::RunStarted(const TRunInfo& Run)
+{
+    for (TCheckOutput* o : FOutputs) o->RunStarted(Run);
+}
+void TOutputList::PartStarted(const TPartInfo& Part)
+{
+    for (TCheckOutput* o : FOutputs) o->PartStarted(Part);
+}
+void TOutputList::ResiduePlaced(const TPartInfo& Part, const TPlacedResidue& Residue)
+{
+    for (TCheckOutput* o : FOutputs) o->ResiduePlaced(Part, Residue);
+}
+void TOutputList::ResidueMarked(const TPartInfo& Part, const TPlacedResidue& Residue)
+{
+    for (TCheckOutput* o : FOutputs) o->ResidueMarked(Part, Residue);
+}
+void TOutputList::PartFinished(const TPartInfo& Part, const TPartSummary& Summary)
+{
+    for (TCheckOutput* o : FOutputs) o->PartFinished(Part, Summary);
+}
+void TOutputList::PartFailed(const TPartInfo& Part, const TPartFailureInfo& Failure)
+{
+    for (TCheckOutput* o : FOutputs) o->PartFailed(Part, Failure);
+}
+void TOutputList::RunFinished()
+{
+    for (TCheckOutput* o : FOutputs) o->RunFinished();
+}

@@ -1,0 +1,242 @@
+#include "driver/uDiagnostics.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "alignment/uSequences.h"
+#include "driver/uRunConfiguration.h"
+#include "platform/FileIO.h"
+#include "structure/uPDBStructure.h"
+
+namespace {
+
+void WriteStandardError(const std::string& text)
+{
+    std::fflush(stdout);  // keeps the two streams in order on a shared terminal
+    std::string line = "colmark: " + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+std::string LowerCase(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// "NAME/12-140" -> "NAME"; other names as they are.
+std::string WithoutRangeSuffix(const std::string& name)
+{
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string::npos || slash == 0) return name;
+    const std::string_view range(name.data() + slash + 1, name.size() - slash - 1);
+    const std::size_t dash = range.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == range.size()) return name;
+    for (std::size_t i = 0; i < range.size(); ++i)
+        if (i != dash && (range[i] < '0' || range[i] > '9')) return name;
+    return name.substr(0, slash);
+}
+
+std::string LastBarField(const std::string& name)
+{
+    const std::size_t bar = name.rfind('|');
+    return bar == std::string::npos ? name : name.substr(bar + 1);
+}
+
+std::string ChainText(const std::string& id)
+{
+    if (id.empty() || id == " ") return "(blank)";
+    return id;
+}
+
+std::string ModelsText(const TProtein& protein)
+{
+    const std::int32_t n = protein.Count();
+    std::vector<std::int32_t> numbers;
+    for (std::int32_t i = 0; i < n; ++i) numbers.push_back(protein.Models(i)->ModelNumber);
+    bool consecutive = true;
+    for (std::size_t i = 1; i < numbers.size(); ++i)
+        consecutive = consecutive && numbers[i] == numbers[i - 1] + 1;
+    if (numbers.size() > 1 && consecutive)
+        return "models " + std::to_string(numbers.front()) + "-" + std::to_string(numbers.back());
+    std::string text = numbers.size() == 1 ? "model " : "models ";
+    for (std::size_t i = 0; i < numbers.size() && i < 12; ++i)
+        text += (i ? ", " : "") + std::to_string(numbers[i]);
+    if (numbers.size() > 12) text += ", ...";
+    return text;
+}
+
+std::string ChainsText(const TModel& model)
+{
+    std::string text;
+    for (std::int32_t i = 0; i < model.Count(); ++i)
+        text += (i ? ", " : "") + ChainText(std::string(1, model.Chains(i)->ChainID));
+    return text.empty() ? "none" : text;
+}
+
+std::string Percent(std::int32_t part, std::int32_t whole)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f%%", whole > 0 ? 100.0 * part / whole : 0.0);
+    return buffer;
+}
+
+std::string StructureFileProblem(const std::string& fileName)
+{
+    if (fileName.empty()) return "no structure file is configured (key pdb_file in [check_task])";
+    std::string head;
+    if (!FileExists(fileName)) return "structure file '" + fileName + "' not found";
+    if (TryReadWholeFile(fileName, head)) {
+        if (head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x1f &&
+            static_cast<unsigned char>(head[1]) == 0x8b)
+            return "structure file '" + fileName + "' is gzip-compressed; unpack it first";
+        std::size_t i = 0;
+        while (i < head.size() && static_cast<unsigned char>(head[i]) <= 32) ++i;
+        if (head.compare(i, 5, "data_") == 0)
+            return "structure file '" + fileName + "' is mmCIF; convert it to PDB format first";
+        return "structure file '" + fileName + "' holds no ATOM records";
+    }
+    return "structure file '" + fileName + "' cannot be read";
+}
+
+}  // namespace
+
+std::string EscapeForTerminal(const std::string& Text)
+{
+    std::string out;
+    out.reserve(Text.size());
+    for (char c : Text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\x%02X", u);
+            out += buffer;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void Warn(const std::string& Text)
+{
+    if (!Quiet) WriteStandardError("warning: " + Text);
+}
+
+void Inform(const std::string& Text)
+{
+    if (!Quiet) WriteStandardError(Text);
+}
+
+void ReportError(const std::string& Text)
+{
+    WriteStandardError("error: " + Text);
+}
+
+std::string NearMissRowName(const TAlignment& Alignment, const std::string& RowName)
+{
+    const std::string wanted = LowerCase(RowName);
+    // Every row but the column ruler, which the core appends last.
+    const std::int32_t rows = Alignment.Count() > 0 ? Alignment.Count() - 1 : 0;
+    for (std::int32_t r = 0; r < rows; ++r) {
+        const std::string& name = Alignment.Rows(r).Name;
+        if (LowerCase(name) == wanted || LowerCase(WithoutRangeSuffix(name)) == wanted ||
+            LowerCase(LastBarField(name)) == wanted)
+            return name;
+    }
+    return "";
+}
+
+std::string FailureText(const TRunInfo& Run, const TPartInfo& Part, const TPartFailureInfo& Failure)
+{
+    switch (Failure.Kind) {
+        case TFailureKind::NoStructure:
+            return StructureFileProblem(Run.PdbFileName);
+        case TFailureKind::NoModel:
+            return "no model " + std::to_string(Part.ModelNumber) + " (" + ModelsText(*Run.Protein) + ")";
+        case TFailureKind::NoChain: {
+            const TModel* model = Part.ModelNumber == -1 ? Run.Protein->Models(0)
+                                                         : Run.Protein->ModelByNumber(Part.ModelNumber);
+            return "no chain '" + Part.ChainId + "' in model " + std::to_string(model->ModelNumber) +
+                   " (chains: " + ChainsText(*model) + ")";
+        }
+        case TFailureKind::NoRow: {
+            std::string text = "no alignment row named '" + Part.RowName + "'";
+            const std::string hint = Run.Alignment ? NearMissRowName(*Run.Alignment, Part.RowName) : "";
+            if (!hint.empty())
+                text += " (did you mean '" + hint + "'?" +
+                        (Part.RowName == Part.Label ? " Name it with row=" : "") + ")";
+            return text;
+        }
+        case TFailureKind::EmptyChain:
+            return "chain " + ChainText(Part.FoundChainId) +
+                   " has no residue with a one-letter code (no amino acid or nucleotide names)";
+        case TFailureKind::EmptyRow:
+            return "the alignment row '" + Part.RowName + "' holds only gaps";
+        case TFailureKind::Other:
+            break;
+    }
+    return Failure.Message;
+}
+
+void TDiagnosticsOutput::RunStarted(const TRunInfo& Run)
+{
+    FRun = Run;
+}
+
+void TDiagnosticsOutput::PartStarted(const TPartInfo&)
+{
+    FCodesOfNumber.clear();
+}
+
+void TDiagnosticsOutput::ResidueMarked(const TPartInfo&, const TPlacedResidue& Residue)
+{
+    FCodesOfNumber[Residue.ResidueNumber].insert(Residue.InsertionCode);
+}
+
+void TDiagnosticsOutput::PartFinished(const TPartInfo& Part, const TPartSummary& Summary)
+{
+    const std::string label = EscapeForTerminal(Part.Label);
+    std::string where = "chain " + ChainText(Part.FoundChainId);
+    if (Part.ModelNumber != -1) where += " model " + std::to_string(Part.ModelNumber);
+    std::string line = label + ": " + where;
+    if (Part.RowName != Part.Label) line += ", row " + EscapeForTerminal(Part.RowName);
+    line += ": " + std::to_string(Summary.ChainResidues) + " residues, " + std::to_string(Summary.Placed) +
+            " placed, " + std::to_string(Summary.Identical) + " identical (" +
+            Percent(Summary.Identical, Summary.ChainResidues) + ")";
+    if (Summary.Identical > 0)
+        line += ", columns " + std::to_string(Summary.FirstColumn) + "-" + std::to_string(Summary.LastColumn);
+    Inform(line);
+
+    if (Summary.ChainResidues > 0 && 100.0 * Summary.Identical < LowIdentityPercent * Summary.ChainResidues)
+        Warn(label + ": only " + Percent(Summary.Identical, Summary.ChainResidues) + " of " + where +
+             " is identical to row '" + EscapeForTerminal(Part.RowName) +
+             "'; the chain may be the wrong one");
+
+    std::string shared;
+    for (const auto& [number, codes] : FCodesOfNumber) {
+        if (codes.size() < 2) continue;
+        shared += shared.empty() ? "" : ", ";
+        shared += std::to_string(number);
+    }
+    if (!shared.empty())
+        Warn(label + ": marked residues with insertion codes share the numbers " + shared +
+             "; RasMol selects by number only, so those column sets select each of them");
+
+    if (!Summary.ResiduesWithoutLetter.empty()) {
+        std::string names;
+        for (std::size_t i = 0; i < Summary.ResiduesWithoutLetter.size() && i < 8; ++i)
+            names += (i ? ", " : "") + Summary.ResiduesWithoutLetter[i];
+        if (Summary.ResiduesWithoutLetter.size() > 8) names += ", ...";
+        Warn(label + ": " + std::to_string(Summary.ResiduesWithoutLetter.size()) + " residue(s) of " + where +
+             " are left out of its letters (name not in the residue table): " + names);
+    }
+}
+
+void TDiagnosticsOutput::PartFailed(const TPartInfo& Part, const TPartFailureInfo& Failure)
+{
+    WriteStandardError("error in " + EscapeForTerminal(Part.Label) + ": " +
+                       EscapeForTerminal(FailureText(FRun, Part, Failure)));
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "driver/uCheckEvents.h"
+#include "platform/FileIO.h"
+
+// The RasMol script (to the script file, or standard output when none is named) and the
+// lines the run writes to standard output: "error in <label>" for each failed part and the
+// empty line after the parts.
+class TRasmolOutput : public TCheckOutput {
+public:
+    void RunStarted(const TRunInfo& Run) override;
+    void ResidueMarked(const TPartInfo& Part, const TPlacedResidue& Residue) override;
+    void PartFailed(const TPartInfo& Part, const TPartFailureInfo& Failure) override;
+    void RunFinished() override;
+
+private:
+    void Start(const TRunInfo& Run);
+    void Finish();
+
+    std::string FScriptFileName;
+    std::unique_ptr<TTextWriter> FScript;
+    std::int32_t FColumnCount = 0;
+    std::string FUnionName;
+};
