@@ -57,7 +57,7 @@ void FeedRun(THtmlOutput& page, const TProtein& protein, const std::string& labe
     failed.Index = 1;
     failed.Label = "B<!--";
     page.PartStarted(failed);
-    page.PartFailed(failed, {EPartFailure::NoRow, "no alignment row named 'B<!--'"});
+    page.PartFailed(failed, {TFailureKind::NoRow, "no alignment row named 'B<!--'"});
 }
 
 TEST(HtmlOutput, JsonStringsAreSafeInsideAScriptElement)
