@@ -126,8 +126,8 @@
         var a = part.rowText[i], b = part.structureText[i];
         var cls = col === 0 ? 'so' : (a === '-' || b === '-') ? 'gp' : (a === b ? 'id' : 'df');
         var attr = col === 0 ? ' class="so"' : ' class="' + cls + '" data-c="' + col + '"';
-        rowCells.push('<span' + attr + '>' + escapeHtml(a) + '</span>');
-        structureCells.push('<span' + attr + '>' + escapeHtml(b) + '</span>');
+        rowCells.push('<span' + attr + '>' + escapeHtml(a.toUpperCase()) + '</span>');
+        structureCells.push('<span' + attr + '>' + escapeHtml(b.toUpperCase()) + '</span>');
       }
       var ruler = function (chars) {
         return chars.map(function (ch) { return '<span>' + ch + '</span>'; }).join('');
