@@ -18,7 +18,7 @@ NPM_STAMP  := node_modules/.package-lock.json
 
 EXAMPLE    := examples/hemoglobin_2hhb
 
-.PHONY: all demo test build bench deps-build deps-test deps-bench deps-web clean windows deps-windows
+.PHONY: all demo test check format-check build bench deps-build deps-test deps-bench deps-web clean windows deps-windows
 
 all: build
 
@@ -47,7 +47,19 @@ build: deps-build deps-web
 demo: build
 	@bash examples/run-demo.sh $(BUILD)/colmark $(EXAMPLE)
 
-test: deps-test deps-web
+# The unit tests alone, in seconds: the fast loop while working on the code.
+check: deps-build deps-web
+	cmake -S . -B $(BUILD) -DCOLMARK_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
+
+# Every C++ file as the committed .clang-format has it.
+format-check:
+	@bash cmake/ensure-packages.sh clang-format
+	@files=$$(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h' | grep -v '^./build'); \
+	clang-format --dry-run --Werror $$files && echo "clang-format: every file formatted"
+
+test: deps-test deps-web format-check
 	cmake -S . -B $(BUILD) -DCOLMARK_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

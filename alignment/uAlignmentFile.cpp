@@ -59,6 +59,12 @@ void TAlignmentTextReader::Feed(const char* Data, std::size_t Length)
     while (p < end && !FEnded) {
         if (FAtLineStart) {
             FAtLineStart = false;
+            if (!FNotes.SawText) {
+                if (static_cast<unsigned char>(*p) > 32) {
+                    FNotes.SawText = true;
+                    FNotes.StartsWithHeader = *p == '>';
+                }
+            }
             if (*p == '>') {
                 FinishRecord();
                 FInHeader = true;
@@ -80,6 +86,9 @@ void TAlignmentTextReader::Feed(const char* Data, std::size_t Length)
                 *out = *q;
                 out += SequenceCharacters[static_cast<unsigned char>(*q)];
             }
+            // Dropped characters are rare (a CR, blanks); only then look for dots, which some
+            // formats use as gaps and whose loss shifts every letter behind them.
+            if (out - (FBuffer.data() + FFill) != stop - p) CountDots(p, stop);
             FFill = static_cast<std::size_t>(out - FBuffer.data());
         }
         p = stop;
@@ -94,6 +103,15 @@ void TAlignmentTextReader::Feed(const char* Data, std::size_t Length)
         FAtLineStart = true;
         ++p;
     }
+}
+
+void TAlignmentTextReader::CountDots(const char* From, const char* To)
+{
+    std::int64_t dots = 0;
+    for (const char* q = From; q < To; ++q) dots += *q == '.';
+    if (dots == 0) return;
+    if (FNotes.DroppedDots == 0) FNotes.FirstRowWithDots = FName;
+    FNotes.DroppedDots += dots;
 }
 
 void TAlignmentTextReader::Finish()
@@ -160,4 +178,5 @@ void TAlignment::LoadFromFile(const std::string& FileName)
         }
     }
     reader.Finish();
+    LoadNotes = reader.Notes();
 }

@@ -18,10 +18,14 @@ public:
     void Finish();
     // True once a Ctrl-Z has been read; everything after it is ignored.
     bool Ended() const { return FEnded; }
+    const TAlignmentTextNotes& Notes() const { return FNotes; }
 
 private:
     void FinishRecord();
     void FinishHeader();
+    void CountDots(const char* From, const char* To);
+
+    TAlignmentTextNotes FNotes;
 
     TAlignment& FAlignment;
     bool FEnded = false;

@@ -96,6 +96,15 @@ class TProteinText : public TSequence {};
 // The residue sequence of one structure chain.
 class TPdbProteinText : public TSequence {};
 
+// What the reader noticed about a text that its rules read without complaint but a user
+// should hear about.
+struct TAlignmentTextNotes {
+    bool SawText = false;           // a line with something other than blanks was read
+    bool StartsWithHeader = false;  // the first such line starts with '>'
+    std::int64_t DroppedDots = 0;   // '.' characters left out of the rows
+    std::string FirstRowWithDots;   // the name of the first row that had them
+};
+
 // The multiple alignment: owned rows whose position k forms column k.
 class TAlignment {
 public:
@@ -118,6 +127,8 @@ public:
     void DeleteColumn(std::int32_t Position);
     void RemoveGapColumns();
     void LoadFromFile(const std::string& FileName);
+    // What the last LoadFromFile noticed about its text.
+    TAlignmentTextNotes LoadNotes;
 
     // Aligns Sequence into the alignment as the new last row, against the anchor row Row.
     // On success the alignment owns the sequence (Sequence becomes empty); on failure the

@@ -126,10 +126,21 @@ void RunCheckCore(const std::vector<TCheckOutput*>& Outputs)
     TAlignment alignment;
     LoadScoringSystem(alignment.Scoring, ExecutableDirectory() + "matrix.ini");
     NamingFile("alignment file", AlignmentFileName, [&] { alignment.LoadFromFile(AlignmentFileName); });
+    TRunInfo run;
+    for (std::int32_t r = 0; r < alignment.Count(); ++r) {
+        const std::int32_t length = alignment.Rows(r).Count();
+        if (r == 0 || length < run.ShortestRow) {
+            run.ShortestRow = length;
+            run.ShortestRowName = alignment.Rows(r).Name;
+        }
+        if (r == 0 || length > run.LongestRow) {
+            run.LongestRow = length;
+            run.LongestRowName = alignment.Rows(r).Name;
+        }
+    }
     alignment.RemoveGapColumns();
     AddColumnRuler(alignment);
 
-    TRunInfo run;
     run.ColumnCount = alignment.Width();
     run.UnionName = UnionName;
     run.PdbFileName = PdbFileName;

@@ -24,6 +24,11 @@ struct TRunInfo {
     const TProtein* Protein = nullptr;  // the loaded structure; lives until RunFinished
     // The loaded rows (gap columns removed) followed by the column ruler; lives until RunFinished.
     const TAlignment* Alignment = nullptr;
+    // Row lengths as read (before gap-column removal): in a true alignment all are equal.
+    std::int32_t ShortestRow = 0;
+    std::int32_t LongestRow = 0;
+    std::string ShortestRowName;
+    std::string LongestRowName;
 };
 
 struct TPartInfo {

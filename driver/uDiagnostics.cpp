@@ -165,9 +165,7 @@ std::string FailureText(const TRunInfo& Run, const TPartInfo& Part, const TPartF
         case TFailureKind::NoRow: {
             std::string text = "no alignment row named '" + Part.RowName + "'";
             const std::string hint = Run.Alignment ? NearMissRowName(*Run.Alignment, Part.RowName) : "";
-            if (!hint.empty())
-                text += " (did you mean '" + hint + "'?" +
-                        (Part.RowName == Part.Label ? " Name it with row=" : "") + ")";
+            if (!hint.empty()) text += " (did you mean '" + hint + "'?)";
             return text;
         }
         case TFailureKind::EmptyChain:
@@ -184,6 +182,21 @@ std::string FailureText(const TRunInfo& Run, const TPartInfo& Part, const TPartF
 void TDiagnosticsOutput::RunStarted(const TRunInfo& Run)
 {
     FRun = Run;
+    const std::string file = Run.AlignmentFileName.empty() ? "the alignment (standard input)"
+                                                           : "alignment file '" + Run.AlignmentFileName + "'";
+    const TAlignmentTextNotes& notes = Run.Alignment->LoadNotes;
+    if (notes.SawText && !notes.StartsWithHeader)
+        Warn(file +
+             " does not start with '>': it is read as FASTA; a Clustal or Stockholm file gives wrong rows");
+    if (notes.DroppedDots > 0)
+        Warn(file + " has " + std::to_string(notes.DroppedDots) + " '.' characters in its rows (first in '" +
+             EscapeForTerminal(notes.FirstRowWithDots) +
+             "'); they are left out, which moves the letters behind them to other columns. If '.' marks gaps "
+             "(A2M, Pfam), write them as '-'");
+    if (Run.ShortestRow != Run.LongestRow)
+        Warn(file + " has rows of unequal length: '" + EscapeForTerminal(Run.ShortestRowName) + "' " +
+             std::to_string(Run.ShortestRow) + ", '" + EscapeForTerminal(Run.LongestRowName) + "' " +
+             std::to_string(Run.LongestRow) + " positions; is it aligned?");
 }
 
 void TDiagnosticsOutput::PartStarted(const TPartInfo&)

@@ -5,27 +5,12 @@
 #include <sstream>
 #include <vector>
 
+#include "PdbText.h"
 #include "RunTool.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> SplitCrLf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find("\r\n", pos);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(pos) + "<no CR LF>");
-            break;
-        }
-        lines.push_back(text.substr(pos, end - pos));
-        pos = end + 2;
-    }
-    return lines;
-}
 
 // Standard error without the tool's summaries and warnings; errors stay.
 std::string WithoutNotes(const std::string& text)
@@ -63,29 +48,6 @@ TEST_P(GoldenCase, ScriptStdoutStderrAndExitCodeMatchByteForByte)
 INSTANTIATE_TEST_SUITE_P(RealData, GoldenCase,
                          ::testing::Values("cytochrome_c_d1yeb", "elastase_1ppg_insertion_codes",
                                            "ferredoxin_1a70", "hemoglobin_2hhb", "hiv_protease_hivp"));
-
-// A tiny structure: one CA atom per residue.
-struct TRes {
-    const char* Name;
-    char Chain;
-    int Number;
-    char Insertion;
-};
-
-std::string AtomLines(const std::vector<TRes>& residues)
-{
-    std::string text = "HEADER    TEST\n";
-    int serial = 1;
-    for (const TRes& r : residues) {
-        char line[100];
-        std::snprintf(line, sizeof line,
-                      "ATOM  %5d  CA  %3s %c%4d%c   %8.3f%8.3f%8.3f%6.2f%6.2f           C  \n", serial,
-                      r.Name, r.Chain, r.Number, r.Insertion, 1.0 * serial, 2.0, 3.0, 1.0, 20.0);
-        text += line;
-        ++serial;
-    }
-    return text + "HETATM 9999  O   HOH W   1       0.000   0.000   0.000  1.00 20.00           O  \nEND\n";
-}
 
 // Runs colmark in a fresh folder holding the given files.
 class CheckRunTest : public ::testing::Test {
@@ -259,7 +221,8 @@ TEST(CommandLine, HelpAndVersion)
     EXPECT_NE(r.Stdout.find("matrix.ini"), std::string::npos);
     r = RunProgram(ColmarkPath(), {"--version"}, dir);
     EXPECT_EQ(r.ExitCode, 0);
-    EXPECT_EQ(r.Stdout.rfind("colmark ", 0), 0u);
+    EXPECT_EQ(r.Stdout.rfind("colmark 1.", 0), 0u) << r.Stdout;  // the project's version, never "unknown"
+    EXPECT_EQ(r.Stdout.find("unknown"), std::string::npos);
     fs::remove_all(dir);
 }
 

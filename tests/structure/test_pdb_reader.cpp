@@ -395,8 +395,10 @@ TEST(ReaderTest, LoadReadsTheNamedFileAndIgnoresAMissingOne)
         EXPECT_EQ(missing.Lines.size(), 0u);
         EXPECT_EQ(missing.Count() == 0 ? std::string() : "x", "");
     }
-    TProtein empty(TTempFile("colmark_empty.pdb", "").Path);
+    const TTempFile emptyFile("colmark_empty.pdb", "");  // lives until the load is done
+    TProtein empty(emptyFile.Path);
     EXPECT_NO_THROW(empty.Load());
+    EXPECT_EQ(empty.Count(), 0);
 }
 
 TEST(ReaderTest, UnreadableFileRaisesTheFileError)

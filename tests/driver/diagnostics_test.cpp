@@ -1,0 +1,197 @@
+// What the tool tells the user on standard error: the reasons of failed parts, summaries and
+// warnings. Standard output and the script never carry these.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "PdbText.h"
+#include "RunTool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const Task = "[check_task]\npdb_file=s.pdb\nfasta_file=a.fasta\nscr_file=out.scr\n";
+
+// Two chains: A reads MKAGW, B reads GGGGG.
+std::string TwoChains()
+{
+    return AtomLines({{"MET", 'A', 1, ' '},
+                      {"LYS", 'A', 2, ' '},
+                      {"ALA", 'A', 3, ' '},
+                      {"GLY", 'A', 4, ' '},
+                      {"TRP", 'A', 5, ' '},
+                      {"GLY", 'B', 1, ' '},
+                      {"GLY", 'B', 2, ' '},
+                      {"GLY", 'B', 3, ' '},
+                      {"GLY", 'B', 4, ' '},
+                      {"GLY", 'B', 5, ' '}});
+}
+
+struct TDiagnosticCase {
+    const char* Name;
+    std::string Ini;       // behind the [check_task] lines
+    std::string Fasta;     // a.fasta
+    std::string Expected;  // a whole line of standard error
+};
+
+class DiagnosticsTest : public ::testing::TestWithParam<TDiagnosticCase> {};
+
+TEST_P(DiagnosticsTest, SaysWhatWentWrongOnStandardErrorOnly)
+{
+    const TDiagnosticCase& c = GetParam();
+    const std::string dir = MakeTempDir("diagnostics");
+    WriteFile(dir + "/colmark.ini", Task + c.Ini);
+    WriteFile(dir + "/s.pdb", TwoChains());
+    WriteFile(dir + "/a.fasta", c.Fasta);
+    TToolResult r = RunProgram(ColmarkPath(), {}, dir);
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_NE(r.Stderr.find(c.Expected + "\n"), std::string::npos) << r.Stderr;
+    EXPECT_EQ(r.Stdout.find("colmark:"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir + "/out.scr").find("colmark:"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommonMistakes, DiagnosticsTest,
+    ::testing::Values(
+        TDiagnosticCase{"LabelCase", "[mkagw]\nchain=A\n", ">MKAGW\nMKAGW\n",
+                        "colmark: error in mkagw: no alignment row named 'mkagw' (did you mean 'MKAGW'?)"},
+        TDiagnosticCase{
+            "PfamSuffix", "[MKAGW]\nchain=A\n", ">MKAGW/12-16\nMKAGW\n",
+            "colmark: error in MKAGW: no alignment row named 'MKAGW' (did you mean 'MKAGW/12-16'?)"},
+        TDiagnosticCase{
+            "AccessionHeader", "[MKAGW]\nchain=A\n", ">sp|P00001|MKAGW\nMKAGW\n",
+            "colmark: error in MKAGW: no alignment row named 'MKAGW' (did you mean 'sp|P00001|MKAGW'?)"},
+        TDiagnosticCase{"NoSuchChain", "[r1]\nchain=D\n", ">r1\nMKAGW\n",
+                        "colmark: error in r1: no chain 'D' in model 1 (chains: A, B)"},
+        TDiagnosticCase{"NoSuchModel", "[r1]\nchain=A\nmodel=200\n", ">r1\nMKAGW\n",
+                        "colmark: error in r1: no model 200 (model 1)"},
+        TDiagnosticCase{"RowOfGapsOnly", "[r1]\nchain=A\n", ">r1\n-----\n>r2\nMKAGW\n",
+                        "colmark: error in r1: the alignment row 'r1' holds only gaps"},
+        TDiagnosticCase{"Summary", "[r1]\nchain=A\n", ">r1\nMKAGW\n",
+                        "colmark: r1: chain A: 5 residues, 5 placed, 5 identical (100.0%), columns 1-5"},
+        TDiagnosticCase{
+            "SummaryOfARowKey", "[chainB]\nchain=B\nrow=r2\n", ">r1\nMKAGW\n>r2\nGGGGG\n",
+            "colmark: chainB: chain B, row r2: 5 residues, 5 placed, 5 identical (100.0%), columns 1-5"},
+        TDiagnosticCase{
+            "WrongButExistingChain", "[r1]\nchain=B\n", ">r1\nMKAGW\n",
+            "colmark: warning: r1: only 20.0% of chain B is identical to row 'r1'; the chain may be the "
+            "wrong one"},
+        TDiagnosticCase{
+            "RepeatedSection", "[r1]\nchain=A\n[r1]\nchain=B\n", ">r1\nMKAGW\n",
+            "colmark: warning: section [r1] is repeated in 'colmark.ini': every section of one name "
+            "takes the keys of the first; give each part its own name and name the row with row="},
+        TDiagnosticCase{
+            "UnknownKey", "[r1]\nchian=A\n", ">r1\nMKAGW\n",
+            "colmark: warning: unknown key 'chian' in section [r1] of 'colmark.ini'; it is ignored"},
+        TDiagnosticCase{
+            "DotsInRows", "[r1]\nchain=A\n", ">r1\nMK..AGW\n>r2\nMKAAAGW\n",
+            "colmark: warning: alignment file 'a.fasta' has 2 '.' characters in its rows (first in "
+            "'r1'); they are left out, which moves the letters behind them to other columns. If '.' "
+            "marks gaps (A2M, Pfam), write them as '-'"},
+        TDiagnosticCase{
+            "UnequalRows", "[r1]\nchain=A\n", ">r1\nMKAGW\n>r2\nMKA\n",
+            "colmark: warning: alignment file 'a.fasta' has rows of unequal length: 'r2' 3, 'r1' 5 "
+            "positions; is it aligned?"},
+        TDiagnosticCase{
+            "NotFasta", "[r1]\nchain=A\n", "CLUSTAL W (1.83) multiple sequence alignment\n\nr1 MKAGW\n",
+            "colmark: warning: alignment file 'a.fasta' does not start with '>': it is read as FASTA; "
+            "a Clustal or Stockholm file gives wrong rows"},
+        TDiagnosticCase{"ControlCharactersInLabels", "[r\x1b[31m1]\nchain=A\n", ">r1\nMKAGW\n",
+                        "colmark: error in r\\x1B[31m1: no alignment row named 'r\\x1B[31m1'"}),
+    [](const ::testing::TestParamInfo<TDiagnosticCase>& info) { return std::string(info.param.Name); });
+
+// Runs colmark in a fresh folder with the standard two chains.
+class DiagnosticsRun : public ::testing::Test {
+protected:
+    void SetUp() override { Dir = MakeTempDir("diagnostics-run"); }
+    void TearDown() override { fs::remove_all(Dir); }
+    std::string Dir;
+};
+
+TEST_F(DiagnosticsRun, MissingFilesAreNamed)
+{
+    WriteFile(Dir + "/colmark.ini",
+              "[check_task]\npdb_file=1CS4.pdb\nfasta_file=a.fasta\nscr_file=out.scr\n[r1]\n");
+    WriteFile(Dir + "/a.fasta", ">r1\nMKAGW\n");
+    TToolResult r = RunProgram(ColmarkPath(), {}, Dir);
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stdout, "error in r1\r\n\r\n");
+    EXPECT_EQ(r.Stderr, "colmark: error in r1: structure file '1CS4.pdb' not found\n");
+
+    r = RunProgram(ColmarkPath(), {"nosuch.ini"}, Dir, ">r1\nMKAGW\n");
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stderr.rfind("colmark: warning: configuration file 'nosuch.ini' not found;", 0), 0u)
+        << r.Stderr;
+}
+
+TEST_F(DiagnosticsRun, AMissingScoringFileIsNamed)
+{
+    // A copy of the tool in a folder without matrix.ini beside it.
+    fs::copy_file(ColmarkPath(), Dir + "/colmark");
+    WriteFile(Dir + "/colmark.ini", std::string(Task) + "[r1]\nchain=A\n");
+    WriteFile(Dir + "/s.pdb", TwoChains());
+    WriteFile(Dir + "/a.fasta", ">r1\nMKAGW\n");
+    TToolResult r = RunProgram(Dir + "/colmark", {}, Dir);
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_NE(r.Stderr.find("colmark: warning: scoring file '" + Dir + "/matrix.ini' not found;"),
+              std::string::npos)
+        << r.Stderr;
+}
+
+TEST_F(DiagnosticsRun, QuietKeepsOnlyErrors)
+{
+    WriteFile(Dir + "/colmark.ini", std::string(Task) + "quiet=1\n[r1]\nchain=B\nchian=A\n[nosuchrow]\n");
+    WriteFile(Dir + "/s.pdb", TwoChains());
+    WriteFile(Dir + "/a.fasta", ">r1\nMK..AGW\n");
+    TToolResult r = RunProgram(ColmarkPath(), {}, Dir);
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stderr, "colmark: error in nosuchrow: no alignment row named 'nosuchrow'\n");
+}
+
+TEST_F(DiagnosticsRun, InsertionCodesAndUnknownResiduesAreWarnedAbout)
+{
+    WriteFile(Dir + "/colmark.ini", std::string(Task) + "[r1]\nchain=A\n");
+    WriteFile(
+        Dir + "/s.pdb",
+        AtomLines(
+            {{"MET", 'A', 1, ' '}, {"LYS", 'A', 52, ' '}, {"XYZ", 'A', 52, 'A'}, {"GLY", 'A', 52, 'B'}}));
+    WriteFile(Dir + "/a.fasta", ">r1\nMKG\n");
+    TToolResult r = RunProgram(ColmarkPath(), {}, Dir);
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_NE(r.Stderr.find(
+                  "colmark: warning: r1: marked residues with insertion codes share the numbers 52; RasMol "
+                  "selects by number only, so those column sets select each of them\n"),
+              std::string::npos)
+        << r.Stderr;
+    EXPECT_NE(r.Stderr.find(
+                  "colmark: warning: r1: 1 residue(s) of chain A are left out of its letters (name not in "
+                  "the residue table): XYZ52A\n"),
+              std::string::npos)
+        << r.Stderr;
+}
+
+TEST_F(DiagnosticsRun, SeveralChainsToOneRow)
+{
+    // A homodimer: both chains go to one row, each part under its own label.
+    std::string pdb =
+        AtomLines({{"MET", 'A', 1, ' '}, {"LYS", 'A', 2, ' '}, {"MET", 'B', 1, ' '}, {"LYS", 'B', 2, ' '}});
+    WriteFile(Dir + "/colmark.ini",
+              std::string(Task) + "[DIMER_A]\nrow=DIMER\nchain=A\n[DIMER_B]\nrow=DIMER\nchain=B\n");
+    WriteFile(Dir + "/s.pdb", pdb);
+    WriteFile(Dir + "/a.fasta", ">DIMER\nMK\n");
+    TToolResult r = RunProgram(ColmarkPath(), {}, Dir);
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stdout, "\r\n");
+    const std::vector<std::string> s = SplitCrLf(ReadFile(Dir + "/out.scr"));
+    ASSERT_GT(s.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(s.begin() + 3, s.begin() + 7),
+              (std::vector<std::string>{"define col1 col1 or MET1:A", "define col2 col2 or LYS2:A",
+                                        "define col1 col1 or MET1:B", "define col2 col2 or LYS2:B"}));
+}
+
+}  // namespace
