@@ -13,10 +13,14 @@ TEST_PKGS  += g++-mingw-w64-x86-64-posix wine wine64 xvfb x11-utils imagemagick
 TEST_PKGS  += pymol jmol python3
 WINDOWS_BUILD ?= build-windows
 BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev gemmi-dev python3 python3-gemmi time
+# The web page: its viewer library and the page tests' browser driver come from npm (package.json,
+# package-lock.json); the page tests run Debian's Chromium headless.
+TEST_PKGS  += chromium
+NPM_STAMP  := node_modules/.package-lock.json
 
 EXAMPLE    := examples/hemoglobin_2hhb
 
-.PHONY: all demo test check format-check build bench deps-build deps-test deps-bench clean windows deps-windows
+.PHONY: all demo test check format-check build bench deps-build deps-test deps-bench deps-web clean windows deps-windows
 
 all: build
 
@@ -29,7 +33,16 @@ deps-test:
 deps-bench:
 	@bash cmake/ensure-packages.sh $(BENCH_PKGS)
 
-build: deps-build
+# The npm on PATH is used as it is (a machine's own Node.js often ships one, and Debian's npm
+# conflicts with such a nodejs); only without any npm is Debian's installed.
+deps-web: $(NPM_STAMP)
+
+$(NPM_STAMP): package.json package-lock.json
+	@command -v npm >/dev/null 2>&1 || bash cmake/ensure-packages.sh npm
+	npm ci --ignore-scripts --no-audit --no-fund
+	@touch $@
+
+build: deps-build deps-web
 	cmake -S . -B $(BUILD) -DCOLMARK_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -37,7 +50,7 @@ demo: build
 	@bash examples/run-demo.sh $(BUILD)/colmark $(EXAMPLE)
 
 # The unit tests alone, in seconds: the fast loop while working on the code.
-check: deps-build
+check: deps-build deps-web
 	cmake -S . -B $(BUILD) -DCOLMARK_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
@@ -48,7 +61,7 @@ format-check:
 	@files=$$(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h' | grep -v '^./build'); \
 	clang-format --dry-run --Werror $$files && echo "clang-format: every file formatted"
 
-test: deps-test format-check
+test: deps-test deps-web format-check
 	cmake -S . -B $(BUILD) -DCOLMARK_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -57,7 +70,7 @@ test: deps-test format-check
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # colmark.exe for 64-bit Windows, linked statically, with matrix.ini beside it.
-windows: deps-windows
+windows: deps-windows deps-web
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCOLMARK_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	@echo "Windows build: $(WINDOWS_BUILD)/colmark.exe and $(WINDOWS_BUILD)/matrix.ini"

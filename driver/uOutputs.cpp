@@ -1,5 +1,6 @@
 #include "driver/uOutputs.h"
 
+#include "driver/uHtmlOutput.h"
 #include "driver/uJmolOutput.h"
 #include "driver/uPymolOutput.h"
 #include "driver/uResidueMapOutput.h"
@@ -11,5 +12,6 @@ std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs()
     if (!PymolFileName.empty()) outputs.push_back(std::make_unique<TPymolOutput>(PymolFileName));
     if (!JmolFileName.empty()) outputs.push_back(std::make_unique<TJmolOutput>(JmolFileName));
     if (!MapFileName.empty()) outputs.push_back(std::make_unique<TResidueMapOutput>(MapFileName));
+    if (!HtmlFileName.empty()) outputs.push_back(std::make_unique<THtmlOutput>(HtmlFileName));
     return outputs;
 }

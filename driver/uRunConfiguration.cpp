@@ -17,6 +17,7 @@ std::string PymolFileName;
 std::string JmolFileName;
 std::string MapFileName;
 std::vector<TChainSpec> ChainSpecs;
+std::string HtmlFileName;
 std::string UnionName = DefaultUnionName;
 bool Quiet = false;
 std::string ConfigurationFileName;
@@ -105,6 +106,7 @@ void ResetRunConfiguration()
     JmolFileName.clear();
     MapFileName.clear();
     ChainSpecs.clear();
+    HtmlFileName.clear();
     UnionName = DefaultUnionName;
     Quiet = false;
     ConfigurationFileName.clear();
@@ -146,6 +148,7 @@ void ReadRunConfiguration()
     PymolFileName = ini.ReadString(TaskSection, "pymol_file", "");
     JmolFileName = ini.ReadString(TaskSection, "jmol_file", "");
     MapFileName = ini.ReadString(TaskSection, "map_file", "");
+    HtmlFileName = ini.ReadString(TaskSection, "html_file", "");
 
     // RasMol 2.7.6 made "align" a command word; this key lets the union set carry another name.
     std::string unionName = ini.ReadString(TaskSection, "union_name", "");

@@ -24,6 +24,8 @@ extern std::string PymolFileName;
 extern std::string JmolFileName;
 extern std::string MapFileName;
 extern std::vector<TChainSpec> ChainSpecs;
+// The web page to write (key html_file); empty: none.
+extern std::string HtmlFileName;
 // Name of the union set in the script: "align", or the valid value of key union_name.
 extern std::string UnionName;
 // Key dot_is_gap: the alignment is aligned FASTA in which '.' marks a gap (A2M).

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Runs colmark on a bundled example, then says where the script went and how many residues
-# each structure part marked.
+# Runs colmark on a bundled example, then says where the script (and the web page) went and how
+# many residues each structure part marked.
 set -eu
 tool=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 cd "$2"
 echo "Running colmark in $(pwd)"
 "$tool"
 script=$(sed -n 's/^scr_file=\([^\r]*\)\r\{0,1\}$/\1/p' colmark.ini | head -n 1)
+page=$(sed -n 's/^html_file=\([^\r]*\)\r\{0,1\}$/\1/p' colmark.ini | head -n 1)
+[ -z "$page" ] || echo "Web page written to $(pwd)/$page: open file://$(pwd)/$page in a browser"
 [ -n "$script" ] || { echo "(the script went to standard output)"; exit 0; }
 echo
 echo "Script written to $(pwd)/$script ($(wc -l < "$script") lines)"

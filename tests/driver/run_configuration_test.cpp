@@ -43,7 +43,9 @@ TEST_F(RunConfigurationTest, DefaultFileAndEveryKey)
     WriteWholeFile("colmark.ini",
                    "[check_task]\npdb_file = 2hhb.pdb \nfasta_file=globins.fasta\nscr_file=out.scr\nrun=0x1\n"
                    "pdb_lenient=1\n"
-                   "dot_is_gap=1\n[HBA_HUMAN]\nchain=A\nmodel=2\n");
+                   "dot_is_gap=1\n"
+                   "html_file= page.html\n"
+                   "[HBA_HUMAN]\nchain=A\nmodel=2\n");
     Read();
     EXPECT_EQ(PdbFileName, "2hhb.pdb");
     EXPECT_EQ(AlignmentFileName, "globins.fasta");
@@ -51,6 +53,7 @@ TEST_F(RunConfigurationTest, DefaultFileAndEveryKey)
     EXPECT_TRUE(RunViewer);
     EXPECT_TRUE(PdbLenient);
     EXPECT_TRUE(DotIsGap);
+    EXPECT_EQ(HtmlFileName, "page.html");
     ASSERT_EQ(ChainSpecs.size(), 1u);
     EXPECT_EQ(ChainSpecs[0].Label, "HBA_HUMAN");
     EXPECT_EQ(ChainSpecs[0].ModelNumber, 2);
@@ -97,6 +100,7 @@ TEST_F(RunConfigurationTest, MissingFileGivesDefaults)
     EXPECT_FALSE(RunViewer);
     EXPECT_FALSE(PdbLenient);
     EXPECT_FALSE(DotIsGap);
+    EXPECT_EQ(HtmlFileName, "");
     EXPECT_TRUE(ChainSpecs.empty());
 }
 

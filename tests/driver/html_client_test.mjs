@@ -1,0 +1,253 @@
+// The web page of the real cases in Debian's Chromium (headless, software WebGL), driven by
+// puppeteer-core: no console error and no network request, the molecule on screen, every
+// column's highlighted residues equal to the script's column set, arrow keys and deep links.
+//
+//   node html_client_test.mjs <colmark> <cases dir> [screenshot dir]
+//   node html_client_test.mjs --measure <page.html> [column [screenshot.png]]    (load time, for benchmarks)
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+
+async function launch(profile) {
+  const args = [
+    '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+    '--disable-quic', '--disable-dev-shm-usage', '--window-size=1000,700'
+  ];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args, protocolTimeout: 900000,
+                            defaultViewport: { width: 1000, height: 700 } });
+}
+
+// Opens a page and records what must not happen: console errors, page errors, network requests.
+async function openPage(browser, url, problems) {
+  const page = await browser.newPage();
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    const u = request.url();
+    if (u.startsWith('file:') || u.startsWith('data:') || u.startsWith('blob:')) request.continue();
+    else { problems.push('network request: ' + u); request.abort(); }
+  });
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push('console error: ' + message.text());
+  });
+  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
+  const started = Date.now();
+  await page.goto(url, { waitUntil: 'load', timeout: 240000 });
+  await page.waitForFunction('window.colmark && window.colmark.state.ready', { timeout: 240000 });
+  return { page, loadMilliseconds: Date.now() - started };
+}
+
+// The column sets of a RasMol script: column -> [{number, chain, model}] in script order.
+function scriptColumns(scriptText) {
+  const columns = new Map();
+  for (const raw of scriptText.split('\n')) {
+    const line = raw.replace(/\r$/, '');
+    let m = /^define col(\d+) none$/.exec(line);
+    if (m) { columns.set(+m[1], []); continue; }
+    m = /^define col(\d+) col\d+ or [A-Z]{3}(-?\d+)(?::(.))?(?:\/(-?\d+))?$/.exec(line);
+    if (m) columns.get(+m[1]).push({ number: +m[2], chain: m[3] ?? null, model: m[4] !== undefined ? +m[4] : null });
+  }
+  return columns;
+}
+
+function sameResidues(expected, state) {
+  if (expected.length !== state.length) return false;
+  return expected.every((e, i) => {
+    const s = state[i];
+    return s.number === e.number && (e.chain === null || s.chain.toUpperCase() === e.chain.toUpperCase()) &&
+           s.atoms > 0 && s.found.length === 1 && s.found[0].startsWith(String(e.number));
+  });
+}
+
+// Share of the screenshot that is not the white background, and of it the marked colour.
+async function pixelShares(page, png) {
+  return page.evaluate(async (base64) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + base64;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width; canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, image.width, image.height).data;
+    let drawn = 0, orange = 0;
+    for (let i = 0; i < pixels.length; i += 4) {
+      const [r, g, b] = [pixels[i], pixels[i + 1], pixels[i + 2]];
+      if (r < 235 || g < 235 || b < 235) ++drawn;
+      if (r > 120 && r > g + 40 && g > b + 30) ++orange;
+    }
+    const total = pixels.length / 4;
+    return { drawn: drawn / total, orange: orange / total };
+  }, png.toString('base64'));
+}
+
+// CPU seconds used so far by a process and all its descendants (Linux /proc). On a shared,
+// loaded machine this tells more about the page than the wall time does.
+function treeCpuSeconds(rootPid) {
+  const parent = new Map(), ticks = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent.set(+name, +fields[1]);
+      ticks.set(+name, +fields[11] + +fields[12]);
+    } catch { /* gone meanwhile */ }
+  }
+  let total = 0;
+  for (const [pid, t] of ticks) {
+    for (let p = pid; p > 1; p = parent.get(p) ?? 0) if (p === rootPid) { total += t; break; }
+  }
+  return total / 100;  // USER_HZ
+}
+
+async function measure(file, column, shot) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'colmark-chromium-'));
+  const browser = await launch(profile);
+  try {
+    const problems = [];
+    const url = pathToFileURL(path.resolve(file)).href + (column ? '#col=' + column : '');
+    const blank = await browser.newPage();
+    await blank.goto('about:blank');
+    const cpuBefore = treeCpuSeconds(browser.process().pid);
+    const { page, loadMilliseconds } = await openPage(browser, url, problems);
+    const cpuSeconds = +(treeCpuSeconds(browser.process().pid) - cpuBefore).toFixed(2);
+    const state = await page.evaluate('({ column: colmark.state.column, atoms: colmark.state.atomCount, viewer: colmark.state.viewer, timings: colmark.state.timings })');
+    const load = os.loadavg()[0].toFixed(1);
+    console.log(JSON.stringify({ file, loadMilliseconds, cpuSeconds, loadAverage: load, state, problems }));
+    if (shot) {
+      await page.waitForFunction(() => colmark.state.drawn === colmark.state.column, { timeout: 120000 });
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      await page.screenshot({ path: shot, fullPage: true });
+    }
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+function prepareCase(tool, caseDir, work) {
+  const name = path.basename(caseDir);
+  const dir = path.join(work, name);
+  fs.mkdirSync(dir, { recursive: true });
+  for (const entry of fs.readdirSync(caseDir, { withFileTypes: true }))
+    if (entry.isFile()) fs.copyFileSync(path.join(caseDir, entry.name), path.join(dir, entry.name));
+  const ini = fs.readFileSync(path.join(dir, 'colmark.ini'), 'latin1');
+  const eol = ini.includes('\r\n') ? '\r\n' : '\n';
+  fs.writeFileSync(path.join(dir, 'colmark.ini'),
+                   ini.replace(/^\[check_task\]\r?$/m, (head) => head + eol + 'html_file=page.html' + (head.endsWith('\r') ? '\r' : '')),
+                   'latin1');
+  try {
+    execFileSync(tool, [], { cwd: dir, stdio: ['ignore', 'ignore', 'pipe'] });
+  } catch (error) {
+    throw new Error(`${name}: colmark failed: ${error.stderr}`);
+  }
+  const scriptName = /^scr_file=(.*?)\r?$/m.exec(ini)[1];
+  return { name, dir, script: fs.readFileSync(path.join(dir, scriptName), 'latin1') };
+}
+
+async function checkCase(browser, testCase, shots, failures) {
+  const fail = (text) => failures.push(`${testCase.name}: ${text}`);
+  const columns = scriptColumns(testCase.script);
+  const nonEmpty = [...columns.keys()].filter((k) => columns.get(k).length > 0).sort((a, b) => a - b);
+  if (!nonEmpty.length) { fail('the script marks no residue'); return; }
+  const url = pathToFileURL(path.join(testCase.dir, 'page.html')).href;
+  const problems = [];
+
+  // Deep link to a column in the middle: the page opens there, with exactly its residues.
+  const middle = nonEmpty[Math.floor(nonEmpty.length / 2)];
+  const { page, loadMilliseconds } = await openPage(browser, url + '#col=' + middle, problems);
+  let state = await page.evaluate('colmark.state');
+  if (!state.viewer) fail('no 3D view');
+  if (state.column !== middle) fail(`#col=${middle} opened column ${state.column}`);
+  const status = await page.$eval('#status', (e) => e.textContent);
+  if (!status.startsWith(`column ${middle}: `)) fail(`status line "${status}"`);
+
+  // Every column: the page's residues equal the script's set. A few through the address
+  // (hashchange), all through the page's own column step (one call, the machine is shared).
+  const checkColumn = (k, residues) => {
+    if (sameResidues(columns.get(k), residues)) return true;
+    fail(`column ${k}: page ${JSON.stringify(residues)} script ${JSON.stringify(columns.get(k))}`);
+    return false;
+  };
+  for (const k of new Set([nonEmpty[0], nonEmpty[nonEmpty.length - 1], Math.max(...columns.keys())])) {
+    await page.evaluate((col) => { location.hash = '#col=' + col; }, k);
+    await page.waitForFunction((col) => colmark.state.column === col, { timeout: 120000 }, k);
+    checkColumn(k, (await page.evaluate('colmark.state')).residues);
+  }
+  const all = await page.evaluate((ks) => ks.map((k) => { colmark.goToColumn(k, false); return colmark.state.residues; }),
+                                  [...columns.keys()]);
+  let wrong = 0;
+  [...columns.keys()].forEach((k, i) => { if (!sameResidues(columns.get(k), all[i]) && ++wrong <= 3) checkColumn(k, all[i]); });
+  if (wrong) fail(`${wrong} of ${columns.size} columns differ from the script`);
+
+  // Arrow keys from the deep-linked column: next and previous non-empty columns, ends stay.
+  await page.evaluate((col) => { location.hash = '#col=' + col; }, middle);
+  await page.waitForFunction((col) => colmark.state.column === col, { timeout: 120000 }, middle);
+  const after = nonEmpty[nonEmpty.indexOf(middle) + 1] ?? middle;
+  const before = nonEmpty[nonEmpty.indexOf(middle) - 1] ?? middle;
+  await page.keyboard.press('ArrowRight');
+  state = await page.evaluate('colmark.state');
+  if (state.column !== after) fail(`ArrowRight from ${middle} went to ${state.column}, expected ${after}`);
+  if (!page.url().endsWith('#col=' + after)) fail(`address after ArrowRight: ${page.url()}`);
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('ArrowLeft');
+  state = await page.evaluate('colmark.state');
+  if (state.column !== before) fail(`ArrowLeft twice from ${after} went to ${state.column}, expected ${before}`);
+
+  // The molecule is drawn and the marked residues are coloured.
+  await page.waitForFunction(() => colmark.state.drawn === colmark.state.column, { timeout: 120000 });
+  await new Promise((resolve) => setTimeout(resolve, 500));  // the centring glides for 300 ms
+  const viewer = await page.$('#viewer');
+  const png = await viewer.screenshot({ type: 'png' });
+  if (shots) fs.writeFileSync(path.join(shots, testCase.name + '.png'), png);
+  const shares = await pixelShares(page, png);
+  if (shares.drawn < 0.03) fail(`the 3D view is nearly empty (${(100 * shares.drawn).toFixed(2)}% drawn)`);
+  if (shares.orange < 0.002) fail(`no marked residue colour in the 3D view (${(100 * shares.orange).toFixed(3)}%)`);
+  await page.close();
+
+  // Without an address the page opens at the overview; ArrowRight goes to the first non-empty column.
+  const second = await openPage(browser, url, problems);
+  await second.page.keyboard.press('ArrowRight');
+  state = await second.page.evaluate('colmark.state');
+  if (state.column !== nonEmpty[0]) fail(`ArrowRight from the overview went to ${state.column}, expected ${nonEmpty[0]}`);
+  await second.page.close();
+
+  for (const problem of problems) fail(problem);
+  console.log(`${testCase.name}: ${columns.size} columns, ${nonEmpty.length} with marks, loaded in ${loadMilliseconds} ms, ` +
+              `${(100 * shares.drawn).toFixed(1)}% of the view drawn`);
+}
+
+async function main(argv) {
+  if (argv[0] === '--measure') return measure(argv[1], argv[2], argv[3]);
+  const [tool, casesDir, shots] = argv;
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'colmark-page-'));
+  const profile = path.join(work, 'profile');
+  const failures = [];
+  const browser = await launch(profile);
+  try {
+    if (shots) fs.mkdirSync(shots, { recursive: true });
+    for (const entry of fs.readdirSync(casesDir, { withFileTypes: true }).sort((a, b) => a.name.localeCompare(b.name))) {
+      if (!entry.isDirectory()) continue;
+      try {
+        await checkCase(browser, prepareCase(path.resolve(tool), path.join(casesDir, entry.name), work), shots, failures);
+      } catch (error) {
+        failures.push(`${entry.name}: ${error.message}`);
+      }
+    }
+  } finally {
+    await browser.close();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+  for (const failure of failures) console.log('FAIL ' + failure);
+  if (failures.length) process.exit(1);
+  console.log('Chromium: every page as expected');
+}
+
+main(process.argv.slice(2)).catch((error) => { console.error(error); process.exit(1); });
