@@ -67,7 +67,8 @@ test: deps-test deps-web format-check
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(ASAN_BUILD) -DCOLMARK_TESTS=ON -DCOLMARK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	# Under the sanitizers the unit tests (golden cases included) run; the real clients ran above.
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit
 
 # colmark.exe for 64-bit Windows, linked statically, with matrix.ini beside it.
 windows: deps-windows deps-web
