@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/DecompressingReader.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/HeapAdvice.h"
@@ -145,19 +146,14 @@ void TAlignment::LoadFromFile(const std::string& FileName)
     TFileCloser closer{file, !FileName.empty()};
     AdviseHugePagesForHeapGrowth();
     TAlignmentTextReader reader(*this);
+    // A gzip file (or gzip data on standard input) is read as the text it holds.
+    // Read failures raise; the record being read is lost, finished rows stay.
+    TDecompressingReader input(file);
     std::vector<char> block(1 << 16);
     while (!reader.Ended()) {
-        errno = 0;
-        std::size_t n = std::fread(block.data(), 1, block.size(), file);
-        if (n > 0) reader.Feed(block.data(), n);
-        if (n < block.size()) {
-            if (std::ferror(file)) {
-                int err = errno ? errno : EIO;
-                // The record being read is lost; finished rows stay.
-                throw InOutError(err);
-            }
-            if (std::feof(file)) break;
-        }
+        const std::size_t n = input.Read(block.data(), block.size());
+        if (n == 0) break;
+        reader.Feed(block.data(), n);
     }
     reader.Finish();
 }

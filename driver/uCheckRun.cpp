@@ -1,10 +1,12 @@
 #include "driver/uCheckRun.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "alignment/uScoringSystem.h"
 #include "alignment/uSequences.h"
 #include "driver/uChainLookup.h"
+#include "driver/uChainNames.h"
 #include "driver/uRunConfiguration.h"
 #include "driver/uScriptLines.h"
 #include "driver/uViewerStep.h"
@@ -32,8 +34,10 @@ void RemovePartRow(TAlignment& alignment)
 void HandlePart(const TChainSpec& part, const TProtein& protein, TAlignment& alignment, TTextWriter& script)
 {
     auto structureText = std::make_unique<TPdbProteinText>();
-    TChain* chain = FindChain(protein, part.ModelNumber, part.ChainLetter);
-    if (!chain) throw Exception("No chain '" + std::string(1, part.ChainLetter) + "' for " + part.Label);
+    TChain* chain = FindPartChain(protein, part.ModelNumber, part.ChainId);
+    if (!chain) throw Exception("No chain '" + part.ChainId + "' for " + part.Label);
+    const bool selectable = RasMolCanSelectChain(*chain);
+    if (!selectable) std::fprintf(stderr, "%s\n", RasMolChainWarning(part.Label, *chain).c_str());
     structureText->AddResidues(*chain, OpenBound, OpenBound);
     std::int32_t namedRow = IndexOfRowNamed(alignment, part.Label);
 
@@ -47,7 +51,7 @@ void HandlePart(const TChainSpec& part, const TProtein& protein, TAlignment& ali
         for (std::int32_t i = 0; i < row->Count(); ++i) {
             if (alignment.Items(rulerRow, i) != nullptr) ++columnCounter;
             char ch = row->Letters(i);
-            if (ch == named.Letters(i) && ch != '-') {
+            if (selectable && ch == named.Letters(i) && ch != '-') {
                 const TSequenceItem* item = row->Items(i);
                 script.WriteLine(MarkedLine(columnCounter, ch, item->Residue->ResidueNumber, part.ChainLetter,
                                             part.ModelNumber));

@@ -9,6 +9,7 @@ struct TChainSpec {
     std::string Label;              // section name, trimmed of codes <= 32, at most 255 characters
     std::int32_t ModelNumber = -1;  // -1: the structure's first model, no model in the script
     char ChainLetter = '-';         // '-': no chain given
+    std::string ChainId = "-";      // the whole configured value, case kept; "-": no chain given
 };
 
 // Process-wide run variables, written only by ReadRunConfiguration.
