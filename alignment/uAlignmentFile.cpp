@@ -1,6 +1,10 @@
 #include "alignment/uAlignmentFile.h"
 
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -148,6 +152,10 @@ void TAlignment::LoadFromFile(const std::string& FileName)
     TAlignmentTextReader reader(*this);
     // A gzip file (or gzip data on standard input) is read as the text it holds.
     // Read failures raise; the record being read is lost, finished rows stay.
+#ifdef _WIN32
+    // Gzip bytes must reach the reader unchanged; the text reader handles CR LF and Ctrl-Z itself.
+    if (FileName.empty()) _setmode(_fileno(stdin), _O_BINARY);
+#endif
     TDecompressingReader input(file);
     std::vector<char> block(1 << 16);
     while (!reader.Ended()) {

@@ -145,7 +145,8 @@ int main(int argc, char** argv)
         for (std::size_t i = 0; i < readers.size(); ++i) {
             const auto start = std::chrono::steady_clock::now();
             atoms[i] = readers[i].Load(std::strcmp(readers[i].Format, "pdb") == 0 ? pdb : cif);
-            ms[i].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            ms[i].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
     std::printf("%d rounds, readers in turn; median wall time, peak resident set of one load\n", rounds);
     std::printf("%-8s %-6s %8s %10s %10s\n", "reader", "format", "atoms", "ms", "MiB");

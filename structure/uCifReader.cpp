@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "structure/uAtomFiling.h"
 #include "structure/uPDBErrors.h"
@@ -43,6 +44,19 @@ enum {
     kEntity
 };
 
+// A value without its quotes, as a view into the document (cif::as_string without the copy).
+std::string_view Unquoted(const std::string& Value)
+{
+    if (Value.empty() || cif::is_null(Value)) return {};
+    if (Value[0] == '"' || Value[0] == '\'') return std::string_view(Value).substr(1, Value.size() - 2);
+    if (Value[0] == ';' && Value.size() > 2 && Value[Value.size() - 2] == '\n') {
+        // A text field: between the opening ';' and the line end before the closing one.
+        const bool crlf = Value[Value.size() - 3] == '\r';
+        return std::string_view(Value).substr(1, Value.size() - (crlf ? 4 : 3));
+    }
+    return Value;
+}
+
 // Whether a row is a HETATM record. Files without group_PDB (gemmi's own writer leaves it out)
 // tell it by their entity: anything but a polymer is hetero, as in PDB files. Without entity
 // either, the residue decides: a standard amino acid or nucleotide is an ATOM record.
@@ -54,18 +68,26 @@ public:
             FEntityTypes[cif::as_string(row[0])] = cif::as_string(row[1]);
     }
 
-    bool Hetero(const cif::Table::Row& Row, const std::string& Group, const std::string& ResidueName) const
+    bool Hetero(std::string_view Group, std::string_view Entity, std::string_view ResidueName)
     {
         if (!Group.empty()) return Group == "HETATM";
-        if (Row.has2(kEntity)) {
-            const auto type = FEntityTypes.find(cif::as_string(Row[kEntity]));
-            if (type != FEntityTypes.end()) return type->second != "polymer";
+        // Rows of one entity stand together: the last answer is the usual one.
+        if (!Entity.empty() && Entity == FLastEntity) return FLastHetero;
+        if (!Entity.empty()) {
+            const auto type = FEntityTypes.find(std::string(Entity));
+            if (type != FEntityTypes.end()) {
+                FLastEntity = Entity;
+                FLastHetero = type->second != "polymer";
+                return FLastHetero;
+            }
         }
-        return !gemmi::find_tabulated_residue(ResidueName).is_standard();
+        return !gemmi::find_tabulated_residue(std::string(ResidueName)).is_standard();
     }
 
 private:
     std::map<std::string, std::string> FEntityTypes;
+    std::string FLastEntity;
+    bool FLastHetero = false;
 };
 
 class TRowReader {
@@ -73,14 +95,14 @@ public:
     TRowReader(cif::Table::Row& Row, bool RaiseOnError) : FRow(Row), FRaise(RaiseOnError) {}
 
     // The value of the first present column of the two (Second < 0: none), unquoted;
-    // "" when both are missing or null.
-    std::string Text(int First, int Second = -1) const
+    // "" when both are missing or null. A view into the document.
+    std::string_view Text(int First, int Second = -1) const
     {
         if (FRow.has2(static_cast<std::size_t>(First)))
-            return cif::as_string(FRow[static_cast<std::size_t>(First)]);
+            return Unquoted(FRow[static_cast<std::size_t>(First)]);
         if (Second >= 0 && FRow.has2(static_cast<std::size_t>(Second)))
-            return cif::as_string(FRow[static_cast<std::size_t>(Second)]);
-        return "";
+            return Unquoted(FRow[static_cast<std::size_t>(Second)]);
+        return {};
     }
 
     std::int32_t Int(int First, int Second, std::int32_t Missing) const
@@ -113,7 +135,7 @@ public:
     {
         const double value = std::round(Real(Column, 0) * 1000.0);
         if (!(std::fabs(value) <= std::numeric_limits<std::int32_t>::max())) {
-            if (FRaise) throw EPdbException(Text(Column) + " is not a valid value");
+            if (FRaise) throw EPdbException(std::string(Text(Column)) + " is not a valid value");
             return 0;
         }
         return static_cast<std::int32_t>(value);
@@ -126,21 +148,23 @@ private:
 
 // The atom name in the PDB columns 13-16: a name of up to three characters whose element has
 // one letter starts in column 14.
-std::string PdbAtomName(const std::string& Name, const std::string& Element)
+std::string PdbAtomName(std::string_view Name, std::string_view Element)
 {
-    std::string name = Name.size() < 4 && Element.size() == 1 ? " " + Name : Name;
+    std::string name;
+    if (Name.size() < 4 && Element.size() == 1) name = " ";
+    name += Name;
     if (name.size() < 4) name.resize(4, ' ');
     return name;
 }
 
-void ReadAtoms(cif::Table& Table, const THeteroRule& HeteroRule, TProtein& Protein)
+void ReadAtoms(cif::Table& Table, THeteroRule& HeteroRule, TProtein& Protein)
 {
     for (cif::Table::Row row : Table) {
         const TRowReader read(row, Protein.RaiseOnError);
         Protein.CurrentModel = read.Int(kModel, -1, 1);
         TModel* model = Protein.FindOrAddModel();
-        const std::string residueName = read.Text(kAuthComp, kLabelComp);
-        const bool hetero = HeteroRule.Hetero(row, read.Text(kGroup), residueName);
+        const std::string_view residueName = read.Text(kAuthComp, kLabelComp);
+        const bool hetero = HeteroRule.Hetero(read.Text(kGroup), read.Text(kEntity), residueName);
 
         auto atom = std::make_unique<TAtom>();
         atom->Serial = read.Int(kId, -1, 0);
@@ -151,17 +175,17 @@ void ReadAtoms(cif::Table& Table, const THeteroRule& HeteroRule, TProtein& Prote
         atom->Z = read.Coordinate(kZ);
         atom->Occupancy = static_cast<float>(read.Real(kOccupancy, 0));
         atom->TempFactor = static_cast<float>(read.Real(kBIso, 0));
-        const std::string altLoc = read.Text(kAltId);
+        const std::string_view altLoc = read.Text(kAltId);
         atom->AltLoc = altLoc.empty() ? ' ' : altLoc[0];
         atom->Charge = static_cast<std::int8_t>(read.Int(kCharge, -1, 0));
         atom->LineIndex = -1;  // mmCIF keeps no lines
 
         if (FiledIntoChain(hetero, residueName)) {
-            std::string chainName = read.Text(kAuthAsym, kLabelAsym);
+            std::string_view chainName = read.Text(kAuthAsym, kLabelAsym);
             if (chainName.empty()) chainName = " ";
             TChain* chain = model->FindOrAddChainNamed(chainName);
             const std::int32_t number = read.Int(kAuthSeq, kLabelSeq, 0);
-            const std::string insertion = read.Text(kInsCode);
+            const std::string_view insertion = read.Text(kInsCode);
             TResidue* residue =
                 chain->FindOrAddResidue(residueName, number, insertion.empty() ? ' ' : insertion[0]);
             atom->Owner = residue;
@@ -208,5 +232,6 @@ void ReadCifStructure(std::string_view Text, TProtein& Protein)
                                                   "?pdbx_PDB_model_num",
                                                   "?label_entity_id"});
     if (!table.ok()) return;  // no atoms
-    ReadAtoms(table, THeteroRule(block), Protein);
+    THeteroRule heteroRule(block);
+    ReadAtoms(table, heteroRule, Protein);
 }

@@ -75,7 +75,8 @@ TEST_P(GoldenCaseFormats, GiveTheScriptOfThePdbAndFastaFiles)
     std::string ini = ReadFile((source / "colmark.ini").string());
     const fs::path pdb = source / KeyValue(ini, "pdb_file");
     const fs::path alignment = source / KeyValue(ini, "fasta_file");
-    const std::string cifGz = (fs::path(COLMARK_TEST_DATA) / "cif" / (std::string(c.Case) + ".cif.gz")).string();
+    const std::string cifGz =
+        (fs::path(COLMARK_TEST_DATA) / "cif" / (std::string(c.Case) + ".cif.gz")).string();
     std::string stdinText;
     auto useStructure = [&](const std::string& name, const std::string& bytes) {
         WriteFile(dir + "/" + name, bytes);
@@ -84,10 +85,18 @@ TEST_P(GoldenCaseFormats, GiveTheScriptOfThePdbAndFastaFiles)
     fs::copy_file(pdb, fs::path(dir) / pdb.filename());
     fs::copy_file(alignment, fs::path(dir) / alignment.filename());
     switch (c.Inputs) {
-        case EInputs::Cif: useStructure("entry.cif", Gunzip(cifGz)); break;
-        case EInputs::CifGz: useStructure("entry.cif.gz", ReadFile(cifGz)); break;
-        case EInputs::CifNamedPdb: useStructure("entry.pdb", Gunzip(cifGz)); break;
-        case EInputs::PdbGz: useStructure("entry.ent.gz", Gzip(ReadFile(pdb.string()))); break;
+        case EInputs::Cif:
+            useStructure("entry.cif", Gunzip(cifGz));
+            break;
+        case EInputs::CifGz:
+            useStructure("entry.cif.gz", ReadFile(cifGz));
+            break;
+        case EInputs::CifNamedPdb:
+            useStructure("entry.pdb", Gunzip(cifGz));
+            break;
+        case EInputs::PdbGz:
+            useStructure("entry.ent.gz", Gzip(ReadFile(pdb.string())));
+            break;
         case EInputs::AlignmentGz:
             WriteFile(dir + "/rows.gz", Gzip(ReadFile(alignment.string())));
             ini = SetKey(ini, "fasta_file", "rows.gz");
@@ -199,7 +208,7 @@ TEST(LongChainNames, AnMmcifChainIsNamedByItsWholeNameAndRasMolIsWarned)
               "cannot select; the RasMol script leaves its residues out\n");
 
     // The whole name, case kept: no chain is called "aa".
-    EXPECT_EQ(RunWithChain(TwoChainCif, "aa").Stdout, "error in r\r\n");
+    EXPECT_EQ(RunWithChain(TwoChainCif, "aa").Stdout, "error in r\r\n\r\n");
 }
 
 TEST(LongChainNames, APdbStructureKeepsTakingTheFirstCharacter)

@@ -96,7 +96,7 @@ TEST(DecompressingReader, DamagedOrShortGzipRaises)
     const std::string whole = Gzip(LongText());
     EXPECT_EQ(Failure(whole.substr(0, whole.size() / 2)), "Damaged gzip data");
     EXPECT_EQ(Failure(whole.substr(0, whole.size() - 4)), "Damaged gzip data");  // no length field
-    EXPECT_EQ(Failure(whole.substr(0, 5)), "Damaged gzip data");                   // header cut
+    EXPECT_EQ(Failure(whole.substr(0, 5)), "Damaged gzip data");                 // header cut
     std::string flipped = whole;
     flipped[flipped.size() - 6] ^= 0x55;  // the checksum no longer fits
     EXPECT_EQ(Failure(flipped), "Damaged gzip data");

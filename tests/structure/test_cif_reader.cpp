@@ -216,7 +216,8 @@ _atom_site.Cartn_z
     ASSERT_EQ(protein.Count(), 1);
     const TModel& model = *protein.Models(0);
     EXPECT_EQ(model.ModelNumber, 1);
-    const std::vector<TResidueRow> expected{{"A", "MET", 1, ' ', 1}, {"A", "ALA", 2, ' ', 1}, {"C", "GLY", 3, ' ', 1}};
+    const std::vector<TResidueRow> expected{
+        {"A", "MET", 1, ' ', 1}, {"A", "ALA", 2, ' ', 1}, {"C", "GLY", 3, ' ', 1}};
     EXPECT_EQ(Residues(model), expected);
     // HEM by its entity, the water by the residue table (no entity given).
     EXPECT_EQ(model.HetAtoms->Count(), 2);
@@ -236,9 +237,10 @@ TEST(CifReader, TextThatIsNotCifOrHasNoAtomsGivesNoTree)
     EXPECT_EQ(empty.Count(), 0);
 
     TProtein malformed("m.cif");
-    const std::string bad = "data_x\nloop_\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n"
-                            "_atom_site.auth_seq_id\n_atom_site.auth_asym_id\n_atom_site.auth_comp_id\n"
-                            "1 2 3 1x A GLY\n";
+    const std::string bad =
+        "data_x\nloop_\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n"
+        "_atom_site.auth_seq_id\n_atom_site.auth_asym_id\n_atom_site.auth_comp_id\n"
+        "1 2 3 1x A GLY\n";
     EXPECT_THROW(malformed.LoadFromText(bad), EPdbException);
     TProtein lenient("m.cif");
     lenient.RaiseOnError = false;
@@ -260,7 +262,8 @@ TEST(CifReader, ConvertedEntriesGiveTheTreesOfThePdbFiles)
             if (entry.path().extension() == ".pdb") pdbPath = entry.path();
         TProtein pdb(pdbPath.string());
         pdb.Load();
-        const std::string cifGz = (fs::path(COLMARK_TEST_DATA) / "cif" / (std::string(name) + ".cif.gz")).string();
+        const std::string cifGz =
+            (fs::path(COLMARK_TEST_DATA) / "cif" / (std::string(name) + ".cif.gz")).string();
         TProtein cif(cifGz);
         cif.Load();
         EXPECT_EQ(cif.Format, EStructureFormat::Cif);
