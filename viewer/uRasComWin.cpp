@@ -2,9 +2,12 @@
 // process, and commands are typed into its command window.
 #ifdef _WIN32
 
+// windows.h first: the other Windows headers need its types, so include sorting stays off here.
+// clang-format off
+#include <windows.h>
 #include <commdlg.h>
 #include <shlobj.h>
-#include <windows.h>
+// clang-format on
 
 #include <string>
 #include <vector>
