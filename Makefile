@@ -4,11 +4,12 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-BUILD_PKGS := cmake make g++ libc6-dev gemmi-dev
+# gemmi (header-only here, with the PEGTL parser library) reads mmCIF; zlib reads gzip.
+BUILD_PKGS := cmake make g++ libc6-dev gemmi-dev tao-pegtl-dev zlib1g-dev
 TEST_PKGS  := $(BUILD_PKGS) libgtest-dev libgmock-dev rasmol
 # The Windows build and its tests under wine, and the Linux viewer test with RasMol under Xvfb.
-WINDOWS_PKGS := cmake make g++-mingw-w64-x86-64-posix gemmi-dev
-TEST_PKGS  += g++-mingw-w64-x86-64-posix wine wine64 xvfb x11-utils imagemagick
+WINDOWS_PKGS := cmake make g++-mingw-w64-x86-64-posix gemmi-dev tao-pegtl-dev libz-mingw-w64-dev
+TEST_PKGS  += g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xvfb x11-utils imagemagick
 # The viewing outputs against their clients: PyMOL headless (with Debian's python3), Jmol under Xvfb.
 TEST_PKGS  += pymol jmol python3
 WINDOWS_BUILD ?= build-windows

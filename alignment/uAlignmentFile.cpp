@@ -1,6 +1,10 @@
 #include "alignment/uAlignmentFile.h"
 
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -11,6 +15,7 @@
 
 #include "alignment/uClustalFile.h"
 #include "alignment/uStockholmFile.h"
+#include "platform/DecompressingReader.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/HeapAdvice.h"
@@ -285,19 +290,18 @@ void LoadAlignmentFile(TAlignment& Alignment, const std::string& FileName,
     TAlignmentTextReader reader(
         Alignment, Options,
         FileName.empty() ? "alignment on standard input" : "alignment file '" + FileName + "'", Filter);
+    // A gzip file (or gzip data on standard input) is read as the text it holds.
+    // Read failures raise; the record being read is lost, finished rows stay.
+#ifdef _WIN32
+    // Gzip bytes must reach the reader unchanged; the text reader handles CR LF and Ctrl-Z itself.
+    if (FileName.empty()) _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    TDecompressingReader input(file);
     std::vector<char> block(1 << 16);
     while (!reader.Ended()) {
-        errno = 0;
-        std::size_t n = std::fread(block.data(), 1, block.size(), file);
-        if (n > 0) reader.Feed(block.data(), n);
-        if (n < block.size()) {
-            if (std::ferror(file)) {
-                int err = errno ? errno : EIO;
-                // The record being read is lost; finished rows stay.
-                throw InOutError(err);
-            }
-            if (std::feof(file)) break;
-        }
+        const std::size_t n = input.Read(block.data(), block.size());
+        if (n == 0) break;
+        reader.Feed(block.data(), n);
     }
     reader.Finish();
     Alignment.LoadNotes = reader.Notes();

@@ -7,6 +7,7 @@
 #include "alignment/uScoringSystem.h"
 #include "alignment/uSequences.h"
 #include "driver/uChainLookup.h"
+#include "driver/uChainNames.h"
 #include "driver/uDiagnostics.h"
 #include "driver/uPartAlignment.h"
 #include "driver/uRunConfiguration.h"
@@ -30,14 +31,16 @@ public:
     TFailureKind Kind;
 };
 
-const TChain& ChainOfPart(const TProtein& protein, TPartInfo& part, char chainLetter)
+const TChain& ChainOfPart(const TProtein& protein, TPartInfo& part, char chainLetter,
+                          const std::string& chainId)
 {
     if (protein.Count() == 0) throw EPartNotAligned(TFailureKind::NoStructure, "the structure has no model");
     if (part.ModelNumber != -1 && protein.IndexOfModel(part.ModelNumber) < 0)
         throw EPartNotAligned(TFailureKind::NoModel, "no model " + std::to_string(part.ModelNumber));
-    TChain* chain = FindChain(protein, part.ModelNumber, chainLetter);
+    TChain* chain = FindPartChain(protein, part.ModelNumber, chainId);
     if (!chain) throw EPartNotAligned(TFailureKind::NoChain, "no chain '" + part.ChainId + "'");
-    part.FoundChainId = std::string(1, chain->ChainID);
+    part.FoundChainId = chain->ChainName;
+    part.RasMolCanSelect = RasMolCanSelectChain(*chain);
     part.FoundModelNumber = chain->Model ? chain->Model->ModelNumber : 0;
     part.ScriptChainId = std::string(1, ScriptChainLetter(chainLetter, *chain));
     return *chain;
@@ -46,7 +49,7 @@ const TChain& ChainOfPart(const TProtein& protein, TPartInfo& part, char chainLe
 void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec& spec, TPartInfo& part,
                 TCheckOutput& out)
 {
-    const TChain& chain = ChainOfPart(protein, part, spec.ChainLetter);
+    const TChain& chain = ChainOfPart(protein, part, spec.ChainLetter, spec.ChainId);
     const std::int32_t namedRow = IndexOfRowNamed(alignment, part.RowName);
     if (namedRow < 0)
         throw EPartNotAligned(TFailureKind::NoRow, "no alignment row named '" + part.RowName + "'");
@@ -170,7 +173,7 @@ void RunCheckCore(const std::vector<TCheckOutput*>& Outputs)
         part.Label = spec.Label;
         part.RowName = spec.RowName.empty() ? spec.Label : spec.RowName;
         part.ModelNumber = spec.ModelNumber;
-        part.ChainId = std::string(1, spec.ChainLetter);
+        part.ChainId = spec.ChainId;
         out.PartStarted(part);
         // A part fails alone: whatever it raises, also while an output writes its lines, is
         // reported and the next part goes on.

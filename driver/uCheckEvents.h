@@ -42,6 +42,9 @@ struct TPartInfo {
     // The chain as the RasMol script names it: the found chain's id, or "-" / " " as configured
     // when no chain was given.
     std::string ScriptChainId = "-";
+    // False for a chain named by more than one character: RasMol cannot select it, so the
+    // RasMol script leaves the part's residues out.
+    bool RasMolCanSelect = true;
 };
 
 // One residue of the part's chain, where it stands after the part was aligned.

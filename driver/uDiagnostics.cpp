@@ -219,6 +219,11 @@ void TDiagnosticsOutput::ResidueMarked(const TPartInfo&, const TPlacedResidue& R
 
 void TDiagnosticsOutput::PartFinished(const TPartInfo& Part, const TPartSummary& Summary)
 {
+    if (!Part.RasMolCanSelect)
+        Warn("part '" + EscapeForTerminal(Part.Label) + "': chain '" + EscapeForTerminal(Part.FoundChainId) +
+             "' has a name of more than one character, which RasMol cannot select; the RasMol script leaves "
+             "its "
+             "residues out");
     const std::string label = EscapeForTerminal(Part.Label);
     std::string where = "chain " + ChainText(Part.FoundChainId);
     if (Part.ModelNumber != -1) where += " model " + std::to_string(Part.ModelNumber);

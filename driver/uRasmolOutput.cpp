@@ -54,6 +54,7 @@ void TRasmolOutput::Start(const TRunInfo& Run)
 
 void TRasmolOutput::ResidueMarked(const TPartInfo& Part, const TPlacedResidue& Residue)
 {
+    if (!Part.RasMolCanSelect) return;  // a set RasMol cannot select would select the wrong chain
     const char chain = Part.ScriptChainId.empty() ? '-' : Part.ScriptChainId[0];
     FScript->WriteLine(MarkedLine(Residue.Column, Residue.Letter, Residue.ResidueName, Residue.ResidueNumber,
                                   chain, Part.ModelNumber));

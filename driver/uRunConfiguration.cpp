@@ -172,6 +172,7 @@ void ReadRunConfiguration()
         part.ModelNumber = ini.ReadInteger(section, "model", -1);
         std::string chain = ini.ReadString(section, "chain", "-");
         part.ChainLetter = chain.empty() ? '-' : chain[0];  // an empty value means no chain given
+        part.ChainId = chain.empty() ? "-" : chain;
         ChainSpecs.push_back(part);
     }
 }

@@ -10,6 +10,7 @@ struct TChainSpec {
     std::string RowName;            // the alignment row (key row); empty: the row named as the label
     std::int32_t ModelNumber = -1;  // -1: the structure's first model, no model in the script
     char ChainLetter = '-';         // '-': no chain given
+    std::string ChainId = "-";      // the whole configured value, case kept; "-": no chain given
 };
 
 // Process-wide run variables, written only by ReadRunConfiguration.

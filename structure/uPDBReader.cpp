@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "platform/DecompressingReader.h"
 #include "platform/FileIO.h"
+#include "structure/uCifReader.h"
 #include "structure/uModifiedResidues.h"
 #include "structure/uPDBErrors.h"
 #include "structure/uPDBStructure.h"
 #include "structure/uPdbLines.h"
+#include "structure/uStructureFormat.h"
 
 namespace {
 
@@ -147,30 +151,44 @@ private:
     bool FEnded = false;
 };
 
-// Reads the file in pieces straight into the line list, so the raw text is never held whole
-// next to its lines. Open and read failures raise the platform's file error.
-void ReadFileLines(const std::string& FileName, TTextLineList& Lines)
+// Reads the file in pieces (gzip data decompressed on the way) and finds its format from the
+// first characters. PDB text goes straight into the line list, so the raw text is never held
+// whole next to its lines; mmCIF text is kept whole in CifText for its reader. Open and read
+// failures raise the platform's file error.
+EStructureFormat ReadFileLines(const std::string& FileName, TTextLineList& Lines, std::string& CifText)
 {
     errno = 0;
     std::FILE* f = std::fopen(FileName.c_str(), "rb");
     if (!f) throw InOutError(errno ? errno : EIO);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, &std::fclose);
+    TDecompressingReader input(f);
+    std::vector<char> buffer(1 << 16);
+    std::string head;  // the first pieces, until the format is known
+    bool decided = false;
+    EStructureFormat format = EStructureFormat::Pdb;
+    std::size_t n;
+    while (!decided) {
+        n = input.Read(buffer.data(), buffer.size());
+        head.append(buffer.data(), n);
+        format = FormatOfText(head, n == 0, decided);
+    }
+    if (format == EStructureFormat::Cif) {
+        CifText = std::move(head);
+        while ((n = input.Read(buffer.data(), buffer.size())) > 0) CifText.append(buffer.data(), n);
+        return format;
+    }
     struct stat st {};
-    if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (!input.Compressed() && ::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         // The text without its line ends fits the file's size; a standard record is 80 + LF.
         const auto size = static_cast<std::size_t>(st.st_size);
         Lines.reserve(size / 81 + 1, size);
     }
     TLineSplitter splitter(Lines);
-    std::vector<char> buffer(1 << 16);
-    std::size_t n;
-    errno = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
+    splitter.Feed(head);
+    while ((n = input.Read(buffer.data(), buffer.size())) > 0)
         splitter.Feed(std::string_view(buffer.data(), n));
-    const int err = errno;
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) throw InOutError(err ? err : EIO);
     splitter.Finish();
+    return format;
 }
 
 }  // namespace
@@ -180,14 +198,24 @@ void TProtein::Load()
     if (!FileExists(FileName)) return;
     CurrentModel = 1;
     Lines.clear();
-    ReadFileLines(FileName, Lines);
-    ReadLines();
+    std::string cifText;
+    Format = ReadFileLines(FileName, Lines, cifText);
+    if (Format == EStructureFormat::Cif)
+        ReadCifStructure(cifText, *this);
+    else
+        ReadLines();
 }
 
 void TProtein::LoadFromText(std::string_view Text)
 {
     CurrentModel = 1;
     Lines.clear();
+    bool decided;
+    Format = FormatOfText(Text, true, decided);
+    if (Format == EStructureFormat::Cif) {
+        ReadCifStructure(Text, *this);
+        return;
+    }
     Lines.reserve(Text.size() / 81 + 1, Text.size());
     TLineSplitter splitter(Lines);
     splitter.Feed(Text);

@@ -249,7 +249,27 @@ TChain* TModel::FindOrAddChain(char ChainID)
     auto chain = std::make_unique<TChain>();
     chain->Model = this;
     chain->ChainID = ChainID;
+    chain->ChainName = std::string(1, ChainID);
     return Add(std::move(chain));
+}
+
+TChain* TModel::FindOrAddChainNamed(std::string_view ChainName)
+{
+    if (ChainName.size() == 1) return FindOrAddChain(ChainName[0]);
+    for (std::int32_t i = Count() - 1; i >= 0; --i)
+        if (auto* chain = static_cast<TChain*>(ItemAt(i)); chain->ChainName == ChainName) return chain;
+    auto chain = std::make_unique<TChain>();
+    chain->Model = this;
+    chain->ChainID = '\0';  // no one-character lookup finds it
+    chain->ChainName = std::string(ChainName);
+    return Add(std::move(chain));
+}
+
+TChain* TModel::ChainByName(std::string_view Name) const
+{
+    for (std::int32_t i = 0; i < Count(); ++i)
+        if (Chains(i)->ChainName == Name) return Chains(i);
+    return nullptr;
 }
 
 void TModel::WriteHead(TTextLines& Lines) const

@@ -81,7 +81,10 @@ public:
     TResidue* FindOrAddResidue(std::string_view ResidueName, std::int32_t ResidueNumber, char InsertionCode);
 
     TModel* Model = nullptr;
+    // The one-character identifier; '\0' for a chain whose name is not one character long.
     char ChainID = ' ';
+    // The identifier as the file writes it: PDB's one character, or mmCIF's whole name ("AA").
+    std::string ChainName = " ";
 
 protected:
     std::int32_t CapacityFor() const override;
@@ -118,6 +121,10 @@ public:
     TChain* ChainByLetter(char Letter) const;  // nullptr = none
     // The chain with exactly this identifier, appended when there is none.
     TChain* FindOrAddChain(char ChainID);
+    // The chain with exactly this name (any length), appended when there is none.
+    TChain* FindOrAddChainNamed(std::string_view ChainName);
+    // First chain whose whole name is exactly Name (case kept); nullptr = none.
+    TChain* ChainByName(std::string_view Name) const;
 
     void WriteHead(TTextLines& Lines) const override;
     void WriteTail(TTextLines& Lines) const override;
@@ -156,12 +163,16 @@ public:
     TProtein* Protein = nullptr;
 };
 
+// The text format a structure was read from, found from the file's content.
+enum class EStructureFormat { Pdb, Cif };
+
 class TProtein : public TContainer {
 public:
     explicit TProtein(std::string FileName);
     const char* ClassName() const override;
 
-    // Reads FileName into the tree; a missing file leaves the protein as it is.
+    // Reads FileName into the tree; a missing file leaves the protein as it is. The file may
+    // be PDB or mmCIF, either of them gzip-compressed.
     void Load();
     // Reads the text of a file (as Load does after reading it) into Lines and the tree.
     void LoadFromText(std::string_view Text);
@@ -175,12 +186,13 @@ public:
     TModel* FindOrAddModel();
 
     std::string FileName;
+    EStructureFormat Format = EStructureFormat::Pdb;  // set by Load
     std::int32_t CurrentModel = 0;
     bool RaiseOnError = true;
     // Malformed serial numbers, occupancies, temperature factors and charges: set ReadAsZero
     // before loading to read them as 0; the rest tells what the last load met.
     TUnusedFieldReading UnusedFields;
-    TTextLineList Lines;  // the file's lines as last read by Load
+    TTextLineList Lines;  // the file's lines as last read by Load (PDB only; mmCIF leaves none)
 
 protected:
     std::int32_t CapacityFor() const override;

@@ -12,16 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Standard error without the tool's summaries and warnings; errors stay.
-std::string WithoutNotes(const std::string& text)
-{
-    std::istringstream in(text);
-    std::string line, kept;
-    while (std::getline(in, line))
-        if (line.rfind("colmark: ", 0) != 0 || line.rfind("colmark: error", 0) == 0) kept += line + "\n";
-    return kept;
-}
-
 // The golden cases: real entries and alignments with the output of an independent
 // implementation of the same rules.
 class GoldenCase : public ::testing::TestWithParam<const char*> {};

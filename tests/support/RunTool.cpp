@@ -73,3 +73,17 @@ TToolResult RunProgram(const std::string& program, const std::vector<std::string
     std::filesystem::remove_all(dir);
     return r;
 }
+
+std::string WithoutNotes(const std::string& stderrText)
+{
+    std::string kept;
+    std::size_t pos = 0;
+    while (pos < stderrText.size()) {
+        std::size_t end = stderrText.find('\n', pos);
+        end = end == std::string::npos ? stderrText.size() : end + 1;
+        const std::string line = stderrText.substr(pos, end - pos);
+        if (line.rfind("colmark: ", 0) != 0 || line.rfind("colmark: error", 0) == 0) kept += line;
+        pos = end;
+    }
+    return kept;
+}

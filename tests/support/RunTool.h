@@ -22,3 +22,7 @@ std::string MakeTempDir(const std::string& tag);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);
+
+// Standard error without the tool's summaries and warnings ("colmark: " lines that are no
+// errors): what the rules alone write there.
+std::string WithoutNotes(const std::string& stderrText);

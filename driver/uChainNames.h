@@ -1,0 +1,19 @@
+#pragma once
+
+// Chains named by more than one character (mmCIF of large assemblies): finding them for a part,
+// and the RasMol script's limit of one character per chain.
+
+#include <cstdint>
+#include <string>
+
+class TChain;
+class TProtein;
+
+// The chain of a structure part. For an mmCIF structure a configured value of more than one
+// character names the chain with exactly that whole name (case kept); every other value goes
+// through the one-character lookup of FindChain. nullptr when no chain matches; a missing
+// model raises the structure's bounds error.
+TChain* FindPartChain(const TProtein& Protein, std::int32_t ModelNumber, const std::string& ChainId);
+
+// RasMol selects a chain by one character only.
+bool RasMolCanSelectChain(const TChain& Chain);

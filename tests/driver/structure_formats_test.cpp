@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "RunTool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Gzip(const std::string& Text)
+{
+    uLongf size = compressBound(static_cast<uLong>(Text.size())) + 64;
+    std::string out(size, '\0');
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Text.data()));
+    z.avail_in = static_cast<uInt>(Text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+std::string Gunzip(const std::string& Path)
+{
+    gzFile f = gzopen(Path.c_str(), "rb");
+    EXPECT_NE(f, nullptr);
+    std::string text;
+    char buffer[1 << 15];
+    int n;
+    while ((n = gzread(f, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    gzclose(f);
+    return text;
+}
+
+std::string SetKey(const std::string& Ini, const std::string& Key, const std::string& Value)
+{
+    return std::regex_replace(Ini, std::regex("(^|\n)" + Key + "=[^\r\n]*"), "$1" + Key + "=" + Value);
+}
+
+std::string KeyValue(const std::string& Ini, const std::string& Key)
+{
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(Ini, m, std::regex("(^|\n)" + Key + "=([^\r\n]*)"))) << Key;
+    return m[2];
+}
+
+// How a golden case's inputs are handed over.
+enum class EInputs { Cif, CifGz, CifNamedPdb, PdbGz, AlignmentGz, AlignmentGzOnStdin };
+
+struct TFormatCase {
+    const char* Case;
+    EInputs Inputs;
+};
+
+class GoldenCaseFormats : public ::testing::TestWithParam<TFormatCase> {};
+
+}  // namespace
+
+// The golden cases give byte for byte the same script, output and exit code when the structure
+// is gemmi's mmCIF conversion (plain or gzip, whatever its name) or a gzip of the PDB file, and
+// when the alignment is a gzip file or gzip data on standard input.
+TEST_P(GoldenCaseFormats, GiveTheScriptOfThePdbAndFastaFiles)
+{
+    const TFormatCase& c = GetParam();
+    const fs::path source = fs::path(COLMARK_TEST_DATA) / "cases" / c.Case;
+    const std::string dir = MakeTempDir("formats");
+    std::string ini = ReadFile((source / "colmark.ini").string());
+    const fs::path pdb = source / KeyValue(ini, "pdb_file");
+    const fs::path alignment = source / KeyValue(ini, "fasta_file");
+    const std::string cifGz =
+        (fs::path(COLMARK_TEST_DATA) / "cif" / (std::string(c.Case) + ".cif.gz")).string();
+    std::string stdinText;
+    auto useStructure = [&](const std::string& name, const std::string& bytes) {
+        WriteFile(dir + "/" + name, bytes);
+        ini = SetKey(ini, "pdb_file", name);
+    };
+    fs::copy_file(pdb, fs::path(dir) / pdb.filename());
+    fs::copy_file(alignment, fs::path(dir) / alignment.filename());
+    switch (c.Inputs) {
+        case EInputs::Cif:
+            useStructure("entry.cif", Gunzip(cifGz));
+            break;
+        case EInputs::CifGz:
+            useStructure("entry.cif.gz", ReadFile(cifGz));
+            break;
+        case EInputs::CifNamedPdb:
+            useStructure("entry.pdb", Gunzip(cifGz));
+            break;
+        case EInputs::PdbGz:
+            useStructure("entry.ent.gz", Gzip(ReadFile(pdb.string())));
+            break;
+        case EInputs::AlignmentGz:
+            WriteFile(dir + "/rows.gz", Gzip(ReadFile(alignment.string())));
+            ini = SetKey(ini, "fasta_file", "rows.gz");
+            break;
+        case EInputs::AlignmentGzOnStdin:
+            stdinText = Gzip(ReadFile(alignment.string()));
+            ini = SetKey(ini, "fasta_file", "");
+            break;
+    }
+    WriteFile(dir + "/colmark.ini", ini);
+    TToolResult r = RunProgram(ColmarkPath(), {}, dir, stdinText);
+    const fs::path expected = source / "expected";
+    EXPECT_EQ(r.ExitCode, std::stoi(ReadFile((expected / "exit_code").string())));
+    EXPECT_EQ(r.Stdout, ReadFile((expected / "stdout").string()));
+    EXPECT_EQ(WithoutNotes(r.Stderr), ReadFile((expected / "stderr").string()));
+    EXPECT_TRUE(ReadFile(dir + "/out.scr") == ReadFile((expected / "out.scr").string()));
+    fs::remove_all(dir);
+}
+
+namespace {
+
+std::vector<TFormatCase> AllFormatCases()
+{
+    std::vector<TFormatCase> cases;
+    for (const char* name : {"cytochrome_c_d1yeb", "elastase_1ppg_insertion_codes", "ferredoxin_1a70",
+                             "hemoglobin_2hhb", "hiv_protease_hivp"})
+        for (EInputs inputs : {EInputs::Cif, EInputs::CifGz, EInputs::PdbGz, EInputs::AlignmentGz})
+            cases.push_back({name, inputs});
+    cases.push_back({"hemoglobin_2hhb", EInputs::CifNamedPdb});
+    cases.push_back({"hemoglobin_2hhb", EInputs::AlignmentGzOnStdin});
+    return cases;
+}
+
+std::string FormatCaseName(const ::testing::TestParamInfo<TFormatCase>& info)
+{
+    const char* inputs[] = {"Cif", "CifGz", "CifNamedPdb", "PdbGz", "AlignmentGz", "AlignmentGzOnStdin"};
+    std::string name = std::string(info.param.Case) + "_" + inputs[static_cast<int>(info.param.Inputs)];
+    return name;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(RealData, GoldenCaseFormats, ::testing::ValuesIn(AllFormatCases()), FormatCaseName);
+
+namespace {
+
+// Two chains of three residues, one named by two characters, as large assemblies name them.
+const char* const TwoChainCif = R"(data_x
+loop_
+_atom_site.group_PDB
+_atom_site.id
+_atom_site.label_atom_id
+_atom_site.label_comp_id
+_atom_site.Cartn_x
+_atom_site.Cartn_y
+_atom_site.Cartn_z
+_atom_site.auth_seq_id
+_atom_site.auth_asym_id
+ATOM 1 CA MET 1 0 0 1 A
+ATOM 2 CA LYS 2 0 0 2 A
+ATOM 3 CA TRP 3 0 0 3 A
+ATOM 4 CA MET 4 0 0 1 AA
+ATOM 5 CA LYS 5 0 0 2 AA
+ATOM 6 CA TRP 6 0 0 3 AA
+)";
+
+const char* const Task = "[check_task]\npdb_file=s.cif\nfasta_file=a.fasta\nscr_file=out.scr\n";
+
+struct TChainRun {
+    std::string Stdout;
+    std::string Stderr;
+    std::vector<std::string> Marked;
+};
+
+TChainRun RunWithChain(const std::string& Structure, const std::string& Chain)
+{
+    const std::string dir = MakeTempDir("chains");
+    WriteFile(dir + "/s.cif", Structure);
+    WriteFile(dir + "/a.fasta", ">r\nMKW\n");
+    WriteFile(dir + "/colmark.ini", std::string(Task) + "[r]\nchain=" + Chain + "\n");
+    TToolResult r = RunProgram(ColmarkPath(), {}, dir);
+    EXPECT_EQ(r.ExitCode, 0);
+    TChainRun run{r.Stdout, r.Stderr, {}};
+    const std::string script = ReadFile(dir + "/out.scr");
+    std::size_t at = 0;
+    while ((at = script.find(" or ", at)) != std::string::npos) {
+        const std::size_t end = script.find('\r', at);
+        const std::string tail = script.substr(at + 4, end - at - 4);
+        if (tail.rfind("col", 0) != 0 && tail != "none") run.Marked.push_back(tail);
+        at = end;
+    }
+    fs::remove_all(dir);
+    return run;
+}
+
+}  // namespace
+
+TEST(LongChainNames, AnMmcifChainIsNamedByItsWholeNameAndRasMolIsWarned)
+{
+    const TChainRun a = RunWithChain(TwoChainCif, "A");
+    EXPECT_EQ(a.Marked, (std::vector<std::string>{"MET1:A", "LYS2:A", "TRP3:A"}));
+    EXPECT_EQ(WithoutNotes(a.Stderr), "");
+
+    const TChainRun aa = RunWithChain(TwoChainCif, "AA");
+    EXPECT_EQ(aa.Stdout, "\r\n");
+    EXPECT_TRUE(aa.Marked.empty());
+    EXPECT_EQ(aa.Stderr.substr(0, aa.Stderr.find('\n') + 1),
+              "colmark: warning: part 'r': chain 'AA' has a name of more than one character, which RasMol "
+              "cannot select; the RasMol script leaves its residues out\n");
+
+    // The whole name, case kept: no chain is called "aa".
+    EXPECT_EQ(RunWithChain(TwoChainCif, "aa").Stdout, "error in r\r\n\r\n");
+}
+
+TEST(LongChainNames, APdbStructureKeepsTakingTheFirstCharacter)
+{
+    const std::string pdb =
+        "ATOM      1  CA  MET A   1       1.000   0.000   0.000  1.00 20.00           C  \n"
+        "ATOM      2  CA  LYS A   2       2.000   0.000   0.000  1.00 20.00           C  \n"
+        "ATOM      3  CA  TRP A   3       3.000   0.000   0.000  1.00 20.00           C  \n";
+    const TChainRun run = RunWithChain(pdb, "AB");
+    EXPECT_EQ(run.Marked, (std::vector<std::string>{"MET1:A", "LYS2:A", "TRP3:A"}));
+    EXPECT_EQ(WithoutNotes(run.Stderr), "");
+}

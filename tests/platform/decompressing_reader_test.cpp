@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/DecompressingReader.h"
+#include "platform/Exception.h"
+
+namespace {
+
+// One gzip member holding Text.
+std::string Gzip(const std::string& Text)
+{
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&z, Text.size()) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Text.data()));
+    z.avail_in = static_cast<uInt>(Text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// Everything the reader gives for these file bytes, read Piece bytes at a time.
+std::string ReadThrough(const std::string& Bytes, std::size_t Piece = 1 << 16)
+{
+    std::FILE* f = std::tmpfile();
+    EXPECT_NE(f, nullptr);
+    std::fwrite(Bytes.data(), 1, Bytes.size(), f);
+    std::rewind(f);
+    std::string text;
+    try {
+        TDecompressingReader reader(f);
+        std::string buffer(Piece, '\0');
+        while (std::size_t n = reader.Read(buffer.data(), buffer.size())) text.append(buffer.data(), n);
+    } catch (...) {
+        std::fclose(f);
+        throw;
+    }
+    std::fclose(f);
+    return text;
+}
+
+// Text of several 64 KiB blocks that does not repeat in short periods.
+std::string LongText()
+{
+    std::string text;
+    for (int i = 0; text.size() < 150000; ++i) text += "ATOM " + std::to_string(i * 7919 % 100003) + "\n";
+    return text;
+}
+
+std::string Failure(const std::string& Bytes)
+{
+    try {
+        ReadThrough(Bytes);
+    } catch (const EInOutError& e) {
+        return e.Message();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(DecompressingReader, OtherBytesPassThroughUnchanged)
+{
+    const std::string plain[] = {"", "\x1F", "\x1F\x8A rest", "data_1abc\n", LongText()};
+    for (const std::string& bytes : plain) {
+        EXPECT_EQ(ReadThrough(bytes), bytes);
+        EXPECT_EQ(ReadThrough(bytes, 7), bytes);
+    }
+}
+
+TEST(DecompressingReader, GzipIsFoundByMagicAndUnpacked)
+{
+    const std::string text = LongText();
+    EXPECT_EQ(ReadThrough(Gzip(text)), text);
+    EXPECT_EQ(ReadThrough(Gzip(text), 5), text);  // output pieces smaller than any block
+    EXPECT_EQ(ReadThrough(Gzip("")), "");
+    EXPECT_EQ(ReadThrough(Gzip("x")), "x");
+}
+
+TEST(DecompressingReader, MembersFollowEachOtherAndTrailingBytesAreIgnored)
+{
+    EXPECT_EQ(ReadThrough(Gzip("first\n") + Gzip("second\n")), "first\nsecond\n");
+    const std::string text = LongText();
+    EXPECT_EQ(ReadThrough(Gzip(text) + Gzip(text)), text + text);
+    EXPECT_EQ(ReadThrough(Gzip("kept\n") + std::string(300, '\0')), "kept\n");
+}
+
+TEST(DecompressingReader, DamagedOrShortGzipRaises)
+{
+    const std::string whole = Gzip(LongText());
+    EXPECT_EQ(Failure(whole.substr(0, whole.size() / 2)), "Damaged gzip data");
+    EXPECT_EQ(Failure(whole.substr(0, whole.size() - 4)), "Damaged gzip data");  // no length field
+    EXPECT_EQ(Failure(whole.substr(0, 5)), "Damaged gzip data");                 // header cut
+    std::string flipped = whole;
+    flipped[flipped.size() - 6] ^= 0x55;  // the checksum no longer fits
+    EXPECT_EQ(Failure(flipped), "Damaged gzip data");
+    std::string badBlock = whole;
+    badBlock[10] = '\xFF';  // an invalid deflate block type
+    EXPECT_EQ(Failure(badBlock), "Damaged gzip data");
+}

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RunTool.h"
+#include "structure/uPDBErrors.h"
+#include "structure/uPDBStructure.h"
+#include "structure/uStructureFormat.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Author fields that differ from the label fields everywhere they can: chain, number, name.
+const char* const SmallCif = R"(# a comment before the block
+data_TEST
+_entry.id TEST
+loop_
+_entity.id
+_entity.type
+1 polymer
+2 water
+loop_
+_atom_site.group_PDB
+_atom_site.id
+_atom_site.type_symbol
+_atom_site.label_atom_id
+_atom_site.label_alt_id
+_atom_site.label_comp_id
+_atom_site.label_asym_id
+_atom_site.label_entity_id
+_atom_site.label_seq_id
+_atom_site.pdbx_PDB_ins_code
+_atom_site.Cartn_x
+_atom_site.Cartn_y
+_atom_site.Cartn_z
+_atom_site.occupancy
+_atom_site.B_iso_or_equiv
+_atom_site.pdbx_formal_charge
+_atom_site.auth_seq_id
+_atom_site.auth_comp_id
+_atom_site.auth_asym_id
+_atom_site.auth_atom_id
+_atom_site.pdbx_PDB_model_num
+ATOM   1 N N   . GLY C 1 1 ?  1.000 2.000 -3.500 1.00 10.00 ? 10 GLY B N   1
+ATOM   2 C CA  . GLY C 1 1 ?  1.234 2.000 3.000  0.50 11.00 ? 10 GLY B CA  1
+ATOM   3 C CA  A SER C 1 2 A  2.000 2.000 3.000  1.00 12.00 ? 10 SER B CA  1
+ATOM   4 C CA  . TRP D 1 1 ?  3.000 2.000 3.000  1.00 13.00 ? 5  TRP A CA  1
+HETATM 5 O O   . HOH E 2 . ?  4.000 2.000 3.000  1.00 14.00 ? 101 HOH A O  1
+ATOM   6 C CA  . LYS F 1 1 B  5.000 2.000 3.000  1.00 15.00 1 7  LYS AB CA 1
+ATOM   7 C CA  . LYS F 1 2 ?  6.000 2.000 3.000  1.00 15.00 ? 8  LYS ab CA 1
+ATOM   8 C CA  . ALA C 1 1 ?  7.000 2.000 3.000  1.00 16.00 ? 11 ALA B "CA" 2
+)";
+
+struct TResidueRow {
+    std::string Chain;
+    std::string Name;
+    std::int32_t Number;
+    char Insertion;
+    std::int32_t Atoms;
+};
+
+std::vector<TResidueRow> Residues(const TModel& Model)
+{
+    std::vector<TResidueRow> rows;
+    for (std::int32_t c = 0; c < Model.Count(); ++c)
+        for (std::int32_t r = 0; r < Model.Chains(c)->Count(); ++r) {
+            const TResidue* residue = Model.Chains(c)->Residues(r);
+            rows.push_back({Model.Chains(c)->ChainName, residue->ResidueName, residue->ResidueNumber,
+                            residue->InsertionCode, residue->Count()});
+        }
+    return rows;
+}
+
+bool operator==(const TResidueRow& a, const TResidueRow& b)
+{
+    return a.Chain == b.Chain && a.Name == b.Name && a.Number == b.Number && a.Insertion == b.Insertion &&
+           a.Atoms == b.Atoms;
+}
+
+void PrintTo(const TResidueRow& r, std::ostream* os)
+{
+    *os << r.Chain << ':' << r.Name << r.Number << '\'' << r.Insertion << "' x" << r.Atoms;
+}
+
+std::string GzipFile(const std::string& Text, const std::string& Path)
+{
+    gzFile f = gzopen(Path.c_str(), "wb9");
+    EXPECT_NE(f, nullptr);
+    EXPECT_EQ(gzwrite(f, Text.data(), static_cast<unsigned>(Text.size())), static_cast<int>(Text.size()));
+    gzclose(f);
+    return Path;
+}
+
+std::string Gunzip(const std::string& Path)
+{
+    gzFile f = gzopen(Path.c_str(), "rb");
+    EXPECT_NE(f, nullptr);
+    std::string text;
+    char buffer[1 << 15];
+    int n;
+    while ((n = gzread(f, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    gzclose(f);
+    return text;
+}
+
+}  // namespace
+
+TEST(StructureFormat, FoundFromTheFirstCharacters)
+{
+    struct TCase {
+        const char* Head;
+        bool Whole;
+        bool Decided;
+        EStructureFormat Format;
+    };
+    const TCase cases[] = {
+        {"data_1abc\n", false, true, EStructureFormat::Cif},
+        {"DATA_x", false, true, EStructureFormat::Cif},
+        {"# made by hand\n\n  \tdata_x", false, true, EStructureFormat::Cif},
+        {"\xEF\xBB\xBF"
+         "data_x",
+         false, true, EStructureFormat::Cif},
+        {"HEADER    OXYGEN TRANSPORT", false, true, EStructureFormat::Pdb},
+        {"ATOM      1  N   VAL A   1", false, true, EStructureFormat::Pdb},
+        {"data", false, false, EStructureFormat::Pdb},  // could still become data_
+        {"data", true, true, EStructureFormat::Pdb},
+        {"dat_", false, true, EStructureFormat::Pdb},
+        {"# a comment not yet ended", false, false, EStructureFormat::Pdb},
+        {"# a comment not yet ended", true, true, EStructureFormat::Pdb},
+        {"", false, false, EStructureFormat::Pdb},
+        {"", true, true, EStructureFormat::Pdb},
+        {"REMARK data_x\n", false, true, EStructureFormat::Pdb},
+    };
+    for (const TCase& c : cases) {
+        bool decided = !c.Decided;
+        const EStructureFormat format = FormatOfText(c.Head, c.Whole, decided);
+        EXPECT_EQ(decided, c.Decided) << c.Head;
+        if (decided) {
+            EXPECT_EQ(format, c.Format) << c.Head;
+        }
+    }
+}
+
+TEST(CifReader, BuildsTheTreeFromAuthorFieldsInFileOrder)
+{
+    TProtein protein("t.cif");
+    protein.LoadFromText(SmallCif);
+    EXPECT_EQ(protein.Format, EStructureFormat::Cif);
+    EXPECT_EQ(protein.Lines.size(), 0u);
+    ASSERT_EQ(protein.Count(), 2);
+    const TModel& first = *protein.Models(0);
+    EXPECT_EQ(first.ModelNumber, 1);
+    const std::vector<TResidueRow> expected{{"B", "GLY", 10, ' ', 2},
+                                            {"B", "SER", 10, 'A', 1},
+                                            {"A", "TRP", 5, ' ', 1},
+                                            {"AB", "LYS", 7, 'B', 1},
+                                            {"ab", "LYS", 8, ' ', 1}};
+    EXPECT_EQ(Residues(first), expected);
+    // One-character chains keep their letter; longer names are found by the whole name only.
+    EXPECT_EQ(first.Chains(0)->ChainID, 'B');
+    EXPECT_EQ(first.Chains(2)->ChainID, '\0');
+    EXPECT_EQ(first.ChainByName("AB"), first.Chains(2));
+    EXPECT_EQ(first.ChainByName("ab"), first.Chains(3));
+    EXPECT_EQ(first.ChainByLetter('a'), first.Chains(1));
+    EXPECT_EQ(first.ChainByName("Ab"), nullptr);
+    // The water goes to the hetero list as a HETATM record of a PDB file does.
+    ASSERT_EQ(first.HetAtoms->Count(), 1);
+    EXPECT_EQ(first.HetAtoms->Atoms(0)->Serial, 5);
+
+    const TAtom& n = *first.Chains(0)->Residues(0)->Atoms(0);
+    EXPECT_EQ(n.AtomName, " N  ");
+    EXPECT_EQ(n.Element, "N");
+    EXPECT_EQ(n.Z, -3500);  // thousandths, as the PDB reader keeps coordinates
+    const TAtom& ca = *first.Chains(0)->Residues(0)->Atoms(1);
+    EXPECT_EQ(ca.X, 1234);
+    EXPECT_FLOAT_EQ(ca.Occupancy, 0.5f);
+    EXPECT_EQ(first.Chains(0)->Residues(1)->Atoms(0)->AltLoc, 'A');
+    EXPECT_EQ(first.Chains(2)->Residues(0)->Atoms(0)->Charge, 1);
+
+    const TModel& second = *protein.Models(1);
+    EXPECT_EQ(second.ModelNumber, 2);
+    EXPECT_EQ(Residues(second), (std::vector<TResidueRow>{{"B", "ALA", 11, ' ', 1}}));
+}
+
+TEST(CifReader, LabelFieldsStandInForMissingAuthorFieldsAndEntitiesForMissingGroups)
+{
+    const char* text = R"(data_x
+loop_
+_entity.id
+_entity.type
+1 polymer
+2 non-polymer
+loop_
+_atom_site.id
+_atom_site.label_atom_id
+_atom_site.label_comp_id
+_atom_site.label_asym_id
+_atom_site.label_entity_id
+_atom_site.label_seq_id
+_atom_site.Cartn_x
+_atom_site.Cartn_y
+_atom_site.Cartn_z
+1 CA MET A 1 1 0 0 0
+2 CA ALA A 1 2 0 0 0
+3 FE HEM B 2 . 0 0 0
+4 CA GLY C ? 3 0 0 0
+5 O HOH C ? . 0 0 0
+)";
+    TProtein protein("t.cif");
+    protein.LoadFromText(text);
+    ASSERT_EQ(protein.Count(), 1);
+    const TModel& model = *protein.Models(0);
+    EXPECT_EQ(model.ModelNumber, 1);
+    const std::vector<TResidueRow> expected{
+        {"A", "MET", 1, ' ', 1}, {"A", "ALA", 2, ' ', 1}, {"C", "GLY", 3, ' ', 1}};
+    EXPECT_EQ(Residues(model), expected);
+    // HEM by its entity, the water by the residue table (no entity given).
+    EXPECT_EQ(model.HetAtoms->Count(), 2);
+}
+
+TEST(CifReader, TextThatIsNotCifOrHasNoAtomsGivesNoTree)
+{
+    TProtein broken("broken.cif");
+    try {
+        broken.LoadFromText("data_x\nloop_\n_atom_site.id\n'unclosed\n");
+        FAIL() << "no error";
+    } catch (const EPdbException& e) {
+        EXPECT_NE(e.Message().find("broken.cif"), std::string::npos) << e.Message();
+    }
+    TProtein empty("empty.cif");
+    empty.LoadFromText("data_x\n_cell.length_a 10\n");
+    EXPECT_EQ(empty.Count(), 0);
+
+    TProtein malformed("m.cif");
+    const std::string bad =
+        "data_x\nloop_\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n"
+        "_atom_site.auth_seq_id\n_atom_site.auth_asym_id\n_atom_site.auth_comp_id\n"
+        "1 2 3 1x A GLY\n";
+    EXPECT_THROW(malformed.LoadFromText(bad), EPdbException);
+    TProtein lenient("m.cif");
+    lenient.RaiseOnError = false;
+    lenient.LoadFromText(bad);
+    EXPECT_EQ(lenient.Models(0)->Chains(0)->Residues(0)->ResidueNumber, 0);
+}
+
+// The golden entries through gemmi's conversion build the same chains as the PDB files, and a
+// gzip file loads as the file it holds.
+TEST(CifReader, ConvertedEntriesGiveTheTreesOfThePdbFiles)
+{
+    const std::string dir = MakeTempDir("cifreader");
+    const fs::path cases = fs::path(COLMARK_TEST_DATA) / "cases";
+    for (const char* name : {"cytochrome_c_d1yeb", "elastase_1ppg_insertion_codes", "ferredoxin_1a70",
+                             "hemoglobin_2hhb", "hiv_protease_hivp"}) {
+        SCOPED_TRACE(name);
+        fs::path pdbPath;
+        for (const auto& entry : fs::directory_iterator(cases / name))
+            if (entry.path().extension() == ".pdb") pdbPath = entry.path();
+        TProtein pdb(pdbPath.string());
+        pdb.Load();
+        const std::string cifGz =
+            (fs::path(COLMARK_TEST_DATA) / "cif" / (std::string(name) + ".cif.gz")).string();
+        TProtein cif(cifGz);
+        cif.Load();
+        EXPECT_EQ(cif.Format, EStructureFormat::Cif);
+        const std::string cifPath = dir + "/plain.cif";
+        WriteFile(cifPath, Gunzip(cifGz));
+        TProtein plainCif(cifPath);
+        plainCif.Load();
+        TProtein pdbGz(GzipFile(ReadFile(pdbPath.string()), dir + "/entry.pdb.gz"));
+        pdbGz.Load();
+        EXPECT_EQ(pdbGz.Format, EStructureFormat::Pdb);
+        EXPECT_EQ(pdbGz.Lines.size(), pdb.Lines.size());
+
+        ASSERT_EQ(cif.Count(), pdb.Count());
+        for (std::int32_t m = 0; m < pdb.Count(); ++m) {
+            const std::vector<TResidueRow> want = Residues(*pdb.Models(m));
+            EXPECT_EQ(Residues(*cif.Models(m)), want);
+            EXPECT_EQ(Residues(*plainCif.Models(m)), want);
+            EXPECT_EQ(Residues(*pdbGz.Models(m)), want);
+            EXPECT_EQ(cif.Models(m)->HetAtoms->Count(), pdb.Models(m)->HetAtoms->Count());
+            const TAtom& a = *pdb.Models(m)->Chains(0)->Residues(0)->Atoms(0);
+            const TAtom& b = *cif.Models(m)->Chains(0)->Residues(0)->Atoms(0);
+            EXPECT_EQ(b.AtomName, a.AtomName);
+            EXPECT_EQ(std::make_tuple(b.X, b.Y, b.Z), std::make_tuple(a.X, a.Y, a.Z));
+        }
+    }
+    fs::remove_all(dir);
+}
