@@ -6,6 +6,8 @@
 #include "driver/uCheckRun.h"
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
+#include "platform/StandardStreams.h"
+#include "platform/TerminalText.h"
 
 #ifndef COLMARK_VERSION
 #define COLMARK_VERSION "unknown"
@@ -32,6 +34,8 @@ const char* const Usage =
 
 int main(int argc, char** argv)
 {
+    OpenNullOnClosedStandardStreams();
+    UseBinaryStandardStreams();
     SetCommandLine(argc, argv);
     // These two words are taken away from configuration file names on purpose: typing them
     // must not start a run with an empty configuration that reads the terminal.
@@ -47,7 +51,7 @@ int main(int argc, char** argv)
         CheckRun();
     } catch (const std::exception& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", e.what());
+        std::fprintf(stderr, "%s\n", EscapeForTerminal(e.what()).c_str());
         return 1;
     }
     if (std::fflush(stdout) != 0) {

@@ -5,6 +5,7 @@
 #include "alignment/uScoringSystem.h"
 #include "alignment/uSequences.h"
 #include "driver/uChainLookup.h"
+#include "driver/uInputChecks.h"
 #include "driver/uRunConfiguration.h"
 #include "driver/uScriptLines.h"
 #include "driver/uViewerStep.h"
@@ -66,6 +67,7 @@ void HandlePart(const TChainSpec& part, const TProtein& protein, TAlignment& ali
 void CheckRun()
 {
     ReadRunConfiguration();
+    CheckInputFiles();
 
     TProtein protein(PdbFileName);
     protein.Load();

@@ -6,6 +6,7 @@
 #include "platform/CommandLine.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/TerminalText.h"
 
 std::string PdbFileName;
 std::string AlignmentFileName;
@@ -50,13 +51,16 @@ bool IsValidSetName(const std::string& name)
     return true;
 }
 
+std::string RunConfigurationFileName()
+{
+    // The argument is always taken relative to the current directory, even a full path.
+    return WorkingDirectory() + (ParamCount() >= 1 ? ParamStr(1) : std::string("colmark.ini"));
+}
+
 void ReadRunConfiguration()
 {
     ResetRunConfiguration();
-    // The argument is always taken relative to the current directory, even a full path.
-    std::string fileName =
-        WorkingDirectory() + (ParamCount() >= 1 ? ParamStr(1) : std::string("colmark.ini"));
-    TIniFile ini(fileName);
+    TIniFile ini(RunConfigurationFileName());
 
     PdbFileName = ini.ReadString(TaskSection, "pdb_file", "");
     AlignmentFileName = ini.ReadString(TaskSection, "fasta_file", "");
@@ -71,7 +75,7 @@ void ReadRunConfiguration()
         std::fprintf(stderr,
                      "colmark: warning: union_name '%s' is not a valid set name (a letter, then letters, "
                      "digits or '_', at most 31 characters); using '%s'\n",
-                     unionName.c_str(), DefaultUnionName);
+                     EscapeForTerminal(unionName).c_str(), DefaultUnionName);
     }
 
     for (const std::string& section : ini.ReadSections()) {

@@ -36,6 +36,10 @@ std::string WorkingDirectory();
 // ends, then cut to MaxLabelLength characters.
 std::string LabelOfSection(const std::string& sectionName);
 
+// The run configuration's file: the first command-line argument behind the working directory,
+// or "colmark.ini" there.
+std::string RunConfigurationFileName();
+
 // Reads the run configuration (the first command-line argument behind the working directory,
 // or "colmark.ini" there) into the run variables.
 void ReadRunConfiguration();

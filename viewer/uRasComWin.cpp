@@ -148,6 +148,8 @@ bool AskForViewerPath(std::string& path)
     return true;
 }
 
+void ReportUnusableViewerPath(const std::string&) {}
+
 TViewerInfo StartViewer(const std::string& path)
 {
     STARTUPINFOA startup{};
