@@ -177,7 +177,8 @@ std::FILE* OpenTemporaryBeside(std::string& target, std::string& tempName)
     }
     mode_t mode;
     if (::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return nullptr;
+        // A file the user may not write stays refused, as opening it would be.
+        if (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0) return nullptr;
         mode = st.st_mode & 07777;  // the new file keeps the old one's permissions
     } else {
         if (errno != ENOENT) return nullptr;

@@ -23,7 +23,7 @@ void WriteWholeFile(const std::string& fileName, const std::string& text);
 // to a temporary file in the same folder and renamed over the name only by a successful
 // Close, so a failed or abandoned write leaves the previous file as it was and no temporary
 // file behind. Where no temporary file can be made there (a device, a folder that cannot be
-// written), the file itself is written.
+// written) or the file may not be written, the file itself is opened, with the usual errors.
 class TTextWriter {
 public:
     explicit TTextWriter(const std::string& fileName);

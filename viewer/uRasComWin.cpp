@@ -2,9 +2,10 @@
 // process, and commands are typed into its command window.
 #ifdef _WIN32
 
+#include <windows.h>
+// These two use the types of windows.h, so include sorting must not put them first.
 #include <commdlg.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <string>
 #include <vector>

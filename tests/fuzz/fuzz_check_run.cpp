@@ -96,12 +96,20 @@ void CheckScript(const std::string& text)
     Check(std::vector<std::string>(lines.begin() + static_cast<long>(at), lines.end()) == tail);
 }
 
-std::string WorkFolder()
+std::string& WorkFolder()
 {
-    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string dir = base + "/colmark-fuzz-run-" + std::to_string(::getpid());
-    ::mkdir(dir.c_str(), 0700);
+    static std::string dir = [] {
+        std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        return base + "/colmark-fuzz-run-" + std::to_string(::getpid());
+    }();
     return dir;
+}
+
+void RemoveWorkFolder()
+{
+    for (const char* name : {"colmark.ini", "s.pdb", "a.fasta", "out.scr"})
+        ::unlink((WorkFolder() + "/" + name).c_str());
+    ::rmdir(WorkFolder().c_str());
 }
 
 }  // namespace
@@ -110,7 +118,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     static const char* const argv[] = {"colmark"};
     SetCommandLine(1, argv);
+    ::mkdir(WorkFolder().c_str(), 0700);
     if (::chdir(WorkFolder().c_str()) != 0) std::abort();
+    std::atexit(RemoveWorkFolder);
     // The "error in" lines are not part of the script; keep them off the fuzzer's output.
     int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);

@@ -31,6 +31,11 @@ std::string FilePath()
     return path;
 }
 
+void RemoveFile()
+{
+    ::unlink(FilePath().c_str());
+}
+
 bool Blank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -75,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string &section = fields[0], &key = fields[1], &value = fields[2];
     if (!Writable(section, key, value)) return 0;
+    static const bool cleanup = std::atexit(RemoveFile) == 0;
+    (void)cleanup;
     WriteWholeFile(FilePath(), input.substr(at));
 
     TIniFile before(FilePath());

@@ -134,6 +134,15 @@ TEST_F(FileSafety, AFinishedWriteReplacesTheFileKeepingItsModeAndSymlinks)
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
+TEST_F(FileSafety, AFileThatMayNotBeWrittenIsNotReplaced)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
+    WriteWholeFile(At("locked.scr"), "old\r\n");
+    fs::permissions(At("locked.scr"), fs::perms::owner_read);
+    EXPECT_EQ(MessageOf([&] { WriteWholeFile(At("locked.scr"), "new"); }), "File access denied");
+    EXPECT_EQ(ReadWholeFile(At("locked.scr")), "old\r\n");
+}
+
 TEST(StandardStreams, ClosedDescriptorsGetTheNullDevice)
 {
     pid_t pid = ::fork();
