@@ -3,8 +3,9 @@
 //   dialoghelper cancel [SECONDS]
 //   dialoghelper choose PATH [SECONDS]
 // Prints "dialog" when it acted on the dialog; exit code 2 when none appeared in time.
-#include <dlgs.h>
 #include <windows.h>
+// Uses the types of windows.h, so include sorting must not put it first.
+#include <dlgs.h>
 
 #include <cstdio>
 #include <cstdlib>
