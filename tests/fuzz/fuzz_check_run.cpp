@@ -96,13 +96,13 @@ void CheckScript(const std::string& text)
     Check(std::vector<std::string>(lines.begin() + static_cast<long>(at), lines.end()) == tail);
 }
 
-std::string& WorkFolder()
+const std::string& WorkFolder()
 {
-    static std::string dir = [] {
-        std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        return base + "/colmark-fuzz-run-" + std::to_string(::getpid());
-    }();
-    return dir;
+    // Never destroyed: the exit handler that removes the folder still needs it.
+    static std::string* const dir =
+        new std::string(std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                        "/colmark-fuzz-run-" + std::to_string(::getpid()));
+    return *dir;
 }
 
 void RemoveWorkFolder()

@@ -24,11 +24,11 @@ void Check(bool condition)
 
 std::string FilePath()
 {
-    static const std::string path = [] {
-        std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        return dir + "/colmark-fuzz-ini-" + std::to_string(::getpid()) + ".ini";
-    }();
-    return path;
+    // Never destroyed: the exit handler that removes the file still needs it.
+    static const std::string* const path =
+        new std::string(std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                        "/colmark-fuzz-ini-" + std::to_string(::getpid()) + ".ini");
+    return *path;
 }
 
 void RemoveFile()
