@@ -83,16 +83,15 @@ void CheckScript(const std::string& text)
     while (at < lines.size() && lines[at] == EmptyColumnLine(columns + 1)) ++columns, ++at;
     Check(at < lines.size() && lines[at] == EmptyUnionLine(UnionName));
     ++at;
-    while (at < lines.size() && lines[at] != UnionLine(UnionName, 1)) {
-        Check(columns > 0 && MarkedLineForm(lines[at], columns));
-        ++at;
-    }
     std::vector<std::string> tail;
     for (std::int32_t k = 1; k <= columns; ++k) tail.push_back(UnionLine(UnionName, k));
     for (const std::string& l : OverviewLines(UnionName)) tail.push_back(l);
     for (std::int32_t k = 1; k <= columns; ++k)
         for (const std::string& l : ColumnTourLines(k)) tail.push_back(l);
     for (const std::string& l : FinalViewLines(UnionName)) tail.push_back(l);
+    Check(lines.size() >= at + tail.size());
+    // Between the empty sets and the fixed tail: marked lines only (none without columns).
+    for (; at < lines.size() - tail.size(); ++at) Check(columns > 0 && MarkedLineForm(lines[at], columns));
     Check(std::vector<std::string>(lines.begin() + static_cast<long>(at), lines.end()) == tail);
 }
 
