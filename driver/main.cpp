@@ -7,6 +7,8 @@
 #include "driver/uDiagnostics.h"
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
+#include "platform/StandardStreams.h"
+#include "platform/TerminalText.h"
 
 #ifndef COLMARK_VERSION
 #define COLMARK_VERSION "unknown"
@@ -33,6 +35,8 @@ const char* const Usage =
 
 int main(int argc, char** argv)
 {
+    OpenNullOnClosedStandardStreams();
+    UseBinaryStandardStreams();
     SetCommandLine(argc, argv);
     // These two words are taken away from configuration file names on purpose: typing them
     // must not start a run with an empty configuration that reads the terminal.

@@ -4,6 +4,7 @@
 
 #include "driver/uCheckCore.h"
 #include "driver/uDiagnostics.h"
+#include "driver/uInputChecks.h"
 #include "driver/uOutputs.h"
 #include "driver/uRasmolOutput.h"
 #include "driver/uRunConfiguration.h"
@@ -36,6 +37,8 @@ void WarnBeforeTheRun()
 void CheckRun()
 {
     ReadRunConfiguration();
+    // Nothing is written before the script is known to be none of the inputs.
+    CheckInputFiles();
     WarnBeforeTheRun();
 
     TRasmolOutput rasmol;

@@ -7,6 +7,8 @@
 #include "alignment/uSequences.h"
 #include "driver/uRunConfiguration.h"
 #include "platform/FileIO.h"
+#include "platform/FileIdentity.h"
+#include "platform/TerminalText.h"
 #include "structure/uPDBStructure.h"
 
 namespace {
@@ -87,6 +89,8 @@ std::string StructureFileProblem(const std::string& fileName)
 {
     if (fileName.empty()) return "no structure file is configured (key pdb_file in [check_task])";
     std::string head;
+    if (std::string problem = PathProblem(fileName); !problem.empty())
+        return "structure file '" + fileName + "' " + problem;
     if (!FileExists(fileName)) return "structure file '" + fileName + "' not found";
     if (TryReadWholeFile(fileName, head)) {
         if (head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x1f &&
@@ -102,23 +106,6 @@ std::string StructureFileProblem(const std::string& fileName)
 }
 
 }  // namespace
-
-std::string EscapeForTerminal(const std::string& Text)
-{
-    std::string out;
-    out.reserve(Text.size());
-    for (char c : Text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\x%02X", u);
-            out += buffer;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 void Warn(const std::string& Text)
 {

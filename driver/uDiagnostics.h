@@ -9,9 +9,7 @@
 #include <string>
 
 #include "driver/uCheckEvents.h"
-
-// Control characters (and DEL) as \xNN, so a label cannot steer the terminal.
-std::string EscapeForTerminal(const std::string& Text);
+#include "platform/TerminalText.h"  // EscapeForTerminal, for every message built from inputs
 
 // "colmark: warning: " + Text, unless quiet=1.
 void Warn(const std::string& Text);

@@ -7,6 +7,7 @@
 #include "platform/FileIO.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/TerminalText.h"
 
 std::string PdbFileName;
 std::string AlignmentFileName;

@@ -19,6 +19,11 @@ void WriteWholeFile(const std::string& fileName, const std::string& text);
 
 // A text file being written line by line with CR LF line ends, or standard output for an
 // empty file name. Every write is checked; a failure raises EInOutError.
+// A named regular file (new or existing; through a symlink, the file it leads to) is written
+// to a temporary file in the same folder and renamed over the name only by a successful
+// Close, so a failed or abandoned write leaves the previous file as it was and no temporary
+// file behind. Where no temporary file can be made there (a device, a folder that cannot be
+// written) or the file may not be written, the file itself is opened, with the usual errors.
 class TTextWriter {
 public:
     explicit TTextWriter(const std::string& fileName);
@@ -34,6 +39,8 @@ public:
 private:
     std::FILE* FFile = nullptr;
     bool FOwned = false;
+    std::string FTarget;    // the file the temporary one replaces at Close
+    std::string FTempName;  // "" when the file itself is written
 };
 
 // Writes to standard output and checks the write (the "error in" lines, the empty line).

@@ -28,6 +28,12 @@ char Upper(char c)
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+std::string UpperText(std::string s)
+{
+    for (char& c : s) c = Upper(c);
+    return s;
+}
+
 bool SameText(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size()) return false;
@@ -83,6 +89,7 @@ void TIniFile::Parse(const std::string& text)
         if (SectionHeader(line, name)) {
             FSections.push_back({name, FLines.size()});
             current = static_cast<int>(FSections.size()) - 1;
+            FFirstSection.emplace(UpperText(name), current);  // a later duplicate does not replace it
         }
         FLines.push_back({line, current});
         pos = next;
@@ -99,9 +106,8 @@ std::vector<std::string> TIniFile::ReadSections() const
 
 int TIniFile::FirstSectionIndex(const std::string& section) const
 {
-    for (std::size_t i = 0; i < FSections.size(); ++i)
-        if (SameText(FSections[i].Name, section)) return static_cast<int>(i);
-    return -1;
+    auto found = FFirstSection.find(UpperText(section));
+    return found == FFirstSection.end() ? -1 : found->second;
 }
 
 long TIniFile::FindKeyLine(int sectionIndex, const std::string& key, std::string* value) const
@@ -163,6 +169,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
     std::string text;
     for (const TLine& l : lines) text += l.Text + "\r\n";
     WriteWholeFile(FFileName, text);
+    if (s < 0) FFirstSection.emplace(UpperText(section), static_cast<int>(sections.size()) - 1);
     FLines = std::move(lines);
     FSections = std::move(sections);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // A small reader and writer of ini files ("[section]" lines, "key=value" lines).
@@ -50,4 +51,7 @@ private:
     std::string FFileName;
     std::vector<TLine> FLines;
     std::vector<TEntry> FSections;
+    // Upper-cased section name -> index of its first section, so that a lookup does not scan
+    // every section (a configuration may hold many thousands of parts).
+    std::unordered_map<std::string, int> FFirstSection;
 };

@@ -30,9 +30,9 @@ TContainer* TContainer::Add(std::unique_ptr<TContainer> Child)
 {
     const std::int32_t index = FCount;
     const std::int32_t count = FCount + 1;
-    if (FCapacity < count) {
+    std::int32_t capacity = FCapacity;
+    if (capacity < count) {
         FCount = count;  // CapacityFor sees the count that includes the new child
-        std::int32_t capacity = 0;
         try {
             capacity = CapacityFor();
         } catch (...) {
@@ -40,15 +40,12 @@ TContainer* TContainer::Add(std::unique_ptr<TContainer> Child)
             throw;
         }
         FCount = index;
-        // A rule that returns too little must not let the store run past the array.
+        // A rule that returns too little must not let the count pass the capacity.
         capacity = std::max(capacity, count);
-        auto grown = std::make_unique<TContainer*[]>(static_cast<std::size_t>(capacity));  // null slots
-        std::copy_n(FItems.get(), index, grown.get());
-        FItems = std::move(grown);
-        FCapacity = capacity;
     }
+    FItems.push_back(Child.get());  // may raise std::bad_alloc, with nothing changed
     TContainer* child = Child.release();
-    FItems[static_cast<std::size_t>(index)] = child;
+    FCapacity = capacity;
     FCount = count;
     return child;
 }
@@ -97,5 +94,5 @@ void TContainer::DestroyChildren() noexcept
     }
     FCount = 0;
     FCapacity = 0;
-    FItems.reset();
+    std::vector<TContainer*>().swap(FItems);
 }

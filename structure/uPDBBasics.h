@@ -54,7 +54,10 @@ protected:
     void DestroyChildren() noexcept;
 
 private:
-    std::unique_ptr<TContainer*[]> FItems;
+    // The children in index order. The storage grows geometrically underneath the Capacity()
+    // rule, whose small fixed steps would copy and clear the whole array again and again
+    // when thousands of atoms share one residue.
+    std::vector<TContainer*> FItems;
     std::int32_t FCount = 0;
     std::int32_t FCapacity = 0;
 };

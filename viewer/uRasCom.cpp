@@ -47,7 +47,11 @@ TViewerInfo LaunchViewer()
     }
     // A cancelled dialog over a stored path whose file is gone means no viewer as well:
     // starting the missing file could only fail.
-    if (path == Missing || !FileExists(path)) return TViewerInfo{};
+    if (path == Missing) return TViewerInfo{};
+    if (!FileExists(path)) {
+        ReportUnusableViewerPath(path);
+        return TViewerInfo{};
+    }
     TViewerInfo viewer = StartViewer(path);
     Viewers.push_back(viewer);
     return viewer;

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -247,6 +248,20 @@ std::string LastLine(const std::string& fileName)
     return cut == std::string::npos ? text : text.substr(cut + 1);
 }
 
+// Marks every descriptor above 2 close-on-exec; used in the child between fork and exec.
+void KeepOnlyStandardDescriptorsAcrossExec()
+{
+#ifdef SYS_close_range
+    if (::syscall(SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */) == 0) return;
+#endif
+    long last = ::sysconf(_SC_OPEN_MAX);
+    if (last < 0 || last > 65536) last = 65536;
+    for (int fd = 3; fd < last; ++fd) {
+        int flags = ::fcntl(fd, F_GETFD);
+        if (flags != -1) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
 // Starts the viewer detached and gives its process id; raises when it cannot be started.
 pid_t SpawnViewer(const std::string& executable, const std::vector<std::string>& arguments, int logFile)
 {
@@ -269,6 +284,9 @@ pid_t SpawnViewer(const std::string& executable, const std::vector<std::string>&
     if (pid == 0) {
         // A session of its own: the viewer outlives the tool and its terminal.
         ::setsid();
+        // The viewer gets none of the tool's other descriptors (an inherited output file or
+        // pipe would stay open as long as the viewer runs). Before the input pipe is made.
+        KeepOnlyStandardDescriptorsAcrossExec();
         // Standard input: a pipe whose write end the viewer itself holds, so reading it waits
         // for ever instead of meeting the end of input.
         int input[2];
@@ -331,6 +349,15 @@ bool AskForViewerPath(std::string& path)
     }
     if (::isatty(0)) return AskOnTerminal(path, suggestion);
     return false;  // nobody to ask: as if the dialog was cancelled
+}
+
+void ReportUnusableViewerPath(const std::string& path)
+{
+    struct stat st {};
+    bool directory = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    throw Exception("The viewer " + path + (directory ? " is a directory" : " does not exist") +
+                    "; choose the RasMol executable in " + SettingsFile() + " (section [" + Section +
+                    "], key " + Key + ")");
 }
 
 TViewerInfo StartViewer(const std::string& path)

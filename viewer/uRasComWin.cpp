@@ -151,6 +151,9 @@ bool AskForViewerPath(std::string& path)
     return true;
 }
 
+// Windows asks again with the dialog instead.
+void ReportUnusableViewerPath(const std::string&) {}
+
 TViewerInfo StartViewer(const std::string& path)
 {
     STARTUPINFOA startup{};

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
             "colmark: warning: alignment file 'a.fasta' does not start with '>' and is no Stockholm or "
             "Clustal file: it is read as FASTA, and its rows may be wrong"},
         TDiagnosticCase{"ControlCharactersInLabels", "[r\x1b[31m1]\nchain=A\n", ">r1\nMKAGW\n",
-                        "colmark: error in r\\x1B[31m1: no alignment row named 'r\\x1B[31m1'"}),
+                        "colmark: error in r\\e[31m1: no alignment row named 'r\\e[31m1'"}),
     [](const ::testing::TestParamInfo<TDiagnosticCase>& info) { return std::string(info.param.Name); });
 
 // Runs colmark in a fresh folder with the standard two chains.

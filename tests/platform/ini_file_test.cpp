@@ -97,3 +97,33 @@ TEST_F(IniFileTest, FailedWriteRaisesAndLeavesTheValuesAsTheyWere)
 }
 
 }  // namespace
+
+namespace {
+
+// A million sections, every one looked up: a reader that scans the sections for each lookup
+// does not finish within the test's time limit. Duplicates keep their first section's keys,
+// also for sections that a write adds.
+TEST_F(IniFileTest, AMillionSectionsAreEachFoundByName)
+{
+    const int count = 1000000;
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count) * 24);
+    for (int i = 0; i < count; ++i) text += "[p" + std::to_string(i) + "]\nmodel=" + std::to_string(i) + "\n";
+    text += "[P7]\nmodel=-7\n";
+    TIniFile ini(Write("big.ini", text));
+    ASSERT_EQ(ini.ReadSections().size(), static_cast<std::size_t>(count) + 1);
+    long long wrong = 0;
+    for (int i = 0; i < count; ++i)
+        if (ini.ReadInteger("p" + std::to_string(i), "model", -1) != i) ++wrong;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(ini.ReadInteger("p7", "model", 0), 7);
+
+    TIniFile small(Write("small.ini", "[a]\nk=1\n[A]\nk=2\n"));
+    small.WriteString("added", "k", "v");
+    small.WriteString("ADDED", "k2", "v2");
+    EXPECT_EQ(small.ReadString("Added", "k2", ""), "v2");
+    EXPECT_EQ(small.ReadSections(), (std::vector<std::string>{"a", "A", "added"}));
+    EXPECT_EQ(small.ReadString("A", "k", ""), "1");
+}
+
+}  // namespace

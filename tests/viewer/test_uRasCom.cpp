@@ -242,12 +242,42 @@ TEST_F(ViewerLinkLinux, NobodyToAskIsACancelledDialog)
     ShowViewer(viewer.CommandWindow, SW_SHOWNORMAL);
     SendViewerCommand("script x.scr", viewer.CommandWindow);
 
-    // A stored path whose file is gone is not started either.
+    // A stored path whose file is gone is not started either, and says so.
     StorePath((FDir / "gone/rasmol").string());
     std::string before = Settings();
-    EXPECT_EQ(LaunchViewer().CommandWindow, 0);
+    const std::size_t registered = Viewers.size();
+    std::string message = MessageOf([] { LaunchViewer(); });
+    EXPECT_EQ(message.rfind("The viewer " + (FDir / "gone/rasmol").string() + " does not exist;", 0), 0u)
+        << message;
+    EXPECT_NE(message.find(SettingsFile()), std::string::npos) << message;
     EXPECT_EQ(Settings(), before);
     EXPECT_FALSE(ViewerRan());
+    EXPECT_EQ(Viewers.size(), registered);
+}
+
+TEST_F(ViewerLinkLinux, AStoredDirectoryIsNamedAsSuch)
+{
+    StorePath((FDir / "bin").string());
+    std::string message = MessageOf([] { LaunchViewer(); });
+    EXPECT_EQ(message.rfind("The viewer " + (FDir / "bin").string() + " is a directory;", 0), 0u) << message;
+    EXPECT_FALSE(ViewerRan());
+}
+
+TEST_F(ViewerLinkLinux, TheViewerInheritsNoOtherDescriptorOfTheTool)
+{
+    StorePath(Program("bin/fdviewer",
+                      "#!/bin/bash\n"
+                      "{ [ -e /proc/$$/fd/57 ] && echo fd57=open || echo fd57=closed\n"
+                      "  read -r -t 1 line; [ $? -gt 128 ] && echo stdin=open || echo stdin=ended\n"
+                      "} > \"$FAKE_LOG.tmp\"\nmv \"$FAKE_LOG.tmp\" \"$FAKE_LOG\"\n"));
+    int file = ::open((FDir / "held.txt").string().c_str(), O_WRONLY | O_CREAT, 0644);  // no O_CLOEXEC
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::dup2(file, 57), 57);
+    TViewerInfo viewer = LaunchViewer();
+    SendViewerCommand("script x.scr", viewer.CommandWindow);
+    ::close(57);
+    ::close(file);
+    EXPECT_EQ(ViewerRecord(), "fd57=closed\nstdin=open\n");
 }
 
 TEST_F(ViewerLinkLinux, GraphicalChooser)

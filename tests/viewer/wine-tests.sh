@@ -274,5 +274,19 @@ grep -q "The viewer .*testviewer.exe ended before it showed its RasWinClass wind
 script_complete hba.scr || fail "script incomplete"
 finish
 
+# --- The script on standard output keeps its CR LF line ends byte for byte (a text-mode
+# stream would write CR CR LF), as "colmark.exe > out.scr" is the natural way to use it.
+begin stdout-bytes
+cp "$data"/* .
+sed -i '/^scr_file=/d; s/^run=.*/run=0/' colmark.ini
+timeout -k 10 120 wine "$build/colmark.exe" >stdout.bin 2>tool.err.txt
+rc=$?
+[ $rc = 0 ] || fail "colmark exit code $rc"
+[ "$(grep -c $'\r\r' stdout.bin)" = 0 ] || fail "CR CR in standard output: $(od -c stdout.bin | head -3)"
+[ "$(tr -cd '\n' <stdout.bin | wc -c)" = "$(grep -c $'\r$' stdout.bin)" ] || fail "a line without CR LF"
+[ "$(tail -c 8 stdout.bin | od -An -c | tr -d ' ')" = 'cpk80\r\n' ] || fail "last line: $(tail -c 8 stdout.bin | od -c)"
+[ "$(grep -c '^define col1 none'$'\r''$' stdout.bin)" = 1 ] || fail "no column block"
+finish
+
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

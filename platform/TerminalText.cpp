@@ -1,0 +1,37 @@
+#include "platform/TerminalText.h"
+
+std::string EscapeForTerminal(const std::string& text)
+{
+    static const char* const Hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case 0x1B:
+                out += "\\e";
+                break;
+            default:
+                if (c < 32 || c == 127) {
+                    out += "\\x";
+                    out += Hex[c >> 4];
+                    out += Hex[c & 15];
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    return out;
+}

@@ -1,0 +1,178 @@
+// Files are never half-written over, inputs are recognised under any of their names, and the
+// standard streams and diagnostics stay safe.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/FileIO.h"
+#include "platform/FileIdentity.h"
+#include "platform/StandardStreams.h"
+#include "platform/TerminalText.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileSafety : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Dir = fs::temp_directory_path() / ("colmark-filesafety-" + std::to_string(::getpid()));
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override
+    {
+        fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(Dir);
+    }
+    std::string At(const std::string& name) const { return (Dir / name).string(); }
+    // Every name in the folder, so a left-over temporary file shows.
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(Dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path Dir;
+};
+
+TEST_F(FileSafety, SameFileSeesThroughDotsSymlinksAndHardLinks)
+{
+    WriteWholeFile(At("in.pdb"), "x");
+    WriteWholeFile(At("other.pdb"), "x");
+    fs::create_symlink(At("in.pdb"), At("link.pdb"));
+    fs::create_hard_link(At("in.pdb"), At("hard.pdb"));
+    fs::create_directories(Dir / "sub");
+    for (const std::string& name : {At("in.pdb"), At("sub/../in.pdb"), At("./link.pdb"), At("hard.pdb")})
+        EXPECT_TRUE(SameFile(name, At("in.pdb"))) << name;
+    EXPECT_FALSE(SameFile(At("other.pdb"), At("in.pdb")));
+    EXPECT_FALSE(SameFile(At("missing.pdb"), At("missing.pdb")));
+    EXPECT_FALSE(SameFile("", ""));
+}
+
+TEST_F(FileSafety, PathProblemNamesDirectoriesLoopsAndUnsearchableFolders)
+{
+    WriteWholeFile(At("file.pdb"), "x");
+    fs::create_symlink(At("loop1"), At("loop2"));
+    fs::create_symlink(At("loop2"), At("loop1"));
+    EXPECT_EQ(PathProblem(At("file.pdb")), "");
+    EXPECT_EQ(PathProblem(At("missing.pdb")), "");
+    EXPECT_EQ(PathProblem(Dir.string()), "is a directory");
+    EXPECT_EQ(PathProblem(At("loop1")), "leads into a loop of symbolic links");
+    if (::geteuid() == 0) GTEST_SKIP() << "root searches every folder";
+    fs::create_directories(Dir / "closed");
+    WriteWholeFile(At("closed/s.pdb"), "x");
+    fs::permissions(Dir / "closed", fs::perms::none);
+    EXPECT_EQ(PathProblem(At("closed/s.pdb")), "lies behind a folder that cannot be searched");
+    fs::permissions(Dir / "closed", fs::perms::owner_all);
+}
+
+TEST_F(FileSafety, AnAbandonedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
+{
+    WriteWholeFile(At("out.scr"), "old\r\n");
+    {
+        TTextWriter w(At("out.scr"));
+        w.WriteLine("new, but never closed");
+    }  // as when the run fails part way
+    EXPECT_EQ(ReadWholeFile(At("out.scr")), "old\r\n");
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.scr"});
+}
+
+TEST_F(FileSafety, AWriteOverTheFileSizeLimitKeepsTheOldFile)
+{
+    WriteWholeFile(At("out.scr"), "old\r\n");
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string message = MessageOf([&] {
+            TTextWriter w(At("out.scr"));
+            for (int i = 0; i < 100000; ++i) w.WriteLine("define col1 col1 or ALA52:A");
+            w.Close();
+        });
+        ::_exit(message.empty() ? 2 : 0);  // the failure must be raised
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadWholeFile(At("out.scr")), "old\r\n");
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.scr"});
+}
+
+TEST_F(FileSafety, AFinishedWriteReplacesTheFileKeepingItsModeAndSymlinks)
+{
+    WriteWholeFile(At("target.scr"), "old\r\n");
+    fs::permissions(At("target.scr"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("target.scr", At("link.scr"));
+    TTextWriter w(At("link.scr"));
+    w.WriteLine("new");
+    w.Close();
+    EXPECT_TRUE(fs::is_symlink(At("link.scr")));
+    EXPECT_EQ(ReadWholeFile(At("target.scr")), "new\r\n");
+    EXPECT_EQ(fs::status(At("target.scr")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"link.scr", "target.scr"}));
+    // A new file gets the usual permissions, not a temporary file's.
+    mode_t mask = ::umask(022);
+    WriteWholeFile(At("fresh.scr"), "x");
+    ::umask(mask);
+    EXPECT_EQ(
+        fs::status(At("fresh.scr")).permissions() & fs::perms::all,
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST_F(FileSafety, AFileThatMayNotBeWrittenIsNotReplaced)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
+    WriteWholeFile(At("locked.scr"), "old\r\n");
+    fs::permissions(At("locked.scr"), fs::perms::owner_read);
+    EXPECT_EQ(MessageOf([&] { WriteWholeFile(At("locked.scr"), "new"); }), "File access denied");
+    EXPECT_EQ(ReadWholeFile(At("locked.scr")), "old\r\n");
+}
+
+TEST(StandardStreams, ClosedDescriptorsGetTheNullDevice)
+{
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(0);
+        ::close(1);
+        OpenNullOnClosedStandardStreams();
+        // A file opened later takes no standard number (the test runner may hold 3 and up).
+        int next = ::open("/dev/null", O_RDONLY);
+        struct stat a {
+        }, b{};
+        bool same = ::fstat(1, &a) == 0 && ::stat("/dev/null", &b) == 0 && a.st_rdev == b.st_rdev;
+        bool readable = ::fcntl(0, F_GETFL) != -1 && (::fcntl(0, F_GETFL) & O_ACCMODE) == O_RDONLY;
+        ::_exit(next > 2 && same && readable ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(TerminalText, ControlCharactersAreEscapedAndOtherBytesKept)
+{
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"HBA_HUMAN", "HBA_HUMAN"},           {"a\x1b[2Jb", "a\\e[2Jb"},
+        {"line\nfake", "line\\nfake"},        {std::string("x\0y", 3), "x\\x00y"},
+        {"\r\t\x7f\x01", "\\r\\t\\x7F\\x01"}, {"back\\slash", "back\\\\slash"},
+        {"h\xc3\xa4m", "h\xc3\xa4m"},  // UTF-8 stays
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(EscapeForTerminal(in), out);
+}
+
+}  // namespace
