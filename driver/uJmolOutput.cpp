@@ -47,12 +47,6 @@ std::string ResidueSpec(const TPartInfo& part, const TPlacedResidue& residue)
     return "(" + spec + model + " and chain=" + JmolString(chain.empty() ? std::string(" ") : chain) + ")";
 }
 
-void Line(std::string& text, const std::string& line)
-{
-    text += line;
-    text += '\n';
-}
-
 }  // namespace
 
 void TJmolOutput::WriteOutput()
@@ -62,9 +56,7 @@ void TJmolOutput::WriteOutput()
     const std::vector<std::vector<TMarkRef>> columns = MarksByColumn();
     std::string text;
 
-    Line(text, "# The residues of the structure that equal their alignment column's letter.");
-    Line(text, "# col1 ... col" + std::to_string(run.ColumnCount) + ": the residues of each column, " +
-                   unionSet + ": all of them.");
+    text += SetsComment(run);
     Line(text, "# The tour stops at each column with residues: type resume to go on.");
     Line(text, "load " + JmolString(run.PdbFileName));
 

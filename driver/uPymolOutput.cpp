@@ -79,12 +79,6 @@ std::string ResidueSelection(const TRunInfo& run, const TPartInfo& part, const T
     return selection;
 }
 
-void Line(std::string& text, const std::string& line)
-{
-    text += line;
-    text += '\n';
-}
-
 }  // namespace
 
 void TPymolOutput::WriteOutput()
@@ -94,9 +88,7 @@ void TPymolOutput::WriteOutput()
     const std::vector<std::vector<TMarkRef>> columns = MarksByColumn();
     std::string text;
 
-    Line(text, "# The residues of the structure that equal their alignment column's letter.");
-    Line(text, "# col1 ... col" + std::to_string(run.ColumnCount) + ": the residues of each column, " +
-                   unionSet + ": all of them.");
+    text += SetsComment(run);
     Line(text, "# The tour: one scene per column with residues, PageDown and PageUp step through them.");
     if (IsPlainPath(run.PdbFileName))
         Line(text, "load " + run.PdbFileName + ", " + StructureObject);

@@ -66,3 +66,18 @@ void TRecordedRun::WriteOutputFile(const std::string& what, const std::string& f
         throw Exception(what + " '" + fileName + "': " + e.Message());
     }
 }
+
+void Line(std::string& Text, const std::string& Line)
+{
+    Text += Line;
+    Text += '\n';
+}
+
+std::string SetsComment(const TRunInfo& Run)
+{
+    std::string text;
+    Line(text, "# The residues of the structure that equal their alignment column's letter.");
+    Line(text, "# col1 ... col" + std::to_string(Run.ColumnCount) + ": the residues of each column, " +
+                   Run.UnionName + ": all of them.");
+    return text;
+}

@@ -59,3 +59,8 @@ private:
     TRecordedPart FCurrent;
     bool FInPart = false;
 };
+
+// Appends Line and a line end (LF: the viewers' scripts are read on every system).
+void Line(std::string& Text, const std::string& Line);
+// The comment lines that open a viewer script: what the column sets and the union hold.
+std::string SetsComment(const TRunInfo& Run);

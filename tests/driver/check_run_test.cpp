@@ -90,29 +90,6 @@ INSTANTIATE_TEST_SUITE_P(RealData, GoldenCaseInOtherFormats,
                              return name;
                          });
 
-// A tiny structure: one CA atom per residue.
-struct TRes {
-    const char* Name;
-    char Chain;
-    int Number;
-    char Insertion;
-};
-
-std::string AtomLines(const std::vector<TRes>& residues)
-{
-    std::string text = "HEADER    TEST\n";
-    int serial = 1;
-    for (const TRes& r : residues) {
-        char line[100];
-        std::snprintf(line, sizeof line,
-                      "ATOM  %5d  CA  %3s %c%4d%c   %8.3f%8.3f%8.3f%6.2f%6.2f           C  \n", serial,
-                      r.Name, r.Chain, r.Number, r.Insertion, 1.0 * serial, 2.0, 3.0, 1.0, 20.0);
-        text += line;
-        ++serial;
-    }
-    return text + "HETATM 9999  O   HOH W   1       0.000   0.000   0.000  1.00 20.00           O  \nEND\n";
-}
-
 // Runs colmark in a fresh folder holding the given files.
 class CheckRunTest : public ::testing::Test {
 protected:
