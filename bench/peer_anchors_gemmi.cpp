@@ -60,7 +60,8 @@ int main(int argc, char** argv)
         gemmi::AlignmentResult r = gemmi::align_sequences(qa, tb, {}, 32, sc);
         const double t1 = Now();
         const double cells = static_cast<double>(a.size()) * static_cast<double>(b.size());
-        std::printf("cells=%.0f dp_s=%.4f cells_per_s=%.3g score=%d\n", cells, t1 - t0, cells / (t1 - t0), r.score);
+        std::printf("cells=%.0f dp_s=%.4f cells_per_s=%.3g score=%d\n", cells, t1 - t0, cells / (t1 - t0),
+                    r.score);
         return 0;
     }
     std::fprintf(stderr, "usage: peer_anchors_gemmi pdb FILE | align A.fa B.fa\n");
