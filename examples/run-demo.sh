@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs colmark on a bundled example, then says where the script (and the web page) went and how
+# Runs colmark on a bundled example, then says where the script and the other outputs went and how
 # many residues each structure part marked.
 set -eu
 tool=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -9,6 +9,12 @@ echo "Running colmark in $(pwd)"
 script=$(sed -n 's/^scr_file=\([^\r]*\)\r\{0,1\}$/\1/p' colmark.ini | head -n 1)
 page=$(sed -n 's/^html_file=\([^\r]*\)\r\{0,1\}$/\1/p' colmark.ini | head -n 1)
 [ -z "$page" ] || echo "Web page written to $(pwd)/$page: open file://$(pwd)/$page in a browser"
+for key in pymol_file jmol_file map_file; do
+  file=$(sed -n "s/^$key=\([^\r]*\)\r\{0,1\}\$/\1/p" colmark.ini | head -n 1)
+  case $key in pymol_file) what="PyMOL script (pymol $file)";; jmol_file) what="Jmol script (jmol $file)";;
+    *) what="residue map (TSV)";; esac
+  [ -z "$file" ] || echo "$what written to $(pwd)/$file"
+done
 [ -n "$script" ] || { echo "(the script went to standard output)"; exit 0; }
 echo
 echo "Script written to $(pwd)/$script ($(wc -l < "$script") lines)"
