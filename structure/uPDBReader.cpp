@@ -10,6 +10,7 @@
 
 #include "platform/DecompressingReader.h"
 #include "platform/FileIO.h"
+#include "structure/uAtomFiling.h"
 #include "structure/uCifReader.h"
 #include "structure/uModifiedResidues.h"
 #include "structure/uPDBErrors.h"
@@ -276,7 +277,7 @@ void TProtein::ReadHetAtomRecord(std::string_view Line, std::int32_t LineIndex)
     const std::string_view residueName = AfterLastBlank(FieldOf(Line, 18, 20));
     if (residueName != FLastHetName) {
         FLastHetName.assign(residueName);
-        FLastHetNameInChain = ModifiedAminoAcidLetter(residueName) != 0;
+        FLastHetNameInChain = FiledIntoChain(true, residueName);
     }
     if (FLastHetNameInChain)
         ReadAtomRecord(Line, LineIndex);

@@ -291,3 +291,22 @@ TEST(CifReader, ConvertedEntriesGiveTheTreesOfThePdbFiles)
     }
     fs::remove_all(dir);
 }
+
+// Modified amino acids written as HETATM (MSE, M3L) stand in their chains from either format.
+TEST(CifReader, ModifiedAminoAcidsStandInTheirChainsAsInThePdbFiles)
+{
+    const fs::path data(COLMARK_TEST_DATA);
+    for (const char* name : {"semet_hba", "trimethyllysine_d1yeb"}) {
+        SCOPED_TRACE(name);
+        fs::path pdbPath;
+        for (const auto& entry : fs::directory_iterator(data / "modified" / name))
+            if (entry.path().extension() == ".pdb") pdbPath = entry.path();
+        TProtein pdb(pdbPath.string());
+        pdb.Load();
+        TProtein cif((data / "cif" / ("modified_" + std::string(name) + ".cif.gz")).string());
+        cif.Load();
+        ASSERT_EQ(cif.Count(), pdb.Count());
+        EXPECT_EQ(Residues(*cif.Models(0)), Residues(*pdb.Models(0)));
+        EXPECT_EQ(cif.Models(0)->HetAtoms->Count(), pdb.Models(0)->HetAtoms->Count());
+    }
+}

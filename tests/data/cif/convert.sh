@@ -12,3 +12,9 @@ for pdb in "$here"/../cases/*/*.pdb; do
     gemmi convert --old-pdb --skip-category=_struct_ref_seq "$pdb" "$here/$name.cif"
     gzip -9nf "$here/$name.cif"
 done
+# The entries with modified amino acids, the same way.
+for pdb in "$here"/../modified/*/*.pdb; do
+    name=modified_$(basename "$(dirname "$pdb")")
+    gemmi convert --old-pdb --skip-category=_struct_ref_seq "$pdb" "$here/$name.cif"
+    gzip -9nf "$here/$name.cif"
+done
