@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/FileIO.h"
+#include "platform/HeapAdvice.h"
 #include "structure/uModifiedResidues.h"
 #include "structure/uPDBErrors.h"
 #include "structure/uPDBStructure.h"
@@ -197,6 +198,8 @@ void TProtein::LoadFromText(std::string_view Text)
 
 void TProtein::ReadLines()
 {
+    // The tree of a large file is many small blocks: the heap grows for them in huge pages.
+    AdviseHugePagesForHeapGrowth();
     const bool readAsZero = UnusedFields.ReadAsZero;
     UnusedFields = TUnusedFieldReading{};  // what this read meets
     UnusedFields.ReadAsZero = readAsZero;
@@ -217,6 +220,7 @@ void TProtein::ReadLinesFrom(std::size_t& i)
         const std::string_view record = line.substr(0, 6);
         const auto lineIndex = static_cast<std::int32_t>(i);
         UnusedFields.LineIndex = lineIndex;
+        if ((i & 4095) == 0) AdviseHugePagesForHeapGrowth();
         if (record == "ATOM  ")
             ReadAtomRecord(line, lineIndex);
         else if (record == "HETATM")
