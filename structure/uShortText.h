@@ -4,9 +4,9 @@
 // element) in a few bytes instead of a string object with its own buffer. A large structure
 // holds one per atom.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -33,7 +33,7 @@ public:
         if (Text.size() > N)
             throw std::length_error("text of " + std::to_string(Text.size()) + " characters where " +
                                     std::to_string(N) + " fit");
-        std::memcpy(FChars, Text.data(), Text.size());
+        std::copy(Text.begin(), Text.end(), FChars);  // an empty view may have no data at all
         FSize = static_cast<std::uint8_t>(Text.size());
     }
 

@@ -13,7 +13,7 @@ TEST(ShortTextTest, HoldsUpToItsWidthWithBlanksAndNuls)
     EXPECT_TRUE(name.empty());
     EXPECT_EQ(name, "");
     for (std::string_view text : {std::string_view(" CA "), std::string_view("N"),
-                                  std::string_view("a\0b", 3), std::string_view("")}) {
+                                  std::string_view("a\0b", 3), std::string_view(""), std::string_view()}) {
         name = text;
         EXPECT_EQ(name.view(), text);
         EXPECT_EQ(name.size(), text.size());
