@@ -147,7 +147,7 @@ public:
     char AltLoc = ' ';
     std::int8_t Charge = -128;
     // Columns 77-78 and 13-16 of the record: held inline, as the atoms are many.
-    TShortText<2> Element = "--";
+    TShortText<4> Element = "--";
     TShortText<4> AtomName = "----";
     std::int32_t X = NotSetNumber;
     std::int32_t Y = NotSetNumber;

@@ -1,24 +1,30 @@
 #pragma once
 
-// A text of at most N characters held inline: the fixed-width fields of an atom record (name,
-// element) in a few bytes instead of a string object with its own buffer. A large structure
-// holds one per atom.
+// A text held inline when it has at most N characters: the fixed-width fields of an atom record
+// (name, element) in a few bytes instead of a string object with its own buffer. A large
+// structure holds one per atom. A longer text (other formats do not cut the fields to the
+// columns) is kept whole in a shared table of long texts and referred to by its number there.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+// The shared table behind TShortText: each distinct long text once, kept to the end of the
+// process (the atoms holding them may outlive static objects). Safe across threads.
+std::uint32_t LongTextNumber(std::string_view Text);
+std::string_view LongText(std::uint32_t Number);
+
 template <std::size_t N>
 class TShortText {
-    static_assert(N > 0 && N < 256, "the length is kept in one byte");
+    static_assert(N >= sizeof(std::uint32_t) && N < 255, "room for a long text's number; length in a byte");
+    static constexpr std::uint8_t Long = 255;
 
 public:
     TShortText() = default;
-    // Text longer than N characters raises std::length_error.
     TShortText(std::string_view Text) { assign(Text); }
     TShortText(const char* Text) : TShortText(std::string_view(Text)) {}
     TShortText& operator=(std::string_view Text)
@@ -30,19 +36,29 @@ public:
 
     void assign(std::string_view Text)
     {
-        if (Text.size() > N)
-            throw std::length_error("text of " + std::to_string(Text.size()) + " characters where " +
-                                    std::to_string(N) + " fit");
-        std::copy(Text.begin(), Text.end(), FChars);  // an empty view may have no data at all
-        FSize = static_cast<std::uint8_t>(Text.size());
+        if (Text.size() <= N) {
+            std::copy(Text.begin(), Text.end(), FChars);  // an empty view may have no data at all
+            FSize = static_cast<std::uint8_t>(Text.size());
+            return;
+        }
+        const std::uint32_t number = LongTextNumber(Text);
+        std::memcpy(FChars, &number, sizeof number);
+        FSize = Long;
     }
 
-    std::string_view view() const { return std::string_view(FChars, FSize); }
+    std::string_view view() const
+    {
+        if (FSize != Long) return std::string_view(FChars, FSize);
+        std::uint32_t number;
+        std::memcpy(&number, FChars, sizeof number);
+        return LongText(number);
+    }
     operator std::string_view() const { return view(); }
     std::string str() const { return std::string(view()); }
-    std::size_t size() const { return FSize; }
+    std::size_t size() const { return view().size(); }
     bool empty() const { return FSize == 0; }
-    static constexpr std::size_t max_size() { return N; }
+    // Texts up to this length are held inline.
+    static constexpr std::size_t inline_size() { return N; }
 
     friend bool operator==(const TShortText& A, const TShortText& B) { return A.view() == B.view(); }
     friend bool operator==(const TShortText& A, std::string_view B) { return A.view() == B; }
@@ -52,5 +68,5 @@ public:
 
 private:
     char FChars[N] = {};
-    std::uint8_t FSize = 0;
+    std::uint8_t FSize = 0;  // Long: FChars holds the number of a long text
 };
