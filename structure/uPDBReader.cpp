@@ -10,6 +10,7 @@
 
 #include "platform/DecompressingReader.h"
 #include "platform/FileIO.h"
+#include "platform/HeapAdvice.h"
 #include "structure/uAtomFiling.h"
 #include "structure/uCifReader.h"
 #include "structure/uModifiedResidues.h"
@@ -78,8 +79,8 @@ TAtom* TAtomList::AddAtom(std::string_view Line, bool RaiseOnError, TUnusedField
     const std::string_view serial = FieldOf(Line, 7, 11);
     atom->Serial = UnusedField("serial number", serial, Unused,
                                [&](bool n) { return ParseHybrid36Field(serial, 5, PdbError, raises(n)); });
-    atom->AtomName = std::string(FieldOf(Line, 13, 16));
-    atom->Element = std::string(AfterLastBlank(FieldOf(Line, 77, 78)));
+    atom->AtomName = FieldOf(Line, 13, 16);
+    atom->Element = AfterLastBlank(FieldOf(Line, 77, 78));
     atom->X = ParseDigitsField(FieldOf(Line, 31, 38), PdbError, RaiseOnError);
     atom->Y = ParseDigitsField(FieldOf(Line, 39, 46), PdbError, RaiseOnError);
     atom->Z = ParseDigitsField(FieldOf(Line, 47, 54), PdbError, RaiseOnError);
@@ -181,8 +182,10 @@ EStructureFormat ReadFileLines(const std::string& FileName, TTextLineList& Lines
     struct stat st {};
     if (!input.Compressed() && ::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         // The text without its line ends fits the file's size; a standard record is 80 + LF.
+        // A little room for short records (TER, END) spares a doubling of the line starts,
+        // which would hold the old and the new array at once.
         const auto size = static_cast<std::size_t>(st.st_size);
-        Lines.reserve(size / 81 + 1, size);
+        Lines.reserve(size / 80 + 64, size);
     }
     TLineSplitter splitter(Lines);
     splitter.Feed(head);
@@ -226,6 +229,8 @@ void TProtein::LoadFromText(std::string_view Text)
 
 void TProtein::ReadLines()
 {
+    // The tree of a large file is many small blocks: the heap grows for them in huge pages.
+    AdviseHugePagesForHeapGrowth();
     const bool readAsZero = UnusedFields.ReadAsZero;
     UnusedFields = TUnusedFieldReading{};  // what this read meets
     UnusedFields.ReadAsZero = readAsZero;
@@ -246,6 +251,7 @@ void TProtein::ReadLinesFrom(std::size_t& i)
         const std::string_view record = line.substr(0, 6);
         const auto lineIndex = static_cast<std::int32_t>(i);
         UnusedFields.LineIndex = lineIndex;
+        if ((i & 4095) == 0) AdviseHugePagesForHeapGrowth();
         if (record == "ATOM  ")
             ReadAtomRecord(line, lineIndex);
         else if (record == "HETATM")

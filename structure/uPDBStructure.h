@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "structure/uPDBBasics.h"
+#include "structure/uShortText.h"
 #include "structure/uTextLineList.h"
 
 class TProtein;
@@ -152,8 +153,9 @@ public:
     std::int32_t Serial = -1;
     char AltLoc = ' ';
     std::int8_t Charge = -128;
-    std::string Element = "--";
-    std::string AtomName = "----";
+    // Columns 77-78 and 13-16 of the record: held inline, as the atoms are many.
+    TShortText<4> Element = "--";
+    TShortText<4> AtomName = "----";
     std::int32_t X = NotSetNumber;
     std::int32_t Y = NotSetNumber;
     std::int32_t Z = NotSetNumber;

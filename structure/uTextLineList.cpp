@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/HeapAdvice.h"
+
 TTextLineList::TTextLineList(std::initializer_list<std::string_view> Lines)
 {
     std::size_t chars = 0;
@@ -19,7 +21,10 @@ void TTextLineList::clear()
 void TTextLineList::reserve(std::size_t Lines, std::size_t Chars)
 {
     FStarts.reserve(FStarts.size() + Lines);
+    const bool grows = FText.size() + Chars > FText.capacity();
     FText.reserve(FText.size() + Chars);
+    // A whole file's text is a block of its own that is filled right away.
+    if (grows) AdviseHugePages(FText.data() + FText.size(), FText.capacity() - FText.size());
 }
 
 bool operator==(const TTextLineList& A, const TTextLineList& B)
