@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "platform/CommandLine.h"
 #include "platform/FileIO.h"
@@ -58,7 +59,7 @@ bool IsOneOf(const std::string& key, const char* const (&keys)[N])
 // Unknown keys of every section and repeated section names, in file order.
 void CollectConfigurationWarnings(const TIniFile& ini, const std::vector<std::string>& sections)
 {
-    std::vector<std::string> seen;
+    std::unordered_set<std::string> seen;  // names in lower case: one look-up per section
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const std::string& name = sections[i];
         const bool task = SameText(name, TaskSection);
@@ -69,15 +70,15 @@ void CollectConfigurationWarnings(const TIniFile& ini, const std::vector<std::st
                 ConfigurationWarnings.push_back("unknown key '" + key + "' in section [" + name + "] of '" +
                                                 ConfigurationFileName + "'; it is ignored");
         }
-        bool repeated = false;
-        for (const std::string& earlier : seen) repeated = repeated || SameText(earlier, name);
+        std::string lower = name;
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        const bool repeated = !seen.insert(lower).second;
         if (repeated)
             ConfigurationWarnings.push_back(
                 "section [" + name + "] is repeated in '" + ConfigurationFileName +
                 "': every section of one name takes the keys of the first; give each part its own name "
                 "and name the row with row=");
-        else
-            seen.push_back(name);
     }
 }
 

@@ -154,8 +154,8 @@ TEST_F(ExampleRun, AClosedStandardOutputNeverSendsTheToolsLinesIntoTheScript)
 
 TEST_F(ExampleRun, TwoHundredThousandPartsRunInLinearTime)
 {
-    // Sections that fail at once (no chain Z); a quadratic section lookup does not finish
-    // within the test's time limit.
+    // Sections that fail at once (no chain Z), each reported once; anything that costs more
+    // per section the more sections there are does not finish within the test's time limit.
     const int count = 200000;
     std::string extra, expectedStdout;
     extra.reserve(static_cast<std::size_t>(count) * 24);
