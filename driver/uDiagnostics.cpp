@@ -74,7 +74,7 @@ std::string ChainsText(const TModel& model)
 {
     std::string text;
     for (std::int32_t i = 0; i < model.Count(); ++i)
-        text += (i ? ", " : "") + ChainText(std::string(1, model.Chains(i)->ChainID));
+        text += (i ? ", " : "") + ChainText(model.Chains(i)->ChainName);
     return text.empty() ? "none" : text;
 }
 

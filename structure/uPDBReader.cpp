@@ -13,7 +13,6 @@
 #include "platform/HeapAdvice.h"
 #include "structure/uAtomFiling.h"
 #include "structure/uCifReader.h"
-#include "structure/uModifiedResidues.h"
 #include "structure/uPDBErrors.h"
 #include "structure/uPDBStructure.h"
 #include "structure/uPdbLines.h"
