@@ -11,6 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 data=$here/../data
 work=${3:-$build/fuzz-work}
 mkdir -p "$work"
+work=$(cd "$work" && pwd)  # the targets run inside the build folder
 
 # Seeds: the readers get the real files; the configuration target a section, a key and a
 # value before each real configuration; the check run each case with its structure cut to
