@@ -4,7 +4,9 @@ namespace {
 
 std::string Quoted(std::string_view Name)
 {
-    return "'" + std::string(Name) + "'";
+    std::string quoted;  // built by appending: "'" + std::string(...) trips GCC 12's -Wrestrict at -O3
+    quoted.reserve(Name.size() + 2);
+    return quoted.append(1, '\'').append(Name).append(1, '\'');
 }
 
 }  // namespace

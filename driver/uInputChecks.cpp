@@ -16,7 +16,8 @@ namespace {
 
 std::string Quoted(const std::string& name)
 {
-    return "'" + EscapeForTerminal(name) + "'";
+    std::string quoted(1, '\'');  // appending: "'" + a temporary trips GCC 12's -Wrestrict at -O3
+    return quoted.append(EscapeForTerminal(name)).append(1, '\'');
 }
 
 }  // namespace
