@@ -8,9 +8,14 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/DecompressingReader.h"
 #include "platform/FileIO.h"
 #include "platform/HeapAdvice.h"
+#include "platform/MappedFile.h"
 #include "structure/uAtomFiling.h"
 #include "structure/uCifReader.h"
 #include "structure/uPDBErrors.h"
@@ -99,6 +104,44 @@ TAtom* TAtomList::AddAtom(std::string_view Line, bool RaiseOnError, TUnusedField
 
 namespace {
 
+// The line that starts at P, in text that goes on to End: where its text ends (at CR, LF, NUL or
+// End) and where the next line starts (after LF, CR or CR LF). A NUL ends the whole text.
+struct TLineCut {
+    const char* TextEnd;
+    const char* Next;
+    bool TextEnds;  // at a NUL
+};
+
+// The first CR, LF or NUL at or after P, or End: the plain rule, sixteen characters at a time
+// where SSE2 is there. One pass finds all three (a memchr for each would read the text thrice).
+const char* FindLineEnd(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i nul = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chars, lf), _mm_cmpeq_epi8(chars, cr)),
+                                          _mm_cmpeq_epi8(chars, nul));
+        const int found = _mm_movemask_epi8(hits);
+        if (found != 0) return p + __builtin_ctz(static_cast<unsigned>(found));
+    }
+#endif
+    while (p < end && *p != '\n' && *p != '\r' && *p != '\0') ++p;
+    return p;
+}
+
+TLineCut CutLine(const char* p, const char* end)
+{
+    const char* textEnd = FindLineEnd(p, end);
+    if (textEnd == end) return {end, end, false};
+    if (*textEnd == '\0') return {textEnd, end, true};
+    const char* next = textEnd + 1;
+    if (*textEnd == '\r' && next < end && *next == '\n') ++next;
+    return {textEnd, next, false};
+}
+
 // Cuts text that arrives in pieces into lines: a line ends at CR, LF or CR LF, the last line
 // needs no line end, and a NUL ends the text. A line that runs across pieces grows as the open
 // line of the list, so no line is ever copied twice.
@@ -109,11 +152,6 @@ public:
     void Feed(std::string_view Piece)
     {
         if (FEnded) return;
-        const std::size_t nul = Piece.find('\0');
-        if (nul != std::string_view::npos) {
-            Piece = Piece.substr(0, nul);
-            FEnded = true;
-        }
         const char* p = Piece.data();
         const char* const end = p + Piece.size();
         if (FAfterCR && p < end) {
@@ -121,22 +159,14 @@ public:
             FAfterCR = false;
         }
         while (p < end) {
-            // memchr finds the next LF fast; a CR before it ends the line earlier.
-            const char* lf =
-                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-            if (!lf) lf = end;
-            const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(lf - p)));
-            const char* lineEnd = cr ? cr : lf;
-            FLines.AppendToOpenLine(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
-            if (lineEnd == end) return;  // the line goes on in the next piece
+            const TLineCut cut = CutLine(p, end);
+            FLines.AppendToOpenLine(std::string_view(p, static_cast<std::size_t>(cut.TextEnd - p)));
+            FEnded = cut.TextEnds;
+            // The line goes on in the next piece, or the text has ended and Finish ends the line.
+            if (cut.TextEnd == end || FEnded) return;
             FLines.EndLine();
-            p = lineEnd + 1;
-            if (*lineEnd == '\r') {
-                if (p == end)
-                    FAfterCR = true;
-                else if (*p == '\n')
-                    ++p;
-            }
+            FAfterCR = *cut.TextEnd == '\r' && cut.TextEnd + 1 == end;  // its LF may open the next piece
+            p = cut.Next;
         }
     }
 
@@ -151,6 +181,26 @@ private:
     bool FAfterCR = false;
     bool FEnded = false;
 };
+
+// Cuts the whole of Text into lines by the same rules, as lines that Lines borrows from Text
+// (kept alive by Keeper) without copying them.
+void CutBorrowedLines(TTextLineList& Lines, std::shared_ptr<const void> Keeper, std::string_view Text)
+{
+    // A standard record is 80 characters and a line end.
+    Lines.Borrow(std::move(Keeper), Text, Text.size() / 81 + 64);
+    const char* const begin = Text.data();
+    const char* const end = begin + Text.size();
+    for (const char* p = begin; p < end;) {
+        const TLineCut cut = CutLine(p, end);
+        if (cut.TextEnds) {
+            // The line before the NUL is the last; an empty one is no line.
+            if (cut.TextEnd > p) Lines.EndBorrowedLine(static_cast<std::size_t>(cut.TextEnd - begin));
+            return;
+        }
+        p = cut.Next;
+        Lines.EndBorrowedLine(static_cast<std::size_t>(p - begin));
+    }
+}
 
 // Reads the file in pieces (gzip data decompressed on the way) and finds its format from the
 // first characters. PDB text goes straight into the line list, so the raw text is never held
@@ -201,6 +251,20 @@ void TProtein::Load()
     if (!FileExists(FileName)) return;
     CurrentModel = 1;
     Lines.clear();
+    // A plain file is mapped and read in place; a compressed one, or one that cannot be mapped,
+    // is read in pieces.
+    if (auto mapped = TMappedFile::Open(FileName); mapped && !StartsWithGzipMagic(mapped->Text())) {
+        const std::string_view text = mapped->Text();
+        bool decided;
+        Format = FormatOfText(text, true, decided);
+        if (Format == EStructureFormat::Cif) {
+            ReadCifStructure(text, *this);
+            return;
+        }
+        CutBorrowedLines(Lines, std::move(mapped), text);
+        ReadLines();
+        return;
+    }
     std::string cifText;
     Format = ReadFileLines(FileName, Lines, cifText);
     if (Format == EStructureFormat::Cif)

@@ -16,6 +16,16 @@ void TTextLineList::clear()
 {
     std::vector<char>().swap(FText);
     std::vector<std::size_t>{0}.swap(FStarts);
+    FBorrowed = nullptr;
+    FKeeper.reset();
+}
+
+void TTextLineList::Borrow(std::shared_ptr<const void> Keeper, std::string_view Text, std::size_t Lines)
+{
+    clear();
+    FStarts.reserve(Lines + 1);
+    FBorrowed = Text.data();
+    FKeeper = std::move(Keeper);
 }
 
 void TTextLineList::reserve(std::size_t Lines, std::size_t Chars)

@@ -1,11 +1,14 @@
 #pragma once
 
 // The lines of a text file held compactly: all characters in one buffer, lines cut by their
-// start offsets. A large file costs two allocations instead of one per line.
+// start offsets. A large file costs two allocations instead of one per line. The buffer may
+// also be a whole file's text that the list borrows (a mapped file): its lines are then never
+// copied, and each keeps its line end in the buffer, which reading the line leaves out.
 
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -52,7 +55,14 @@ public:
     // Line Index without its line end; Index must be below size().
     std::string_view operator[](std::size_t Index) const
     {
-        return std::string_view(FText.data() + FStarts[Index], FStarts[Index + 1] - FStarts[Index]);
+        const char* const base = FKeeper ? FBorrowed : FText.data();
+        std::string_view line(base + FStarts[Index], FStarts[Index + 1] - FStarts[Index]);
+        if (FKeeper) {
+            // A borrowed line ends in LF, CR LF, CR or nothing; its text has neither CR nor LF.
+            if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        }
+        return line;
     }
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
@@ -62,7 +72,15 @@ public:
     // Room for Lines more lines of Chars more characters in all, so that filling grows nothing.
     void reserve(std::size_t Lines, std::size_t Chars);
 
-    // Appends Text to the open line, the line after the last complete one.
+    // Empties the list and borrows Text, kept alive by Keeper, for lines that EndBorrowedLine
+    // cuts from it in order.
+    void Borrow(std::shared_ptr<const void> Keeper, std::string_view Text, std::size_t Lines);
+    bool Borrowed() const { return FKeeper != nullptr; }
+    // Completes the next borrowed line, which runs up to Next (the offset after its line end).
+    void EndBorrowedLine(std::size_t Next) { FStarts.push_back(Next); }
+
+    // Appends Text to the open line, the line after the last complete one. Not for a borrowed
+    // list.
     void AppendToOpenLine(std::string_view Text) { FText.insert(FText.end(), Text.begin(), Text.end()); }
     // Characters of the open line so far.
     std::size_t OpenLineSize() const { return FText.size() - FStarts.back(); }
@@ -79,6 +97,8 @@ public:
 
 private:
     std::vector<char> FText;
-    // The start of every line in FText and, last, the start of the open line.
+    // The start of every line in the text and, last, the start of the open line.
     std::vector<std::size_t> FStarts{0};
+    const char* FBorrowed = nullptr;      // the borrowed text, when FKeeper is set
+    std::shared_ptr<const void> FKeeper;  // holds the borrowed text; null when the text is FText
 };

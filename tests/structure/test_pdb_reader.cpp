@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -446,8 +447,9 @@ TEST(ReaderTest, LineEndsAndTextEnd)
     EXPECT_EQ(protein.Models(0)->Chains(0)->Residues(0)->Atoms(3)->LineIndex, 3);
 }
 
-TEST(ReaderTest, FileReadInPiecesGivesTheSameLinesAsTheText)
+TEST(ReaderTest, FileMappedOrReadInPiecesGivesTheSameLinesAsTheText)
 {
+    // A plain file is mapped and cut whole; a gzip file is read in pieces.
     // Line ends and NULs fall on every kind of boundary of the pieces the file is read in.
     std::string text = std::string(65535, 'X') + "\r\n" + "B\r" + std::string(200000, 'L') + "\rC";
     std::uint32_t seed = 12345;
@@ -461,9 +463,18 @@ TEST(ReaderTest, FileReadInPiecesGivesTheSameLinesAsTheText)
         TTempFile file("colmark_pieces.pdb", content);
         TProtein fromFile(file.Path);
         fromFile.Load();
+        const TTempFile gzipFile("colmark_pieces.pdb.gz", "");
+        gzFile gz = gzopen(gzipFile.Path.c_str(), "wb");
+        ASSERT_NE(gz, nullptr);
+        ASSERT_EQ(gzwrite(gz, content.data(), static_cast<unsigned>(content.size())),
+                  static_cast<int>(content.size()));
+        ASSERT_EQ(gzclose(gz), Z_OK);
+        TProtein fromPieces(gzipFile.Path);
+        fromPieces.Load();
         TProtein fromText("");
         fromText.LoadFromText(content);
         EXPECT_EQ(fromFile.Lines, fromText.Lines);
+        EXPECT_EQ(fromPieces.Lines, fromText.Lines);
         EXPECT_FALSE(fromText.Lines.empty());
     }
     TProtein protein("");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,4 +37,18 @@ TEST(TextLineListTest, LinesKeepTheirTextAndEmptyLines)
     EXPECT_EQ(lines.begin(), lines.end());
     lines.push_back("again");
     EXPECT_EQ(lines, TTextLineList{"again"});
+}
+
+TEST(TextLineListTest, BorrowedLinesLeaveOutTheirLineEndsAndOutliveTheOriginalList)
+{
+    auto text = std::make_shared<const std::string>("ATOM\r\n\rHET\nEND");
+    TTextLineList lines;
+    lines.push_back("dropped");
+    lines.Borrow(text, *text, 4);
+    for (std::size_t next : {6u, 7u, 11u, 14u}) lines.EndBorrowedLine(next);
+    EXPECT_TRUE(lines.Borrowed());
+    const TTextLineList copy = lines;
+    lines.clear();
+    EXPECT_FALSE(lines.Borrowed());
+    EXPECT_EQ(copy, (TTextLineList{"ATOM", "", "HET", "END"}));
 }
