@@ -309,10 +309,17 @@ public:
     void* Allocate()
     {
         TLock lock(FBusy);
-        if (!FFree) Grow();
-        TSlot* slot = FFree;
-        FFree = slot->Next;
-        return slot;
+        if (FFree) {
+            TSlot* slot = FFree;
+            FFree = slot->Next;
+            return slot;
+        }
+        // Fresh slots are handed out in order, so a new block is first touched by its atoms.
+        if (FFresh == FFreshEnd) {
+            FFresh = static_cast<TSlot*>(::operator new(BlockSlots * sizeof(TSlot)));
+            FFreshEnd = FFresh + BlockSlots;
+        }
+        return FFresh++;
     }
 
     void Release(void* Atom) noexcept
@@ -339,17 +346,10 @@ private:
     };
     static constexpr std::size_t BlockSlots = 1024;
 
-    void Grow()
-    {
-        auto* block = static_cast<TSlot*>(::operator new(BlockSlots * sizeof(TSlot)));
-        for (std::size_t i = BlockSlots; i-- > 0;) {
-            block[i].Next = FFree;
-            FFree = &block[i];
-        }
-    }
-
     std::atomic_flag FBusy = ATOMIC_FLAG_INIT;
-    TSlot* FFree = nullptr;
+    TSlot* FFree = nullptr;   // released slots
+    TSlot* FFresh = nullptr;  // the next never used slot of the newest block
+    TSlot* FFreshEnd = nullptr;
 };
 
 #if COLMARK_ATOM_POOL
