@@ -4,17 +4,6 @@
 
 #include "platform/NumberConversion.h"
 
-std::string_view FieldOf(std::string_view Line, std::size_t First, std::size_t Last)
-{
-    if (First < 1 || Last < First || First > Line.size()) return {};
-    return Line.substr(First - 1, Last - First + 1);
-}
-
-char ColumnOf(std::string_view Line, std::size_t Column)
-{
-    return Column >= 1 && Column <= Line.size() ? Line[Column - 1] : ' ';
-}
-
 std::string_view AfterLastBlank(std::string_view Text)
 {
     const std::size_t blank = Text.rfind(' ');

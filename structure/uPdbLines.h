@@ -16,9 +16,17 @@ template <class E>
 }
 
 // Columns First to Last (1-based, inclusive) of Line; shorter or empty where the line ends.
-std::string_view FieldOf(std::string_view Line, std::size_t First, std::size_t Last);
+// Inline: the reader cuts a dozen fields from every atom record.
+inline std::string_view FieldOf(std::string_view Line, std::size_t First, std::size_t Last)
+{
+    if (First < 1 || Last < First || First > Line.size()) return {};
+    return Line.substr(First - 1, Last - First + 1);
+}
 // The character in column Column of Line; a blank where the line ends before it.
-char ColumnOf(std::string_view Line, std::size_t Column);
+inline char ColumnOf(std::string_view Line, std::size_t Column)
+{
+    return Column >= 1 && Column <= Line.size() ? Line[Column - 1] : ' ';
+}
 
 // Everything after the last blank of Text; Text itself without blanks; empty when it ends
 // with a blank.
