@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     try {
-        CheckRun();
+        CheckRun(EStructureRelease::AtProcessEnd);  // the process ends with the run
     } catch (const std::exception& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "colmark: error: %s\n", EscapeForTerminal(e.what()).c_str());

@@ -1,6 +1,7 @@
 #include "driver/uCheckCore.h"
 
 #include <cstddef>
+#include <memory>
 
 #include "alignment/uAlignmentFormat.h"
 #include "alignment/uNamedRowLoad.h"
@@ -18,6 +19,9 @@
 #include "structure/uPDBStructure.h"
 
 namespace {
+
+// Held here until the process ends, where the system takes it back in one piece.
+TProtein* StructureLeftToProcessEnd = nullptr;
 
 char Upper(char c)
 {
@@ -126,11 +130,12 @@ void NamingFile(const std::string& what, const std::string& fileName, TStep step
 
 }  // namespace
 
-void RunCheckCore(const std::vector<TCheckOutput*>& Outputs)
+void RunCheckCore(const std::vector<TCheckOutput*>& Outputs, EStructureRelease Release)
 {
     TOutputList out(Outputs);
 
-    TProtein protein(PdbFileName);
+    auto kept = std::make_unique<TProtein>(PdbFileName);
+    TProtein& protein = *kept;
     NamingFile("structure file", PdbFileName, [&] { LoadStructure(protein, PdbLenient); });
 
     TAlignment alignment;
@@ -186,6 +191,7 @@ void RunCheckCore(const std::vector<TCheckOutput*>& Outputs)
         }
     }
     out.RunFinished();
+    if (Release == EStructureRelease::AtProcessEnd) StructureLeftToProcessEnd = kept.release();
 }
 
 void TOutputList::RunStarted(const TRunInfo& Run)
