@@ -1,6 +1,7 @@
 #include "structure/uPDBBasics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -43,7 +44,14 @@ TContainer* TContainer::Add(std::unique_ptr<TContainer> Child)
         // A rule that returns too little must not let the count pass the capacity.
         capacity = std::max(capacity, count);
     }
-    FItems.push_back(Child.get());  // may raise std::bad_alloc, with nothing changed
+    // The storage is the smallest power of two that holds the children: full at 0, 1, 2, 4, ...
+    const auto used = static_cast<std::size_t>(index);
+    if (used == 0 || std::has_single_bit(used)) {
+        auto grown = std::make_unique_for_overwrite<TContainer*[]>(used == 0 ? 1 : 2 * used);  // may raise
+        std::copy_n(FItems.get(), used, grown.get());
+        FItems = std::move(grown);
+    }
+    FItems[used] = Child.get();
     TContainer* child = Child.release();
     FCapacity = capacity;
     FCount = count;
@@ -94,5 +102,5 @@ void TContainer::DestroyChildren() noexcept
     }
     FCount = 0;
     FCapacity = 0;
-    std::vector<TContainer*>().swap(FItems);
+    FItems.reset();
 }

@@ -56,8 +56,9 @@ protected:
 private:
     // The children in index order. The storage grows geometrically underneath the Capacity()
     // rule, whose small fixed steps would copy and clear the whole array again and again
-    // when thousands of atoms share one residue.
-    std::vector<TContainer*> FItems;
+    // when thousands of atoms share one residue. One pointer, not a vector: every atom is a
+    // container, and the atoms are many.
+    std::unique_ptr<TContainer*[]> FItems;
     std::int32_t FCount = 0;
     std::int32_t FCapacity = 0;
 };
