@@ -175,6 +175,38 @@ TEST_F(DiagnosticsRun, InsertionCodesAndUnknownResiduesAreWarnedAbout)
         << r.Stderr;
 }
 
+#ifdef __linux__
+// An alignment awaited from a terminal is announced, or the tool looks hung; it is still read
+// to the end (Ctrl-D). From a pipe nothing is said of it.
+TEST_F(DiagnosticsRun, AnAlignmentAwaitedFromATerminalIsAnnounced)
+{
+    WriteFile(Dir + "/colmark.ini", "[check_task]\npdb_file=s.pdb\nscr_file=out.scr\n[r1]\nchain=A\n");
+    WriteFile(Dir + "/s.pdb", TwoChains());
+    const std::string warning =
+        "colmark: warning: no fasta_file in [check_task]: reading the alignment from standard input "
+        "(end it with Ctrl-D)\n";
+    for (const EStandardInput input : {EStandardInput::Terminal, EStandardInput::Pipe}) {
+        const bool terminal = input == EStandardInput::Terminal;
+        SCOPED_TRACE(terminal ? "terminal" : "pipe");
+        fs::remove(Dir + "/out.scr");
+        TToolResult r = RunProgram(ColmarkPath(), {}, Dir, ">r1\nMKAG\nW\n", "", input);
+        EXPECT_EQ(r.ExitCode, 0);
+        EXPECT_EQ(r.Stdout, "\r\n");
+        const std::size_t at = r.Stderr.find(warning);
+        EXPECT_EQ(at != std::string::npos, terminal) << r.Stderr;
+        if (terminal) {
+            EXPECT_EQ(r.Stderr.find(warning, at + 1), std::string::npos) << "said twice";
+        }
+        // Both lines of the row arrived.
+        EXPECT_NE(
+            r.Stderr.find("colmark: r1: chain A: 5 residues, 5 placed, 5 identical (100.0%), columns 1-5\n"),
+            std::string::npos)
+            << r.Stderr;
+        EXPECT_NE(ReadFile(Dir + "/out.scr").find("define col5 col5 or TRP5:A"), std::string::npos);
+    }
+}
+#endif
+
 TEST_F(DiagnosticsRun, SeveralChainsToOneRow)
 {
     // A homodimer: both chains go to one row, each part under its own label.
