@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "RunTool.h"
 #include "TestSupport.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
@@ -30,7 +31,8 @@ TEST(FileIO, AFullDiskIsAnErrorNotATruncation)
 
 TEST(FileIO, WriterEndsLinesWithCrLf)
 {
-    std::string path = (std::filesystem::temp_directory_path() / "colmark-writer-test.txt").string();
+    const std::string dir = MakeTempDir("writer");
+    const std::string path = dir + "/out.txt";
     {
         TTextWriter w(path);
         w.WriteLine("a");
@@ -38,7 +40,7 @@ TEST(FileIO, WriterEndsLinesWithCrLf)
         w.Close();
     }
     EXPECT_EQ(ReadWholeFile(path), "a\r\n\r\n");
-    std::filesystem::remove(path);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
