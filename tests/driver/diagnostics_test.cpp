@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Gzip.h"
 #include "PdbText.h"
 #include "RunTool.h"
 
@@ -127,6 +128,29 @@ TEST_F(DiagnosticsRun, MissingFilesAreNamed)
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Stderr.rfind("colmark: warning: configuration file 'nosuch.ini' not found;", 0), 0u)
         << r.Stderr;
+}
+
+// A structure file without atoms is named by what its first bytes show; the blanks before an
+// mmCIF file's data_ may run on past any first block that is read.
+TEST_F(DiagnosticsRun, AStructureFileWithoutAtomsIsNamedByItsFirstBytes)
+{
+    WriteFile(Dir + "/colmark.ini", std::string(Task) + "[r1]\nchain=A\n");
+    WriteFile(Dir + "/a.fasta", ">r1\nMKAGW\n");
+    std::vector<std::pair<std::string, std::string>> cases{
+        {"", "holds no ATOM records"},
+        {"\x1f", "holds no ATOM records"},
+        {std::string(5000, ' ') + "REMARK\n", "holds no ATOM records"},
+        {Gzip("REMARK\n"), "is gzip-compressed; unpack it first"},
+    };
+    for (const std::size_t blanks : {0, 1, 4091, 4092, 4093, 4094, 4095, 4096, 4097, 70000})
+        cases.emplace_back(std::string(blanks, blanks % 2 ? '\n' : ' ') + "data_x\n_entry.id x\n",
+                           "is mmCIF; convert it to PDB format first");
+    for (const auto& [text, problem] : cases) {
+        WriteFile(Dir + "/s.pdb", text);
+        TToolResult r = RunProgram(ColmarkPath(), {}, Dir);
+        EXPECT_EQ(r.Stderr, "colmark: error in r1: structure file 's.pdb' " + problem + "\n")
+            << text.size() << " bytes";
+    }
 }
 
 TEST_F(DiagnosticsRun, AMissingScoringFileIsNamed)
