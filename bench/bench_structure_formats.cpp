@@ -7,8 +7,6 @@
 // beside it (gemmi convert struct.pdb struct.cif). Peak memory is the peak resident set
 // (VmHWM) of a fresh process that loads the file once.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "platform/FileIO.h"
-#include "structure/uPDBStructure.h"
 
 #ifdef COLMARK_HAVE_GEMMI
 #include <gemmi/cif.hpp>
@@ -28,31 +26,7 @@
 
 namespace {
 
-std::size_t ColmarkAtoms(const std::string& path)
-{
-    TProtein protein(path);
-    protein.Load();
-    std::size_t atoms = 0;
-    for (std::int32_t m = 0; m < protein.Count(); ++m) {
-        TModel* model = protein.Models(m);
-        atoms += static_cast<std::size_t>(model->HetAtoms->Count());
-        for (std::int32_t c = 0; c < model->Count(); ++c)
-            for (std::int32_t r = 0; r < model->Chains(c)->Count(); ++r)
-                atoms += static_cast<std::size_t>(model->Chains(c)->Residues(r)->Count());
-    }
-    return atoms;
-}
-
 #ifdef COLMARK_HAVE_GEMMI
-std::size_t CountAtoms(const gemmi::Structure& st)
-{
-    std::size_t atoms = 0;
-    for (const gemmi::Model& m : st.models)
-        for (const gemmi::Chain& c : m.chains)
-            for (const gemmi::Residue& r : c.residues) atoms += r.atoms.size();
-    return atoms;
-}
-
 std::size_t GemmiPdbAtoms(const std::string& path)
 {
     return CountAtoms(gemmi::read_pdb_file(path));
@@ -85,36 +59,6 @@ const std::vector<TReader>& Readers()
     return readers;
 }
 
-long PeakResidentKiB()
-{
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char line[256];
-    long kib = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtol(line + 6, nullptr, 10);
-    std::fclose(f);
-    return kib;
-}
-
-// Peak in KiB of a fresh process that loads the file with reader Index; -1 on failure.
-long PeakOf(std::size_t Index, const std::string& Path)
-{
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return -1;
-    self[n] = '\0';
-    const std::string command =
-        std::string("'") + self + "' --peak-child " + std::to_string(Index) + " '" + Path + "'";
-    std::fflush(stdout);
-    std::FILE* child = popen(command.c_str(), "r");
-    if (!child) return -1;
-    unsigned long long atoms = 0;
-    long kib = -1;
-    if (std::fscanf(child, "%llu %ld", &atoms, &kib) != 2) kib = -1;
-    return pclose(child) == 0 ? kib : -1;
-}
-
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -125,11 +69,8 @@ double Median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--peak-child") == 0) {
-        const std::size_t atoms = Readers().at(std::strtoul(argv[2], nullptr, 10)).Load(argv[3]);
-        std::printf("%zu %ld\n", atoms, PeakResidentKiB());
-        return 0;
-    }
+    if (argc == 4 && std::strcmp(argv[1], PeakChildFlag) == 0)
+        return PrintPeak(Readers().at(std::strtoul(argv[2], nullptr, 10)).Load(argv[3]));
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
     const std::string pdb = argc > 2 ? argv[2] : "/tmp/bench-data/bigpdb/struct.pdb";
     const std::string cif = argc > 3 ? argv[3] : "/tmp/bench-data/bigpdb/struct.cif";
@@ -153,7 +94,7 @@ int main(int argc, char** argv)
     std::vector<double> median(readers.size());
     for (std::size_t i = 0; i < readers.size(); ++i) {
         median[i] = Median(ms[i]);
-        const long kib = PeakOf(i, std::strcmp(readers[i].Format, "pdb") == 0 ? pdb : cif);
+        const long kib = PeakOf(std::to_string(i), std::strcmp(readers[i].Format, "pdb") == 0 ? pdb : cif);
         std::printf("%-8s %-6s %8zu %10.1f %10.1f\n", readers[i].Name, readers[i].Format, atoms[i], median[i],
                     kib / 1024.0);
     }

@@ -85,19 +85,32 @@ std::string Percent(std::int32_t part, std::int32_t whole)
     return buffer;
 }
 
+// Where the first byte above the space stands (the size when there is none).
+std::size_t FirstNonBlank(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) <= 32) ++i;
+    return i;
+}
+
 std::string StructureFileProblem(const std::string& fileName)
 {
     if (fileName.empty()) return "no structure file is configured (key pdb_file in [check_task])";
-    std::string head;
     if (std::string problem = PathProblem(fileName); !problem.empty())
         return "structure file '" + fileName + "' " + problem;
     if (!FileExists(fileName)) return "structure file '" + fileName + "' not found";
-    if (TryReadWholeFile(fileName, head)) {
+    // The first bytes tell gzip and mmCIF; only blanks that run on past them make the whole
+    // file worth reading.
+    constexpr std::size_t headBytes = 4096;
+    std::string head;
+    bool read = TryReadFileStart(fileName, headBytes, head);
+    if (read && head.size() == headBytes && FirstNonBlank(head) + 5 > headBytes)
+        read = TryReadWholeFile(fileName, head);
+    if (read) {
         if (head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x1f &&
             static_cast<unsigned char>(head[1]) == 0x8b)
             return "structure file '" + fileName + "' is gzip-compressed; unpack it first";
-        std::size_t i = 0;
-        while (i < head.size() && static_cast<unsigned char>(head[i]) <= 32) ++i;
+        const std::size_t i = FirstNonBlank(head);
         if (head.compare(i, 5, "data_") == 0)
             return "structure file '" + fileName + "' is mmCIF; convert it to PDB format first";
         return "structure file '" + fileName + "' holds no ATOM records";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RunTool.h"
 #include "alignment/uAlignmentFile.h"
 #include "alignment/uSequences.h"
 #include "platform/Exception.h"
@@ -38,11 +39,7 @@ std::vector<TRowView> Rows(const TAlignment& a)
 
 class AlignmentFile : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        FDir = fs::temp_directory_path() / ("colmark-alignment-file-" + std::to_string(::getpid()));
-        fs::create_directories(FDir);
-    }
+    void SetUp() override { FDir = MakeTempDir("alignment-file"); }
     void TearDown() override { fs::remove_all(FDir); }
 
     std::string Write(const std::string& content, const std::string& name = "aln.fa")

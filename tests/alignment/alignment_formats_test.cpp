@@ -1,12 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "RunTool.h"
 #include "alignment/uAlignmentFile.h"
 #include "alignment/uSequences.h"
 
@@ -270,8 +270,7 @@ TEST(AlignmentFormats, MalformedFilesNameTheFileTheLineAndTheCause)
 
 TEST(AlignmentFormats, AMalformedFileAddsNoRows)
 {
-    fs::path dir = fs::temp_directory_path() / ("colmark-formats-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    fs::path dir = MakeTempDir("formats");
     std::string path = (dir / "cut.sto").string();
     std::ofstream(path, std::ios::binary) << "# STOCKHOLM 1.0\na AC\nb DE\n";
     TAlignment a;

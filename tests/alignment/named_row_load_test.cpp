@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RunTool.h"
 #include "TestSupport.h"
 #include "alignment/uNamedRowLoad.h"
 #include "alignment/uSequences.h"
@@ -39,8 +39,7 @@ std::string RandomFile(std::mt19937& rng)
 // the wanted rows in file order, the same width, and the ruler last.
 TEST(LoadNamedRows, SameRowsAndWidthAsTheWholeLoad)
 {
-    const fs::path dir = fs::temp_directory_path() / ("colmark-named-rows-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = MakeTempDir("named-rows");
     const std::string path = (dir / "aln.fa").string();
     std::mt19937 rng(14);
     int withGapColumns = 0, kept = 0;

@@ -1,18 +1,17 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
+#include "RunTool.h"
 #include "alignment/uScoringSystem.h"
 #include "platform/FileIO.h"
 
 namespace {
 
+// A matrix.ini of this text in a fresh folder.
 std::string TempIni(const std::string& text)
 {
-    std::string path =
-        (std::filesystem::temp_directory_path() / ("colmark-matrix-" + std::to_string(::getpid()) + ".ini"))
-            .string();
+    std::string path = MakeTempDir("matrix") + "/matrix.ini";
     WriteWholeFile(path, text);
     return path;
 }
@@ -50,7 +49,7 @@ TEST(ScoringSystem, PartialMalformedAndHexValues)
     TScoringSystem s;
     LoadScoringSystem(s, path);
     ExpectScoring(s, 2147483647, 2147483647, 0, -4, 16, 16);
-    std::filesystem::remove(path);
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Gzip.h"
 #include "PdbText.h"
 #include "RunTool.h"
 
@@ -129,6 +130,29 @@ TEST_F(DiagnosticsRun, MissingFilesAreNamed)
         << r.Stderr;
 }
 
+// A structure file without atoms is named by what its first bytes show; the blanks before an
+// mmCIF file's data_ may run on past any first block that is read.
+TEST_F(DiagnosticsRun, AStructureFileWithoutAtomsIsNamedByItsFirstBytes)
+{
+    WriteFile(Dir + "/colmark.ini", std::string(Task) + "[r1]\nchain=A\n");
+    WriteFile(Dir + "/a.fasta", ">r1\nMKAGW\n");
+    std::vector<std::pair<std::string, std::string>> cases{
+        {"", "holds no ATOM records"},
+        {"\x1f", "holds no ATOM records"},
+        {std::string(5000, ' ') + "REMARK\n", "holds no ATOM records"},
+        {Gzip("REMARK\n"), "is gzip-compressed; unpack it first"},
+    };
+    for (const std::size_t blanks : {0, 1, 4091, 4092, 4093, 4094, 4095, 4096, 4097, 70000})
+        cases.emplace_back(std::string(blanks, blanks % 2 ? '\n' : ' ') + "data_x\n_entry.id x\n",
+                           "is mmCIF; convert it to PDB format first");
+    for (const auto& [text, problem] : cases) {
+        WriteFile(Dir + "/s.pdb", text);
+        TToolResult r = RunProgram(ColmarkPath(), {}, Dir);
+        EXPECT_EQ(r.Stderr, "colmark: error in r1: structure file 's.pdb' " + problem + "\n")
+            << text.size() << " bytes";
+    }
+}
+
 TEST_F(DiagnosticsRun, AMissingScoringFileIsNamed)
 {
     // A copy of the tool in a folder without matrix.ini beside it.
@@ -174,6 +198,38 @@ TEST_F(DiagnosticsRun, InsertionCodesAndUnknownResiduesAreWarnedAbout)
               std::string::npos)
         << r.Stderr;
 }
+
+#ifdef __linux__
+// An alignment awaited from a terminal is announced, or the tool looks hung; it is still read
+// to the end (Ctrl-D). From a pipe nothing is said of it.
+TEST_F(DiagnosticsRun, AnAlignmentAwaitedFromATerminalIsAnnounced)
+{
+    WriteFile(Dir + "/colmark.ini", "[check_task]\npdb_file=s.pdb\nscr_file=out.scr\n[r1]\nchain=A\n");
+    WriteFile(Dir + "/s.pdb", TwoChains());
+    const std::string warning =
+        "colmark: warning: no fasta_file in [check_task]: reading the alignment from standard input "
+        "(end it with Ctrl-D)\n";
+    for (const EStandardInput input : {EStandardInput::Terminal, EStandardInput::Pipe}) {
+        const bool terminal = input == EStandardInput::Terminal;
+        SCOPED_TRACE(terminal ? "terminal" : "pipe");
+        fs::remove(Dir + "/out.scr");
+        TToolResult r = RunProgram(ColmarkPath(), {}, Dir, ">r1\nMKAG\nW\n", "", input);
+        EXPECT_EQ(r.ExitCode, 0);
+        EXPECT_EQ(r.Stdout, "\r\n");
+        const std::size_t at = r.Stderr.find(warning);
+        EXPECT_EQ(at != std::string::npos, terminal) << r.Stderr;
+        if (terminal) {
+            EXPECT_EQ(r.Stderr.find(warning, at + 1), std::string::npos) << "said twice";
+        }
+        // Both lines of the row arrived.
+        EXPECT_NE(
+            r.Stderr.find("colmark: r1: chain A: 5 residues, 5 placed, 5 identical (100.0%), columns 1-5\n"),
+            std::string::npos)
+            << r.Stderr;
+        EXPECT_NE(ReadFile(Dir + "/out.scr").find("define col5 col5 or TRP5:A"), std::string::npos);
+    }
+}
+#endif
 
 TEST_F(DiagnosticsRun, SeveralChainsToOneRow)
 {

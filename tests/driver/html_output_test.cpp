@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "RunTool.h"
@@ -125,6 +126,7 @@ TEST(HtmlOutput, WritesThePageAtRunFinishedAndNamesTheFileOnFailure)
     const std::string message = MessageOf([&] { failing.RunFinished(); });
     EXPECT_NE(message.find("'" + missing + "'"), std::string::npos) << message;
     EXPECT_NE(message.find("File not found"), std::string::npos) << message;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

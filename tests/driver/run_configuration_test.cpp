@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "RunTool.h"
 #include "driver/uRunConfiguration.h"
 #include "platform/CommandLine.h"
 #include "platform/FileIO.h"
@@ -16,11 +16,7 @@ protected:
     void SetUp() override
     {
         Old = std::filesystem::current_path();
-        Dir = std::filesystem::temp_directory_path() /
-              ("colmark-cfg-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(Dir);
-        std::filesystem::create_directories(Dir);
+        Dir = MakeTempDir("cfg");
         std::filesystem::current_path(Dir);
     }
     void TearDown() override

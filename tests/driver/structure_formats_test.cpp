@@ -1,44 +1,16 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "Gzip.h"
 #include "RunTool.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Gzip(const std::string& Text)
-{
-    uLongf size = compressBound(static_cast<uLong>(Text.size())) + 64;
-    std::string out(size, '\0');
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Text.data()));
-    z.avail_in = static_cast<uInt>(Text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
-std::string Gunzip(const std::string& Path)
-{
-    gzFile f = gzopen(Path.c_str(), "rb");
-    EXPECT_NE(f, nullptr);
-    std::string text;
-    char buffer[1 << 15];
-    int n;
-    while ((n = gzread(f, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-    gzclose(f);
-    return text;
-}
 
 std::string SetKey(const std::string& Ini, const std::string& Key, const std::string& Value)
 {

@@ -1,29 +1,13 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <string>
 
+#include "Gzip.h"
 #include "platform/DecompressingReader.h"
 #include "platform/Exception.h"
 
 namespace {
-
-// One gzip member holding Text.
-std::string Gzip(const std::string& Text)
-{
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&z, Text.size()) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Text.data()));
-    z.avail_in = static_cast<uInt>(Text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 
 // Everything the reader gives for these file bytes, read Piece bytes at a time.
 std::string ReadThrough(const std::string& Bytes, std::size_t Piece = 1 << 16)

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "RunTool.h"
 #include "TestSupport.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
@@ -28,9 +29,26 @@ TEST(FileIO, AFullDiskIsAnErrorNotATruncation)
               "Disk full");
 }
 
+TEST(FileIO, FileStartIsTheFirstBytesOrAShorterFileWhole)
+{
+    const std::string dir = MakeTempDir("file-start");
+    const std::string path = dir + "/f.bin";
+    const std::string bytes("ab\0cdef", 7);
+    WriteWholeFile(path, bytes);
+    std::string text = "old";
+    EXPECT_TRUE(TryReadFileStart(path, 4, text));
+    EXPECT_EQ(text, bytes.substr(0, 4));
+    EXPECT_TRUE(TryReadFileStart(path, 100, text));
+    EXPECT_EQ(text, bytes);
+    EXPECT_FALSE(TryReadFileStart(dir + "/missing", 4, text));
+    EXPECT_FALSE(TryReadFileStart(dir, 4, text));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(FileIO, WriterEndsLinesWithCrLf)
 {
-    std::string path = (std::filesystem::temp_directory_path() / "colmark-writer-test.txt").string();
+    const std::string dir = MakeTempDir("writer");
+    const std::string path = dir + "/out.txt";
     {
         TTextWriter w(path);
         w.WriteLine("a");
@@ -38,7 +56,7 @@ TEST(FileIO, WriterEndsLinesWithCrLf)
         w.Close();
     }
     EXPECT_EQ(ReadWholeFile(path), "a\r\n\r\n");
-    std::filesystem::remove(path);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

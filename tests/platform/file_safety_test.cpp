@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "RunTool.h"
 #include "TestSupport.h"
 #include "platform/FileIO.h"
 #include "platform/FileIdentity.h"
@@ -24,12 +25,7 @@ namespace {
 
 class FileSafety : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Dir = fs::temp_directory_path() / ("colmark-filesafety-" + std::to_string(::getpid()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
+    void SetUp() override { Dir = MakeTempDir("filesafety"); }
     void TearDown() override
     {
         fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "RunTool.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/IniFile.h"
@@ -11,14 +12,7 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Dir = std::filesystem::temp_directory_path() /
-              ("colmark-ini-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(Dir);
-        std::filesystem::create_directories(Dir);
-    }
+    void SetUp() override { Dir = MakeTempDir("ini"); }
     void TearDown() override { std::filesystem::remove_all(Dir); }
 
     std::string Write(const std::string& name, const std::string& text)

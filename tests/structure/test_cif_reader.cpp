@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Gzip.h"
 #include "RunTool.h"
 #include "structure/uPDBErrors.h"
 #include "structure/uPDBStructure.h"
@@ -85,27 +85,6 @@ bool operator==(const TResidueRow& a, const TResidueRow& b)
 void PrintTo(const TResidueRow& r, std::ostream* os)
 {
     *os << r.Chain << ':' << r.Name << r.Number << '\'' << r.Insertion << "' x" << r.Atoms;
-}
-
-std::string GzipFile(const std::string& Text, const std::string& Path)
-{
-    gzFile f = gzopen(Path.c_str(), "wb9");
-    EXPECT_NE(f, nullptr);
-    EXPECT_EQ(gzwrite(f, Text.data(), static_cast<unsigned>(Text.size())), static_cast<int>(Text.size()));
-    gzclose(f);
-    return Path;
-}
-
-std::string Gunzip(const std::string& Path)
-{
-    gzFile f = gzopen(Path.c_str(), "rb");
-    EXPECT_NE(f, nullptr);
-    std::string text;
-    char buffer[1 << 15];
-    int n;
-    while ((n = gzread(f, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-    gzclose(f);
-    return text;
 }
 
 }  // namespace
@@ -271,7 +250,8 @@ TEST(CifReader, ConvertedEntriesGiveTheTreesOfThePdbFiles)
         WriteFile(cifPath, Gunzip(cifGz));
         TProtein plainCif(cifPath);
         plainCif.Load();
-        TProtein pdbGz(GzipFile(ReadFile(pdbPath.string()), dir + "/entry.pdb.gz"));
+        WriteFile(dir + "/entry.pdb.gz", Gzip(ReadFile(pdbPath.string())));
+        TProtein pdbGz(dir + "/entry.pdb.gz");
         pdbGz.Load();
         EXPECT_EQ(pdbGz.Format, EStructureFormat::Pdb);
         EXPECT_EQ(pdbGz.Lines.size(), pdb.Lines.size());

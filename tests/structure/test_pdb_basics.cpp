@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RunTool.h"
 #include "structure/uPDBBasics.h"
 #include "structure/uPDBErrors.h"
 #include "structure/uPDBStructure.h"
@@ -197,14 +198,15 @@ TEST(ContainerTest, SaveToFileWritesHeadChildrenTailWithCrLf)
     protein.WriteLines(lines);
     EXPECT_EQ(lines, (TTextLines{model1, atomLine, atomLine, "ENDMDL", model2, "ENDMDL"}));
 
-    const auto path = std::filesystem::path(testing::TempDir()) / "colmark_save.txt";
+    const std::string dir = MakeTempDir("pdb-basics");
+    const auto path = std::filesystem::path(dir) / "save.txt";
     protein.SaveToFile(path.string());
     std::ifstream in(path, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string expected;
     for (const auto& line : lines) expected += line + "\r\n";
     EXPECT_EQ(written, expected);
-    std::filesystem::remove(path);
+    std::filesystem::remove_all(dir);
 
     EXPECT_THROW(protein.SaveToFile("/nonexistent-dir/x.txt"), EInOutError);
 }

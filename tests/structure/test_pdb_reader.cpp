@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PdbRecords.h"
+#include "RunTool.h"
 #include "platform/Exception.h"
 #include "structure/uPDBErrors.h"
 #include "structure/uPDBStructure.h"
@@ -54,14 +55,16 @@ std::string LoadFailure(const std::string& text)
     return LoadFailure(protein, text);
 }
 
+// A file of this content in a fresh folder, removed with the folder.
 class TTempFile {
 public:
     TTempFile(const std::string& name, const std::string& content)
-        : Path((std::filesystem::path(testing::TempDir()) / name).string())
+        : Dir(MakeTempDir("pdb-reader")), Path(Dir + "/" + name)
     {
         std::ofstream(Path, std::ios::binary) << content;
     }
-    ~TTempFile() { std::filesystem::remove(Path); }
+    ~TTempFile() { std::filesystem::remove_all(Dir); }
+    std::string Dir;
     std::string Path;
 };
 

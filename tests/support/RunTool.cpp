@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,18 +40,75 @@ std::string ColmarkPath()
     return std::string(COLMARK_BINARY_DIR) + "/colmark";
 }
 
+namespace {
+
+bool WriteAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The descriptor the program reads as its standard input (-1 when it could not be made), and
+// the terminal's controlling side, which stays open until the program has ended: closing it
+// would hang the terminal up under the program.
+struct TInputEnds {
+    int Program = -1;
+    int Terminal = -1;
+};
+
+TInputEnds OpenStandardInput(EStandardInput input, const std::string& fileName, std::string text)
+{
+    TInputEnds ends;
+    if (input == EStandardInput::File) {
+        WriteFile(fileName, text);
+        ends.Program = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+        return ends;
+    }
+    int writeEnd = -1;
+    if (input == EStandardInput::Pipe) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return ends;
+        ends.Program = fds[0];
+        writeEnd = fds[1];
+    } else {
+        ends.Terminal = writeEnd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (writeEnd < 0 || ::grantpt(writeEnd) != 0 || ::unlockpt(writeEnd) != 0) return ends;
+        ends.Program = ::open(::ptsname(writeEnd), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        // No echo: nobody reads the controlling side.
+        termios mode{};
+        if (ends.Program >= 0 && ::tcgetattr(ends.Program, &mode) == 0) {
+            mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            ::tcsetattr(ends.Program, TCSANOW, &mode);
+        }
+        text += '\x04';  // Ctrl-D at a line start ends the input
+    }
+    if (ends.Program >= 0 && !WriteAll(writeEnd, text)) {
+        ::close(ends.Program);
+        ends.Program = -1;
+    }
+    if (input == EStandardInput::Pipe) ::close(writeEnd);
+    return ends;
+}
+
+}  // namespace
+
 TToolResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                        const std::string& workingDirectory, const std::string& stdinText,
-                       const std::string& stdoutFile)
+                       const std::string& stdoutFile, EStandardInput input)
 {
     std::string dir = MakeTempDir("run");
     std::string in = dir + "/stdin", out = stdoutFile.empty() ? dir + "/stdout" : stdoutFile,
                 err = dir + "/stderr";
-    WriteFile(in, stdinText);
+    const TInputEnds ends = OpenStandardInput(input, in, stdinText);
     pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
-        int fi = ::open(in.c_str(), O_RDONLY);
+        int fi = ends.Program;
         int fo = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int fe = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fi < 0 || fo < 0 || fe < 0) ::_exit(126);
@@ -64,8 +122,10 @@ TToolResult RunProgram(const std::string& program, const std::vector<std::string
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
+    if (ends.Program >= 0) ::close(ends.Program);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    if (ends.Terminal >= 0) ::close(ends.Terminal);
     TToolResult r;
     r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (stdoutFile.empty()) r.Stdout = ReadFile(out);

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "RunTool.h"
 #include "TestSupport.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
@@ -69,9 +70,7 @@ class ViewerLinkLinux : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/colmark-viewer-test.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        FDir = pattern;
+        FDir = MakeTempDir("viewer-test");
         FOldDir = fs::current_path();
         fs::current_path(FDir);
         fs::create_directories(FDir / "bin");

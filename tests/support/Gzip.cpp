@@ -1,0 +1,31 @@
+#include "Gzip.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+std::string Gzip(const std::string& Text)
+{
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&z, Text.size()) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Text.data()));
+    z.avail_in = static_cast<uInt>(Text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+std::string Gunzip(const std::string& Path)
+{
+    gzFile f = gzopen(Path.c_str(), "rb");
+    EXPECT_NE(f, nullptr) << Path;
+    std::string text;
+    char buffer[1 << 15];
+    int n;
+    while ((n = gzread(f, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    gzclose(f);
+    return text;
+}
