@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "Gzip.h"
 #include "PdbRecords.h"
 #include "RunTool.h"
 #include "platform/Exception.h"
@@ -466,12 +466,7 @@ TEST(ReaderTest, FileMappedOrReadInPiecesGivesTheSameLinesAsTheText)
         TTempFile file("colmark_pieces.pdb", content);
         TProtein fromFile(file.Path);
         fromFile.Load();
-        const TTempFile gzipFile("colmark_pieces.pdb.gz", "");
-        gzFile gz = gzopen(gzipFile.Path.c_str(), "wb");
-        ASSERT_NE(gz, nullptr);
-        ASSERT_EQ(gzwrite(gz, content.data(), static_cast<unsigned>(content.size())),
-                  static_cast<int>(content.size()));
-        ASSERT_EQ(gzclose(gz), Z_OK);
+        const TTempFile gzipFile("colmark_pieces.pdb.gz", Gzip(content));
         TProtein fromPieces(gzipFile.Path);
         fromPieces.Load();
         TProtein fromText("");
