@@ -85,37 +85,18 @@ std::string Percent(std::int32_t part, std::int32_t whole)
     return buffer;
 }
 
-// Where the first byte above the space stands (the size when there is none).
-std::size_t FirstNonBlank(const std::string& text)
+// Why a structure gave no model. A file that was read holds no atoms: the reader has read it
+// in the format it found (PDB or mmCIF, either of them gzip-compressed).
+std::string StructureFileProblem(const TProtein& protein)
 {
-    std::size_t i = 0;
-    while (i < text.size() && static_cast<unsigned char>(text[i]) <= 32) ++i;
-    return i;
-}
-
-std::string StructureFileProblem(const std::string& fileName)
-{
+    const std::string& fileName = protein.FileName;
     if (fileName.empty()) return "no structure file is configured (key pdb_file in [check_task])";
     if (std::string problem = PathProblem(fileName); !problem.empty())
         return "structure file '" + fileName + "' " + problem;
     if (!FileExists(fileName)) return "structure file '" + fileName + "' not found";
-    // The first bytes tell gzip and mmCIF; only blanks that run on past them make the whole
-    // file worth reading.
-    constexpr std::size_t headBytes = 4096;
-    std::string head;
-    bool read = TryReadFileStart(fileName, headBytes, head);
-    if (read && head.size() == headBytes && FirstNonBlank(head) + 5 > headBytes)
-        read = TryReadWholeFile(fileName, head);
-    if (read) {
-        if (head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x1f &&
-            static_cast<unsigned char>(head[1]) == 0x8b)
-            return "structure file '" + fileName + "' is gzip-compressed; unpack it first";
-        const std::size_t i = FirstNonBlank(head);
-        if (head.compare(i, 5, "data_") == 0)
-            return "structure file '" + fileName + "' is mmCIF; convert it to PDB format first";
-        return "structure file '" + fileName + "' holds no ATOM records";
-    }
-    return "structure file '" + fileName + "' cannot be read";
+    if (protein.Format == EStructureFormat::Cif)
+        return "structure file '" + fileName + "' holds no atoms (read as mmCIF)";
+    return "structure file '" + fileName + "' holds no ATOM records";
 }
 
 }  // namespace
@@ -160,7 +141,7 @@ std::string FailureText(const TRunInfo& Run, const TPartInfo& Part, const TPartF
 {
     switch (Failure.Kind) {
         case TFailureKind::NoStructure:
-            return StructureFileProblem(Run.PdbFileName);
+            return StructureFileProblem(*Run.Protein);
         case TFailureKind::NoModel:
             return "no model " + std::to_string(Part.ModelNumber) + " (" + ModelsText(*Run.Protein) + ")";
         case TFailureKind::NoChain: {

@@ -92,18 +92,6 @@ bool TryReadWholeFile(const std::string& fileName, std::string& text)
     return ok;
 }
 
-bool TryReadFileStart(const std::string& fileName, std::size_t count, std::string& text)
-{
-    int err = 0;
-    std::FILE* f = OpenForReading(fileName, err);
-    if (!f) return false;
-    text.assign(count, '\0');
-    text.resize(std::fread(text.data(), 1, count, f));
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 std::string ReadWholeFile(const std::string& fileName)
 {
     int err = 0;

@@ -12,8 +12,6 @@ bool FileExists(const std::string& fileName);
 
 // The whole content of a file; false when it cannot be opened or read.
 bool TryReadWholeFile(const std::string& fileName, std::string& text);
-// The first count bytes of a file (all of a shorter one); false when it cannot be opened or read.
-bool TryReadFileStart(const std::string& fileName, std::size_t count, std::string& text);
 // The whole content of a file; raises EInOutError when it cannot be opened or read.
 std::string ReadWholeFile(const std::string& fileName);
 // Creates or truncates the file and writes the text; raises EInOutError on any failure.

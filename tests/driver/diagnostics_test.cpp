@@ -130,21 +130,22 @@ TEST_F(DiagnosticsRun, MissingFilesAreNamed)
         << r.Stderr;
 }
 
-// A structure file without atoms is named by what its first bytes show; the blanks before an
-// mmCIF file's data_ may run on past any first block that is read.
-TEST_F(DiagnosticsRun, AStructureFileWithoutAtomsIsNamedByItsFirstBytes)
+// A structure file without atoms is named with the format the reader found in it.
+TEST_F(DiagnosticsRun, AStructureFileWithoutAtomsIsNamedWithItsFormat)
 {
     WriteFile(Dir + "/colmark.ini", std::string(Task) + "[r1]\nchain=A\n");
     WriteFile(Dir + "/a.fasta", ">r1\nMKAGW\n");
-    std::vector<std::pair<std::string, std::string>> cases{
+    const std::string cif = "data_x\n_entry.id x\n";
+    const std::pair<std::string, std::string> cases[] = {
         {"", "holds no ATOM records"},
         {"\x1f", "holds no ATOM records"},
         {std::string(5000, ' ') + "REMARK\n", "holds no ATOM records"},
-        {Gzip("REMARK\n"), "is gzip-compressed; unpack it first"},
+        {Gzip("REMARK\n"), "holds no ATOM records"},
+        {cif, "holds no atoms (read as mmCIF)"},
+        {"# a comment\n\n" + cif, "holds no atoms (read as mmCIF)"},
+        {"DATA_X\n_entry.id x\n", "holds no atoms (read as mmCIF)"},
+        {Gzip(cif), "holds no atoms (read as mmCIF)"},
     };
-    for (const std::size_t blanks : {0, 1, 4091, 4092, 4093, 4094, 4095, 4096, 4097, 70000})
-        cases.emplace_back(std::string(blanks, blanks % 2 ? '\n' : ' ') + "data_x\n_entry.id x\n",
-                           "is mmCIF; convert it to PDB format first");
     for (const auto& [text, problem] : cases) {
         WriteFile(Dir + "/s.pdb", text);
         TToolResult r = RunProgram(ColmarkPath(), {}, Dir);

@@ -29,22 +29,6 @@ TEST(FileIO, AFullDiskIsAnErrorNotATruncation)
               "Disk full");
 }
 
-TEST(FileIO, FileStartIsTheFirstBytesOrAShorterFileWhole)
-{
-    const std::string dir = MakeTempDir("file-start");
-    const std::string path = dir + "/f.bin";
-    const std::string bytes("ab\0cdef", 7);
-    WriteWholeFile(path, bytes);
-    std::string text = "old";
-    EXPECT_TRUE(TryReadFileStart(path, 4, text));
-    EXPECT_EQ(text, bytes.substr(0, 4));
-    EXPECT_TRUE(TryReadFileStart(path, 100, text));
-    EXPECT_EQ(text, bytes);
-    EXPECT_FALSE(TryReadFileStart(dir + "/missing", 4, text));
-    EXPECT_FALSE(TryReadFileStart(dir, 4, text));
-    std::filesystem::remove_all(dir);
-}
-
 TEST(FileIO, WriterEndsLinesWithCrLf)
 {
     const std::string dir = MakeTempDir("writer");
