@@ -8,25 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "MessageOf.h"
 #include "RunTool.h"
 #include "structure/uPDBBasics.h"
 #include "structure/uPDBErrors.h"
 #include "structure/uPDBStructure.h"
-
-namespace {
-
-template <class F>
-std::string MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const EPdbException& e) {
-        return e.Message();
-    }
-    return "(no EPdbException)";
-}
-
-}  // namespace
 
 TEST(ContainerTest, OutOfBoundsNamesTheContainersOwnClass)
 {
@@ -37,12 +23,12 @@ TEST(ContainerTest, OutOfBoundsNamesTheContainersOwnClass)
     for (int n = 1; n <= 3; ++n) chain->FindOrAddResidue("ALA", n, ' ');
     TResidue* residue = chain->Residues(0);
 
-    EXPECT_EQ(MessageOf([&] { protein.Models(-1); }), "Index -1 is out of bounds in TProtein");
-    EXPECT_EQ(MessageOf([&] { protein.Items(1); }), "Index 1 is out of bounds in TProtein");
-    EXPECT_EQ(MessageOf([&] { model->Chains(1); }), "Index 1 is out of bounds in TModel");
-    EXPECT_EQ(MessageOf([&] { chain->Residues(3); }), "Index 3 is out of bounds in TChain");
-    EXPECT_EQ(MessageOf([&] { residue->Atoms(0); }), "Index 0 is out of bounds in TResidue");
-    EXPECT_EQ(MessageOf([&] { model->HetAtoms->Atoms(-2147483647 - 1); }),
+    EXPECT_EQ(MessageOf<EPdbException>([&] { protein.Models(-1); }), "Index -1 is out of bounds in TProtein");
+    EXPECT_EQ(MessageOf<EPdbException>([&] { protein.Items(1); }), "Index 1 is out of bounds in TProtein");
+    EXPECT_EQ(MessageOf<EPdbException>([&] { model->Chains(1); }), "Index 1 is out of bounds in TModel");
+    EXPECT_EQ(MessageOf<EPdbException>([&] { chain->Residues(3); }), "Index 3 is out of bounds in TChain");
+    EXPECT_EQ(MessageOf<EPdbException>([&] { residue->Atoms(0); }), "Index 0 is out of bounds in TResidue");
+    EXPECT_EQ(MessageOf<EPdbException>([&] { model->HetAtoms->Atoms(-2147483647 - 1); }),
               "Index -2147483648 is out of bounds in TAtomList");
     EXPECT_EQ(protein.Models(0), model);
     EXPECT_EQ(chain->Residues(2)->ResidueNumber, 3);
@@ -53,7 +39,8 @@ TEST(ContainerTest, FreshContainerIsEmpty)
     TContainer container;
     EXPECT_EQ(container.Count(), 0);
     EXPECT_EQ(container.Capacity(), 0);
-    EXPECT_EQ(MessageOf([&] { container.Items(0); }), "Index 0 is out of bounds in TContainer");
+    EXPECT_EQ(MessageOf<EPdbException>([&] { container.Items(0); }),
+              "Index 0 is out of bounds in TContainer");
     TTextLines lines;
     container.WriteLines(lines);
     TChain().WriteLines(lines);

@@ -7,21 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "MessageOf.h"
 #include "alignment/uGapProfile.h"
 #include "alignment/uSequences.h"
 #include "platform/Exception.h"
-
-// The message of the Exception that F raises, or "" when it raises none.
-template <class F>
-std::string MessageOf(F&& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "";
-}
 
 // A row filled from text as the alignment file reader fills it.
 inline std::unique_ptr<TSequence> TextRow(const std::string& text, const std::string& name = "")
