@@ -28,7 +28,7 @@ FUZZ_SMOKE_SECONDS ?= 20
 
 EXAMPLE    := examples/hemoglobin_2hhb
 
-.PHONY: all demo test check format-check build bench deps-build deps-test deps-bench deps-web clean windows deps-windows fuzz fuzz-build deps-fuzz
+.PHONY: all demo test check tidy format-check build bench deps-build deps-test deps-bench deps-web clean windows deps-windows fuzz fuzz-build deps-fuzz
 
 all: build
 
@@ -63,13 +63,27 @@ check: deps-build deps-web
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
 
+# Locals and parameters in camelCase, as .clang-tidy says; lists every name that is not.
+# Rename by hand: clang-tidy 14's automatic renaming rewrites a lambda's [&] into a capture
+# and misses code behind #if.
+tidy: deps-build deps-web
+	@bash cmake/ensure-packages.sh clang-tidy
+	cmake -S . -B $(BUILD) -DCOLMARK_TESTS=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '^$(CURDIR)/(platform|structure/(?!uCifReader)|viewer|alignment|driver|tests|bench)' \
+	  >$(BUILD)/tidy.log 2>&1 || { grep -A3 'warning:\|error:' $(BUILD)/tidy.log; exit 1; }
+	# clang 14 reads gemmi's CIF headers as C++17 only, as in the fuzz build.
+	run-clang-tidy -p $(BUILD) -quiet -extra-arg=-std=c++17 'structure/uCifReader\.cpp$$' \
+	  >>$(BUILD)/tidy.log 2>&1 || { grep -A3 'warning:\|error:' $(BUILD)/tidy.log; exit 1; }
+	@echo "clang-tidy: every local and parameter in camelCase"
+
 # Every C++ file as the committed .clang-format has it.
 format-check:
 	@bash cmake/ensure-packages.sh clang-format
 	@files=$$(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h' | grep -v '^./build'); \
 	clang-format --dry-run --Werror $$files && echo "clang-format: every file formatted"
 
-test: deps-test deps-web format-check
+test: deps-test deps-web format-check tidy
 	cmake -S . -B $(BUILD) -DCOLMARK_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

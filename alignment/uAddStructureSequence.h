@@ -12,13 +12,13 @@
 
 // Fills AnchorGaps with the anchor row's final gaps: per key the largest count among
 // element 0 of the pairings in use. Ascending keys, no entry with 0 gaps.
-void MergeAnchorGaps(iTAlignerState& State, const std::string& TextA);
+void MergeAnchorGaps(iTAlignerState& state, const std::string& textA);
 // Adds to element 1 of every pairing the gaps by which the anchor row's runs grew.
-void WidenPartnerGaps(iTAlignerState& State);
-// Opens the gaps of Info (ascending keys) in the packed Sequence.
-void ApplyGapInfo(TSequence& Sequence, const iTGapInfo& Info);
-// Gives every row of the alignment, and then NewRow (pairing Count - 1), its final gaps.
-void ApplyAlignInfos(TAlignment& Alignment, iTAlignerState& State, std::int32_t Row, TSequence& NewRow);
+void WidenPartnerGaps(iTAlignerState& state);
+// Opens the gaps of info (ascending keys) in the packed sequence.
+void ApplyGapInfo(TSequence& sequence, const iTGapInfo& info);
+// Gives every row of the alignment, and then newRow (pairing Count - 1), its final gaps.
+void ApplyAlignInfos(TAlignment& alignment, iTAlignerState& state, std::int32_t row, TSequence& newRow);
 // TAlignment::AddStructureSequence on a given working state.
-void AddStructureSequence(TAlignment& Alignment, iTAlignerState& State,
-                          std::unique_ptr<TPdbProteinText>& Sequence, std::int32_t Row);
+void AddStructureSequence(TAlignment& alignment, iTAlignerState& state,
+                          std::unique_ptr<TPdbProteinText>& sequence, std::int32_t row);

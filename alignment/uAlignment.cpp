@@ -25,16 +25,16 @@ std::int32_t TAlignment::Capacity() const
     return FCapacity;
 }
 
-TSequence& TAlignment::Rows(std::int32_t Index) const
+TSequence& TAlignment::Rows(std::int32_t index) const
 {
-    if (Index < 0 || Index >= Count())
-        throw Exception("Out of bounds: " + std::to_string(Index) + " of " + std::to_string(Count()));
-    return *FRows[Index];
+    if (index < 0 || index >= Count())
+        throw Exception("Out of bounds: " + std::to_string(index) + " of " + std::to_string(Count()));
+    return *FRows[index];
 }
 
-TSequenceItem* TAlignment::Items(std::int32_t Row, std::int32_t Position) const
+TSequenceItem* TAlignment::Items(std::int32_t row, std::int32_t position) const
 {
-    return Rows(Row).Items(Position);
+    return Rows(row).Items(position);
 }
 
 std::int32_t TAlignment::Width() const
@@ -45,16 +45,16 @@ std::int32_t TAlignment::Width() const
     return width;
 }
 
-bool TAlignment::IsGapColumn(std::int32_t Position) const
+bool TAlignment::IsGapColumn(std::int32_t position) const
 {
     for (const auto& row : FRows)
-        if (row->Letters(Position) != '-') return false;
+        if (row->Letters(position) != '-') return false;
     return true;
 }
 
-void TAlignment::AddRow(std::unique_ptr<TSequence> Row)
+void TAlignment::AddRow(std::unique_ptr<TSequence> row)
 {
-    if (!Row) throw Exception("Cannot add a missing row");
+    if (!row) throw Exception("Cannot add a missing row");
     std::int64_t count = static_cast<std::int64_t>(FRows.size()) + 1;
     if (FCapacity < count) {
         // Twice the new count, as for the positions of a row.
@@ -62,20 +62,20 @@ void TAlignment::AddRow(std::unique_ptr<TSequence> Row)
         FRows.reserve(static_cast<std::size_t>(capacity));
         FCapacity = static_cast<std::int32_t>(capacity);
     }
-    FRows.push_back(std::move(Row));
+    FRows.push_back(std::move(row));
 }
 
-void TAlignment::DeleteRow(std::int32_t Index)
+void TAlignment::DeleteRow(std::int32_t index)
 {
-    if (Index < 0 || Index >= Count()) throw Exception("Wrong sequence index");
-    FRows.erase(FRows.begin() + Index);
+    if (index < 0 || index >= Count()) throw Exception("Wrong sequence index");
+    FRows.erase(FRows.begin() + index);
 }
 
-void TAlignment::DeleteColumn(std::int32_t Position)
+void TAlignment::DeleteColumn(std::int32_t position)
 {
-    if (Position < 0) throw Exception("Negative column index");
+    if (position < 0) throw Exception("Negative column index");
     for (auto& row : FRows)
-        if (Position < row->Count()) row->DeletePosition(Position);
+        if (position < row->Count()) row->DeletePosition(position);
 }
 
 void TAlignment::RemoveGapColumns()

@@ -75,9 +75,9 @@ struct TFileCloser {
 
 }  // namespace
 
-TAlignmentTextReader::TAlignmentTextReader(TAlignment& Alignment, const TAlignmentReadOptions& Options,
-                                           std::string Source, iTRecordFilter* Filter)
-    : FAlignment(Alignment), FOptions(Options), FSource(std::move(Source)), FFilter(Filter)
+TAlignmentTextReader::TAlignmentTextReader(TAlignment& alignment, const TAlignmentReadOptions& options,
+                                           std::string source, iTRecordFilter* filter)
+    : FAlignment(alignment), FOptions(options), FSource(std::move(source)), FFilter(filter)
 {
 }
 
@@ -88,59 +88,59 @@ bool TAlignmentTextReader::Ended() const
     return FLines ? FLines->Ended() : FEnded;
 }
 
-void TAlignmentTextReader::Decide(TAlignmentFormat Format)
+void TAlignmentTextReader::Decide(TAlignmentFormat format)
 {
     FDecided = true;
-    FFormat = Format;
-    if (Format == TAlignmentFormat::Stockholm)
+    FFormat = format;
+    if (format == TAlignmentFormat::Stockholm)
         FLines = std::make_unique<TStockholmReader>(FAlignment, FSource);
-    if (Format == TAlignmentFormat::Clustal) FLines = std::make_unique<TClustalReader>(FAlignment, FSource);
+    if (format == TAlignmentFormat::Clustal) FLines = std::make_unique<TClustalReader>(FAlignment, FSource);
     if (FLines) FLines->Filter = FFilter;
 }
 
-void TAlignmentTextReader::Feed(const char* Data, std::size_t Length)
+void TAlignmentTextReader::Feed(const char* data, std::size_t length)
 {
     if (FDecided) {
-        FeedFormat(Data, Length);
+        FeedFormat(data, length);
         return;
     }
     // Until the first line with text is complete, the text waits here; most files show their
     // format in the first piece, which then goes on without a copy.
     TAlignmentFormat format;
     if (FPending.empty()) {
-        if (DetectAlignmentFormat(std::string_view(Data, Length), false, format)) {
+        if (DetectAlignmentFormat(std::string_view(data, length), false, format)) {
             Decide(format);
-            FeedFormat(Data, Length);
+            FeedFormat(data, length);
         } else {
-            FPending.assign(Data, Length);
+            FPending.assign(data, length);
         }
         return;
     }
-    FPending.append(Data, Length);
+    FPending.append(data, length);
     if (DetectAlignmentFormat(FPending, false, format)) DecideAndFeedPending(format);
 }
 
-void TAlignmentTextReader::DecideAndFeedPending(TAlignmentFormat Format)
+void TAlignmentTextReader::DecideAndFeedPending(TAlignmentFormat format)
 {
-    Decide(Format);
+    Decide(format);
     std::string pending = std::move(FPending);
     FPending.clear();
     FeedFormat(pending.data(), pending.size());
 }
 
-void TAlignmentTextReader::FeedFormat(const char* Data, std::size_t Length)
+void TAlignmentTextReader::FeedFormat(const char* data, std::size_t length)
 {
     if (FLines) {
-        FLines->Feed(Data, Length);
+        FLines->Feed(data, length);
     } else {
-        FeedFasta(Data, Length);
+        FeedFasta(data, length);
     }
 }
 
-void TAlignmentTextReader::FeedFasta(const char* Data, std::size_t Length)
+void TAlignmentTextReader::FeedFasta(const char* data, std::size_t length)
 {
-    const char* p = Data;
-    const char* end = Data + Length;
+    const char* p = data;
+    const char* end = data + length;
     while (p < end && !FEnded) {
         if (FAtLineStart) {
             FAtLineStart = false;
@@ -200,10 +200,10 @@ void TAlignmentTextReader::FeedFasta(const char* Data, std::size_t Length)
     }
 }
 
-void TAlignmentTextReader::CountDots(const char* From, const char* To)
+void TAlignmentTextReader::CountDots(const char* from, const char* to)
 {
     std::int64_t dots = 0;
-    for (const char* q = From; q < To; ++q) dots += *q == '.';
+    for (const char* q = from; q < to; ++q) dots += *q == '.';
     if (dots == 0) return;
     if (FNotes.DroppedDots == 0) FNotes.FirstRowWithDots = FName;
     FNotes.DroppedDots += dots;
@@ -265,18 +265,18 @@ void TAlignmentTextReader::FinishRecord()
     FAlignment.AddRow(std::move(row));
 }
 
-void TAlignment::LoadFromFile(const std::string& FileName, const TAlignmentReadOptions& Options)
+void TAlignment::LoadFromFile(const std::string& fileName, const TAlignmentReadOptions& options)
 {
-    LoadAlignmentFile(*this, FileName, Options, nullptr);
+    LoadAlignmentFile(*this, fileName, options, nullptr);
 }
 
-void LoadAlignmentFile(TAlignment& Alignment, const std::string& FileName,
-                       const TAlignmentReadOptions& Options, iTRecordFilter* Filter)
+void LoadAlignmentFile(TAlignment& alignment, const std::string& fileName,
+                       const TAlignmentReadOptions& options, iTRecordFilter* filter)
 {
     std::FILE* file = stdin;
-    if (!FileName.empty()) {
+    if (!fileName.empty()) {
         errno = 0;
-        file = std::fopen(FileName.c_str(), "rb");
+        file = std::fopen(fileName.c_str(), "rb");
         if (!file) throw InOutError(errno ? errno : EIO);
         // A directory opens on some systems; it is refused like a file that may not be read.
         struct stat st {};
@@ -285,16 +285,16 @@ void LoadAlignmentFile(TAlignment& Alignment, const std::string& FileName,
             throw InOutError(EISDIR);
         }
     }
-    TFileCloser closer{file, !FileName.empty()};
+    TFileCloser closer{file, !fileName.empty()};
     AdviseHugePagesForHeapGrowth();
     TAlignmentTextReader reader(
-        Alignment, Options,
-        FileName.empty() ? "alignment on standard input" : "alignment file '" + FileName + "'", Filter);
+        alignment, options,
+        fileName.empty() ? "alignment on standard input" : "alignment file '" + fileName + "'", filter);
     // A gzip file (or gzip data on standard input) is read as the text it holds.
     // Read failures raise; the record being read is lost, finished rows stay.
 #ifdef _WIN32
     // Gzip bytes must reach the reader unchanged; the text reader handles CR LF and Ctrl-Z itself.
-    if (FileName.empty()) _setmode(_fileno(stdin), _O_BINARY);
+    if (fileName.empty()) _setmode(_fileno(stdin), _O_BINARY);
 #endif
     TDecompressingReader input(file);
     std::vector<char> block(1 << 16);
@@ -304,6 +304,6 @@ void LoadAlignmentFile(TAlignment& Alignment, const std::string& FileName,
         reader.Feed(block.data(), n);
     }
     reader.Finish();
-    Alignment.LoadNotes = reader.Notes();
-    Alignment.LoadNotes.BlockFormat = reader.Format() != TAlignmentFormat::Fasta;
+    alignment.LoadNotes = reader.Notes();
+    alignment.LoadNotes.BlockFormat = reader.Format() != TAlignmentFormat::Fasta;
 }

@@ -18,12 +18,12 @@ class TAlignmentTextReader {
 public:
     // Source names the text in messages about a malformed alignment.
     // Filter, when given, sees every record first and decides whether it becomes a row.
-    explicit TAlignmentTextReader(TAlignment& Alignment, const TAlignmentReadOptions& Options = {},
-                                  std::string Source = "alignment text", iTRecordFilter* Filter = nullptr);
+    explicit TAlignmentTextReader(TAlignment& alignment, const TAlignmentReadOptions& options = {},
+                                  std::string source = "alignment text", iTRecordFilter* filter = nullptr);
     ~TAlignmentTextReader();
 
     // Reads the next piece of the text. Lines may run across pieces.
-    void Feed(const char* Data, std::size_t Length);
+    void Feed(const char* data, std::size_t length);
     // The end of the text: finishes the last line and the last record.
     void Finish();
     // True once a Ctrl-Z has been read; everything after it is ignored.
@@ -33,13 +33,13 @@ public:
     const TAlignmentTextNotes& Notes() const { return FNotes; }
 
 private:
-    void Decide(TAlignmentFormat Format);
-    void DecideAndFeedPending(TAlignmentFormat Format);
-    void FeedFormat(const char* Data, std::size_t Length);
-    void FeedFasta(const char* Data, std::size_t Length);
+    void Decide(TAlignmentFormat format);
+    void DecideAndFeedPending(TAlignmentFormat format);
+    void FeedFormat(const char* data, std::size_t length);
+    void FeedFasta(const char* data, std::size_t length);
     void FinishRecord();
     void FinishHeader();
-    void CountDots(const char* From, const char* To);
+    void CountDots(const char* from, const char* to);
 
     TAlignmentTextNotes FNotes;
 
@@ -62,10 +62,10 @@ private:
     std::string FDescription;
 };
 
-// TAlignment::LoadFromFile with every record passed through Filter (nullptr: all kept).
-void LoadAlignmentFile(TAlignment& Alignment, const std::string& FileName, iTRecordFilter* Filter);
+// TAlignment::LoadFromFile with every record passed through filter (nullptr: all kept).
+void LoadAlignmentFile(TAlignment& alignment, const std::string& fileName, iTRecordFilter* filter);
 
-// Reads an alignment file (standard input for an empty name) into Alignment, as LoadFromFile
-// does, handing every record to Filter (when given) first.
-void LoadAlignmentFile(TAlignment& Alignment, const std::string& FileName,
-                       const TAlignmentReadOptions& Options, iTRecordFilter* Filter);
+// Reads an alignment file (standard input for an empty name) into alignment, as LoadFromFile
+// does, handing every record to filter (when given) first.
+void LoadAlignmentFile(TAlignment& alignment, const std::string& fileName,
+                       const TAlignmentReadOptions& options, iTRecordFilter* filter);

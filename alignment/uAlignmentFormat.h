@@ -28,17 +28,17 @@ public:
     using Exception::Exception;
 };
 
-// The format whose first line (the first line with anything but blanks) is Line.
-TAlignmentFormat AlignmentFormatOfFirstLine(std::string_view Line);
+// The format whose first line (the first line with anything but blanks) is line.
+TAlignmentFormat AlignmentFormatOfFirstLine(std::string_view line);
 
-// Decides the format from the beginning of a text. Returns false while Text is too short to
-// tell; with Whole (Text is all there is) it always decides.
-bool DetectAlignmentFormat(std::string_view Text, bool Whole, TAlignmentFormat& Format);
+// Decides the format from the beginning of a text. Returns false while text is too short to
+// tell; with whole (text is all there is) it always decides.
+bool DetectAlignmentFormat(std::string_view text, bool whole, TAlignmentFormat& format);
 
 // Sees every record of an alignment file before it becomes a row: its name and its letters
-// and '-' (Length > 0). A record it refuses is not stored.
+// and '-' (length > 0). A record it refuses is not stored.
 class iTRecordFilter {
 public:
     virtual ~iTRecordFilter() = default;
-    virtual bool Keep(const std::string& Name, const char* Letters, std::size_t Length) = 0;
+    virtual bool Keep(const std::string& name, const char* letters, std::size_t length) = 0;
 };

@@ -25,38 +25,38 @@ bool IsBlankCharacter(char c)
     return static_cast<unsigned char>(c) <= 32;
 }
 
-std::string_view StrippedLine(std::string_view Text)
+std::string_view StrippedLine(std::string_view text)
 {
-    while (!Text.empty() && IsBlankCharacter(Text.front())) Text.remove_prefix(1);
-    while (!Text.empty() && IsBlankCharacter(Text.back())) Text.remove_suffix(1);
-    return Text;
+    while (!text.empty() && IsBlankCharacter(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlankCharacter(text.back())) text.remove_suffix(1);
+    return text;
 }
 
-std::size_t AlignedLetters(std::string_view Sequence, std::string& Letters)
+std::size_t AlignedLetters(std::string_view sequence, std::string& letters)
 {
-    Letters.resize(Sequence.size());
-    char* out = Letters.data();
-    for (std::size_t i = 0; i < Sequence.size(); ++i) {
-        char c = AlignedCharacters[static_cast<unsigned char>(Sequence[i])];
+    letters.resize(sequence.size());
+    char* out = letters.data();
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        char c = AlignedCharacters[static_cast<unsigned char>(sequence[i])];
         if (c == 0) return i;
         out[i] = c;
     }
     return std::string_view::npos;
 }
 
-std::string BadSequenceCharacter(char c, std::string_view Name)
+std::string BadSequenceCharacter(char c, std::string_view name)
 {
     unsigned char u = static_cast<unsigned char>(c);
     std::string shown =
         u > 32 && u < 127 ? std::string("'") + c + "'" : "the character of code " + std::to_string(u);
-    return shown + " in the sequence of row '" + std::string(Name) +
+    return shown + " in the sequence of row '" + std::string(name) +
            "'; a sequence holds letters, and '-' or '.' for gaps";
 }
 
-void TAlignmentLineReader::Feed(const char* Data, std::size_t Length)
+void TAlignmentLineReader::Feed(const char* data, std::size_t length)
 {
-    const char* p = Data;
-    const char* end = Data + Length;
+    const char* p = data;
+    const char* end = data + length;
     while (p < end && !FEnded) {
         const char* stop = p;
         while (stop < end && *stop != '\n' && *stop != CtrlZ) ++stop;
@@ -87,19 +87,19 @@ void TAlignmentLineReader::Finish()
     End();
 }
 
-void TAlignmentLineReader::DeliverLine(std::string_view Text)
+void TAlignmentLineReader::DeliverLine(std::string_view text)
 {
     ++FLineNumber;
-    if (!Text.empty() && Text.back() == '\r') Text.remove_suffix(1);
-    Line(Text);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    Line(text);
 }
 
-void TAlignmentLineReader::FailAtLine(const std::string& Cause) const
+void TAlignmentLineReader::FailAtLine(const std::string& cause) const
 {
-    throw EAlignmentFormatError(FSource + ", line " + std::to_string(FLineNumber) + ": " + Cause);
+    throw EAlignmentFormatError(FSource + ", line " + std::to_string(FLineNumber) + ": " + cause);
 }
 
-void TAlignmentLineReader::Fail(const std::string& Cause) const
+void TAlignmentLineReader::Fail(const std::string& cause) const
 {
-    throw EAlignmentFormatError(FSource + ": " + Cause);
+    throw EAlignmentFormatError(FSource + ": " + cause);
 }

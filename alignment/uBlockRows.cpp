@@ -2,30 +2,30 @@
 
 namespace {
 
-std::string Quoted(std::string_view Name)
+std::string Quoted(std::string_view name)
 {
     std::string quoted;  // built by appending: "'" + std::string(...) trips GCC 12's -Wrestrict at -O3
-    quoted.reserve(Name.size() + 2);
-    return quoted.append(1, '\'').append(Name).append(1, '\'');
+    quoted.reserve(name.size() + 2);
+    return quoted.append(1, '\'').append(name).append(1, '\'');
 }
 
 }  // namespace
 
-std::string TBlockRows::Add(std::string_view Name, std::string_view Letters, std::int64_t Line)
+std::string TBlockRows::Add(std::string_view name, std::string_view letters, std::int64_t line)
 {
     if (FLinesInBlock == 0) {
-        FBlockFirstLine = Line;
-        FBlockWidth = Letters.size();
-    } else if (Letters.size() != FBlockWidth) {
-        return "row " + Quoted(Name) + " has " + std::to_string(Letters.size()) +
+        FBlockFirstLine = line;
+        FBlockWidth = letters.size();
+    } else if (letters.size() != FBlockWidth) {
+        return "row " + Quoted(name) + " has " + std::to_string(letters.size()) +
                " columns in this block, the block's first line (line " + std::to_string(FBlockFirstLine) +
                ") has " + std::to_string(FBlockWidth) + "; the lines of a block must be equally long";
     }
     std::int32_t row;
     if (FBlock == 1) {
-        if (FIndex.count(Name)) return "row " + Quoted(Name) + " appears twice in the first block";
+        if (FIndex.count(name)) return "row " + Quoted(name) + " appears twice in the first block";
         auto text = std::make_unique<TProteinText>();
-        text->Name = std::string(Name);
+        text->Name = std::string(name);
         row = static_cast<std::int32_t>(FRows.size());
         FIndex.emplace(text->Name, row);
         FRows.push_back(std::move(text));
@@ -34,22 +34,22 @@ std::string TBlockRows::Add(std::string_view Name, std::string_view Letters, std
         // Blocks nearly always repeat the order of the first one.
         row = FLinesInBlock;
         if (static_cast<std::size_t>(row) >= FRows.size() ||
-            FRows[static_cast<std::size_t>(row)]->Name != Name) {
-            auto found = FIndex.find(Name);
+            FRows[static_cast<std::size_t>(row)]->Name != name) {
+            auto found = FIndex.find(name);
             if (found == FIndex.end())
-                return "block " + std::to_string(FBlock) + " has a line for row " + Quoted(Name) +
+                return "block " + std::to_string(FBlock) + " has a line for row " + Quoted(name) +
                        ", which the first block does not have; every block must name the same rows";
             row = found->second;
         }
         if (FSeenIn[static_cast<std::size_t>(row)] == FBlock)
-            return "row " + Quoted(Name) + " appears twice in block " + std::to_string(FBlock);
+            return "row " + Quoted(name) + " appears twice in block " + std::to_string(FBlock);
     }
     FSeenIn[static_cast<std::size_t>(row)] = FBlock;
     TProteinText& text = *FRows[static_cast<std::size_t>(row)];
     // Numbers count the row's columns in the file, as for a FASTA record.
-    text.AddLetters(Letters.data(), Letters.size(), text.Count() + 1);
+    text.AddLetters(letters.data(), letters.size(), text.Count() + 1);
     ++FLinesInBlock;
-    FBlockLastLine = Line;
+    FBlockLastLine = line;
     return {};
 }
 
@@ -72,15 +72,15 @@ std::string TBlockRows::EndBlock()
     return problem;
 }
 
-void TBlockRows::MoveInto(TAlignment& Alignment, iTRecordFilter* Filter)
+void TBlockRows::MoveInto(TAlignment& alignment, iTRecordFilter* filter)
 {
     FIndex.clear();
     for (auto& row : FRows) {
-        if (Filter) {
+        if (filter) {
             const std::string letters = row->Text();
-            if (!Filter->Keep(row->Name, letters.data(), letters.size())) continue;
+            if (!filter->Keep(row->Name, letters.data(), letters.size())) continue;
         }
-        Alignment.AddRow(std::move(row));
+        alignment.AddRow(std::move(row));
     }
     FRows.clear();
     FSeenIn.clear();

@@ -20,13 +20,13 @@ class TBlockRows {
 public:
     // One line of the current block: Letters holds letters and '-' only. Returns why the line
     // does not fit the blocks before it, or an empty text.
-    std::string Add(std::string_view Name, std::string_view Letters, std::int64_t Line);
+    std::string Add(std::string_view name, std::string_view letters, std::int64_t line);
     // The current block is over (a blank line, or the end of the alignment). Returns why the
     // block is incomplete, or an empty text. Nothing happens when the block has no lines.
     std::string EndBlock();
-    // Moves the rows, in the order of the first block, to the end of Alignment.
+    // Moves the rows, in the order of the first block, to the end of alignment.
     // Filter, when given, decides which rows are stored.
-    void MoveInto(TAlignment& Alignment, iTRecordFilter* Filter = nullptr);
+    void MoveInto(TAlignment& alignment, iTRecordFilter* filter = nullptr);
 
 private:
     std::vector<std::unique_ptr<TProteinText>> FRows;

@@ -2,41 +2,41 @@
 
 namespace {
 
-bool IsConservationLine(std::string_view Line)
+bool IsConservationLine(std::string_view line)
 {
-    for (char c : Line)
+    for (char c : line)
         if (c != '*' && c != ':' && c != '.' && !IsBlankCharacter(c)) return false;
     return true;
 }
 
-bool IsNumber(std::string_view Word)
+bool IsNumber(std::string_view word)
 {
-    if (Word.empty()) return false;
-    for (char c : Word)
+    if (word.empty()) return false;
+    for (char c : word)
         if (c < '0' || c > '9') return false;
     return true;
 }
 
-// Splits Line at blanks into at most Max words; returns the count found (Max + 1 when more).
-std::size_t Words(std::string_view Line, std::string_view* Out, std::size_t Max)
+// Splits Line at blanks into at most max words; returns the count found (max + 1 when more).
+std::size_t Words(std::string_view line, std::string_view* out, std::size_t max)
 {
     std::size_t n = 0;
     std::size_t i = 0;
     while (true) {
-        while (i < Line.size() && IsBlankCharacter(Line[i])) ++i;
-        if (i == Line.size()) return n;
-        if (n == Max) return n + 1;
+        while (i < line.size() && IsBlankCharacter(line[i])) ++i;
+        if (i == line.size()) return n;
+        if (n == max) return n + 1;
         std::size_t start = i;
-        while (i < Line.size() && !IsBlankCharacter(Line[i])) ++i;
-        Out[n++] = Line.substr(start, i - start);
+        while (i < line.size() && !IsBlankCharacter(line[i])) ++i;
+        out[n++] = line.substr(start, i - start);
     }
 }
 
 }  // namespace
 
-void TClustalReader::Line(std::string_view Text)
+void TClustalReader::Line(std::string_view text)
 {
-    std::string_view line = StrippedLine(Text);
+    std::string_view line = StrippedLine(text);
     if (FInHeader) {
         // The first line with text is the header, which is how the format was found.
         if (!line.empty()) FInHeader = false;
@@ -47,7 +47,7 @@ void TClustalReader::Line(std::string_view Text)
         return;
     }
     // Row lines start with the name; only the conservation line is indented.
-    if (IsBlankCharacter(Text.front())) {
+    if (IsBlankCharacter(text.front())) {
         if (!IsConservationLine(line))
             FailAtLine("an indented line that is not a conservation line ('*', ':' and '.' only)");
         return;

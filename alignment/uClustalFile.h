@@ -13,13 +13,13 @@
 
 class TClustalReader : public TAlignmentLineReader {
 public:
-    TClustalReader(TAlignment& Alignment, std::string Source)
-        : TAlignmentLineReader(std::move(Source)), FAlignment(Alignment)
+    TClustalReader(TAlignment& alignment, std::string source)
+        : TAlignmentLineReader(std::move(source)), FAlignment(alignment)
     {
     }
 
 protected:
-    void Line(std::string_view Text) override;
+    void Line(std::string_view text) override;
     void End() override;
 
 private:

@@ -6,202 +6,202 @@
 #include "alignment/uSequences.h"
 #include "platform/HeapAdvice.h"
 
-void AppendGapEntry(iTGapInfo& Info)
+void AppendGapEntry(iTGapInfo& info)
 {
-    ++Info.Count;
-    if (static_cast<std::int32_t>(Info.Entries.size()) < Info.Count)
-        Info.Entries.resize(2 * static_cast<std::size_t>(Info.Count));
-    Info.Entries[Info.Count - 1].Gaps = 0;
+    ++info.Count;
+    if (static_cast<std::int32_t>(info.Entries.size()) < info.Count)
+        info.Entries.resize(2 * static_cast<std::size_t>(info.Count));
+    info.Entries[info.Count - 1].Gaps = 0;
 }
 
 namespace {
 
-void SortRange(std::vector<iTGapEntry>& E, std::int32_t Lo, std::int32_t Hi)
+void SortRange(std::vector<iTGapEntry>& e, std::int32_t lo, std::int32_t hi)
 {
-    if (Lo >= Hi) return;
-    const std::int32_t Pivot = E[(Lo + Hi) / 2].Key;
-    std::int32_t I = Lo;
-    std::int32_t J = Hi;
+    if (lo >= hi) return;
+    const std::int32_t pivot = e[(lo + hi) / 2].Key;
+    std::int32_t i = lo;
+    std::int32_t j = hi;
     do {
-        while (E[I].Key < Pivot) ++I;
-        while (E[J].Key > Pivot) --J;
-        if (I <= J) {
-            std::swap(E[I], E[J]);
-            ++I;
-            --J;
+        while (e[i].Key < pivot) ++i;
+        while (e[j].Key > pivot) --j;
+        if (i <= j) {
+            std::swap(e[i], e[j]);
+            ++i;
+            --j;
         }
-    } while (I <= J);
-    SortRange(E, Lo, J);
-    SortRange(E, I, Hi);
+    } while (i <= j);
+    SortRange(e, lo, j);
+    SortRange(e, i, hi);
 }
 
 }  // namespace
 
-void SortGapInfo(iTGapInfo& Info)
+void SortGapInfo(iTGapInfo& info)
 {
     // Lists mostly come in ascending order already, or with a few keys appended behind an
     // ascending part. With distinct keys every sort gives the same order, so those cases
     // are finished without the quicksort; on strictly ascending keys it exchanges nothing.
-    std::int32_t Sorted = 1;
-    while (Sorted < Info.Count && Info.Entries[Sorted - 1].Key < Info.Entries[Sorted].Key) ++Sorted;
-    if (Sorted >= Info.Count) return;
-    constexpr std::int32_t ShortTail = 8;
-    if (Info.Count - Sorted <= ShortTail) {
-        const auto First = Info.Entries.begin();
-        const auto ByKey = [](const iTGapEntry& X, const iTGapEntry& Y) { return X.Key < Y.Key; };
-        bool Distinct = true;
-        for (std::int32_t I = Sorted; I < Info.Count && Distinct; ++I) {
-            Distinct = !std::binary_search(First, First + Sorted, Info.Entries[I], ByKey);
-            for (std::int32_t J = Sorted; J < I && Distinct; ++J)
-                Distinct = Info.Entries[J].Key != Info.Entries[I].Key;
+    std::int32_t sorted = 1;
+    while (sorted < info.Count && info.Entries[sorted - 1].Key < info.Entries[sorted].Key) ++sorted;
+    if (sorted >= info.Count) return;
+    constexpr std::int32_t shortTail = 8;
+    if (info.Count - sorted <= shortTail) {
+        const auto first = info.Entries.begin();
+        const auto byKey = [](const iTGapEntry& x, const iTGapEntry& y) { return x.Key < y.Key; };
+        bool distinct = true;
+        for (std::int32_t i = sorted; i < info.Count && distinct; ++i) {
+            distinct = !std::binary_search(first, first + sorted, info.Entries[i], byKey);
+            for (std::int32_t j = sorted; j < i && distinct; ++j)
+                distinct = info.Entries[j].Key != info.Entries[i].Key;
         }
-        if (Distinct) {
-            for (std::int32_t I = Sorted; I < Info.Count; ++I) {
-                const iTGapEntry Entry = Info.Entries[I];
-                const auto At = std::upper_bound(First, First + I, Entry, ByKey);
-                std::move_backward(At, First + I, First + I + 1);
-                *At = Entry;
+        if (distinct) {
+            for (std::int32_t i = sorted; i < info.Count; ++i) {
+                const iTGapEntry entry = info.Entries[i];
+                const auto at = std::upper_bound(first, first + i, entry, byKey);
+                std::move_backward(at, first + i, first + i + 1);
+                *at = entry;
             }
             return;
         }
     }
-    SortRange(Info.Entries, 0, Info.Count - 1);
+    SortRange(info.Entries, 0, info.Count - 1);
 }
 
-void CopyGapInfo(const iTGapInfo& Source, iTGapInfo& Dest)
+void CopyGapInfo(const iTGapInfo& source, iTGapInfo& dest)
 {
     // The vector's size is the list's capacity; its heap block is kept for reuse.
-    Dest.Entries.assign(Source.Entries.begin(), Source.Entries.begin() + Source.Count);
-    Dest.Count = Source.Count;
+    dest.Entries.assign(source.Entries.begin(), source.Entries.begin() + source.Count);
+    dest.Count = source.Count;
 }
 
-std::int32_t ColumnOfKey(const iTGapInfo& Info, std::int32_t Key)
+std::int32_t ColumnOfKey(const iTGapInfo& info, std::int32_t key)
 {
-    std::int32_t Column = Key;
-    for (std::int32_t I = 0; I < Info.Count; ++I)
-        if (Info.Entries[I].Key < Key) Column += Info.Entries[I].Gaps;
-    return Column;
+    std::int32_t column = key;
+    for (std::int32_t i = 0; i < info.Count; ++i)
+        if (info.Entries[i].Key < key) column += info.Entries[i].Gaps;
+    return column;
 }
 
-std::int32_t KeyOfColumn(const iTGapInfo& Info, std::int32_t Column)
+std::int32_t KeyOfColumn(const iTGapInfo& info, std::int32_t column)
 {
-    std::int32_t P = 0;  // letter index of the next letter
-    std::int32_t Q = 0;  // the column that letter has if no gap comes first
-    for (std::int32_t I = 0; I < Info.Count; ++I) {
-        const std::int32_t K = Info.Entries[I].Key;
-        const std::int32_t G = Info.Entries[I].Gaps;
-        const std::int32_t S = Q + (K - P);  // column of the run's first gap
-        if (Column <= S) return P + (Column - Q);
-        if (Column <= S + G) return K;
-        P = K + 1;
-        Q = S + G + 1;
+    std::int32_t p = 0;  // letter index of the next letter
+    std::int32_t q = 0;  // the column that letter has if no gap comes first
+    for (std::int32_t i = 0; i < info.Count; ++i) {
+        const std::int32_t k = info.Entries[i].Key;
+        const std::int32_t g = info.Entries[i].Gaps;
+        const std::int32_t s = q + (k - p);  // column of the run's first gap
+        if (column <= s) return p + (column - q);
+        if (column <= s + g) return k;
+        p = k + 1;
+        q = s + g + 1;
     }
-    return Column;
+    return column;
 }
 
-std::int32_t iTGapProfile::IndexOfGapKey(const iTGapInfo& Info, std::int32_t Key)
+std::int32_t iTGapProfile::IndexOfGapKey(const iTGapInfo& info, std::int32_t key)
 {
-    if (GapSearchHint >= Info.Count) GapSearchHint = 0;
-    for (std::int32_t Tried = 0; Tried < Info.Count; ++Tried) {
-        if (Info.Entries[GapSearchHint].Key == Key) return GapSearchHint;
-        GapSearchHint = (GapSearchHint + 1) % Info.Count;
+    if (GapSearchHint >= info.Count) GapSearchHint = 0;
+    for (std::int32_t tried = 0; tried < info.Count; ++tried) {
+        if (info.Entries[GapSearchHint].Key == key) return GapSearchHint;
+        GapSearchHint = (GapSearchHint + 1) % info.Count;
     }
     return -1;
 }
 
-std::int32_t iTGapProfile::GapEntryFor(iTGapInfo& Info, std::int32_t Key)
+std::int32_t iTGapProfile::GapEntryFor(iTGapInfo& info, std::int32_t key)
 {
-    std::int32_t Index = IndexOfGapKey(Info, Key);
-    if (Index < 0) {
-        AppendGapEntry(Info);
-        Index = Info.Count - 1;
-        Info.Entries[Index].Key = Key;
+    std::int32_t index = IndexOfGapKey(info, key);
+    if (index < 0) {
+        AppendGapEntry(info);
+        index = info.Count - 1;
+        info.Entries[index].Key = key;
     }
-    return Index;
+    return index;
 }
 
-std::int32_t iTGapProfile::GapsAt(const iTGapInfo& Info, std::int32_t Key)
+std::int32_t iTGapProfile::GapsAt(const iTGapInfo& info, std::int32_t key)
 {
-    const std::int32_t Index = IndexOfGapKey(Info, Key);
-    return Index < 0 ? 0 : Info.Entries[Index].Gaps;
+    const std::int32_t index = IndexOfGapKey(info, key);
+    return index < 0 ? 0 : info.Entries[index].Gaps;
 }
 
-std::int32_t iTGapProfile::AddGaps(iTGapInfo& Info, std::int32_t Key, std::int32_t N)
+std::int32_t iTGapProfile::AddGaps(iTGapInfo& info, std::int32_t key, std::int32_t n)
 {
-    const std::int32_t Index = GapEntryFor(Info, Key);
-    Info.Entries[Index].Gaps += N;
-    return Index;
+    const std::int32_t index = GapEntryFor(info, key);
+    info.Entries[index].Gaps += n;
+    return index;
 }
 
-void iTGapProfile::GapInfoOf(const TSequence& Sequence, iTGapInfo& Info)
+void iTGapProfile::GapInfoOf(const TSequence& sequence, iTGapInfo& info)
 {
-    CountedGapInfoOf(Sequence, Info);
+    CountedGapInfoOf(sequence, info);
 }
 
-std::int32_t iTGapProfile::CountedGapInfoOf(const TSequence& Sequence, iTGapInfo& Info)
+std::int32_t iTGapProfile::CountedGapInfoOf(const TSequence& sequence, iTGapInfo& info)
 {
     // The runs come in ascending key order, each key once, so they are appended without a
     // lookup; the two closing AddGaps then find or add their keys as usual.
-    const std::int32_t Letters = Sequence.GapRuns(true, FRuns);
-    const auto Runs = static_cast<std::int32_t>(FRuns.size());
+    const std::int32_t letters = sequence.GapRuns(true, FRuns);
+    const auto runs = static_cast<std::int32_t>(FRuns.size());
     // The capacity that appending the entries one at a time would give.
-    std::size_t Capacity = Info.Entries.size();
-    while (Capacity < static_cast<std::size_t>(Runs)) Capacity = 2 * (Capacity + 1);
-    if (Capacity != Info.Entries.size()) Info.Entries.resize(Capacity);
-    Info.Count = Runs;
-    for (std::int32_t I = 0; I < Runs; ++I) {
-        Info.Entries[I].Key = FRuns[I].Before;
-        Info.Entries[I].Gaps = FRuns[I].Gaps;
+    std::size_t capacity = info.Entries.size();
+    while (capacity < static_cast<std::size_t>(runs)) capacity = 2 * (capacity + 1);
+    if (capacity != info.Entries.size()) info.Entries.resize(capacity);
+    info.Count = runs;
+    for (std::int32_t i = 0; i < runs; ++i) {
+        info.Entries[i].Key = FRuns[i].Before;
+        info.Entries[i].Gaps = FRuns[i].Gaps;
     }
-    // AddGaps(Info, 0, 0) and AddGaps(Info, NonGapCount, 0). The runs' keys ascend and stay
+    // AddGaps(info, 0, 0) and AddGaps(info, NonGapCount, 0). The runs' keys ascend and stay
     // at or below the letter count, which is at most NonGapCount, so only the first and the
     // last run can hold these keys.
-    const std::int32_t Ends[2] = {0, Sequence.NonGapCount()};
-    for (const std::int32_t Key : Ends) {
-        bool Present = Runs > 0 && (Info.Entries[0].Key == Key || Info.Entries[Runs - 1].Key == Key);
-        for (std::int32_t I = Runs; I < Info.Count && !Present; ++I)
-            Present = Info.Entries[I].Key == Key;  // added just before
-        if (!Present) {
-            AppendGapEntry(Info);
-            Info.Entries[Info.Count - 1].Key = Key;
+    const std::int32_t ends[2] = {0, sequence.NonGapCount()};
+    for (const std::int32_t key : ends) {
+        bool present = runs > 0 && (info.Entries[0].Key == key || info.Entries[runs - 1].Key == key);
+        for (std::int32_t i = runs; i < info.Count && !present; ++i)
+            present = info.Entries[i].Key == key;  // added just before
+        if (!present) {
+            AppendGapEntry(info);
+            info.Entries[info.Count - 1].Key = key;
         }
     }
-    return Letters;
+    return letters;
 }
 
-void iTGapProfile::ResetAlignInfos(std::int32_t N)
+void iTGapProfile::ResetAlignInfos(std::int32_t n)
 {
-    if (static_cast<std::int32_t>(AlignInfos.size()) < N) AlignInfos.resize(static_cast<std::size_t>(N));
-    for (std::int32_t P = 0; P < N; ++P) {
-        AlignInfos[P][0].Count = 0;
-        AlignInfos[P][1].Count = 0;
+    if (static_cast<std::int32_t>(AlignInfos.size()) < n) AlignInfos.resize(static_cast<std::size_t>(n));
+    for (std::int32_t p = 0; p < n; ++p) {
+        AlignInfos[p][0].Count = 0;
+        AlignInfos[p][1].Count = 0;
     }
     AnchorGaps.Count = 0;
     AlignInfoCount = 0;
 }
 
-void iTGapProfile::SortAlignInfos(bool Both)
+void iTGapProfile::SortAlignInfos(bool both)
 {
-    for (std::int32_t P = 0; P < AlignInfoCount; ++P) SortGapInfo(AlignInfos[P][1]);
-    if (Both) {
-        for (std::int32_t P = 0; P < AlignInfoCount; ++P) SortGapInfo(AlignInfos[P][0]);
+    for (std::int32_t p = 0; p < AlignInfoCount; ++p) SortGapInfo(AlignInfos[p][1]);
+    if (both) {
+        for (std::int32_t p = 0; p < AlignInfoCount; ++p) SortGapInfo(AlignInfos[p][0]);
         SortGapInfo(AnchorGaps);
     }
 }
 
-void iTGapProfile::BuildAlignInfos(const TAlignment& Alignment, std::int32_t Row)
+void iTGapProfile::BuildAlignInfos(const TAlignment& alignment, std::int32_t row)
 {
-    const std::int32_t AnchorLetters = CountedGapInfoOf(Alignment.Rows(Row), AnchorGaps);
-    RowLetters.resize(static_cast<std::size_t>(Alignment.Count()));
-    RowLetters[Row] = AnchorLetters;
-    std::int32_t A = 0;
-    for (std::int32_t I = 0; I < Alignment.Count(); ++I) {
-        if (I == Row) continue;
-        RowLetters[I] = CountedGapInfoOf(Alignment.Rows(I), AlignInfos[A][1]);
-        CopyGapInfo(AnchorGaps, AlignInfos[A][0]);
+    const std::int32_t anchorLetters = CountedGapInfoOf(alignment.Rows(row), AnchorGaps);
+    RowLetters.resize(static_cast<std::size_t>(alignment.Count()));
+    RowLetters[row] = anchorLetters;
+    std::int32_t a = 0;
+    for (std::int32_t i = 0; i < alignment.Count(); ++i) {
+        if (i == row) continue;
+        RowLetters[i] = CountedGapInfoOf(alignment.Rows(i), AlignInfos[a][1]);
+        CopyGapInfo(AnchorGaps, AlignInfos[a][0]);
         // The table's lists are many small blocks; the first use faults in a lot of memory.
         AdviseHugePagesForHeapGrowth();
-        ++A;
+        ++a;
     }
-    AlignInfoCount = Alignment.Count() - 1;
+    AlignInfoCount = alignment.Count() - 1;
 }

@@ -27,15 +27,15 @@ using iTAlignInfo = std::array<iTGapInfo, 2>;
 
 // Adds an entry with 0 gaps at the end (its key is the caller's to set); the capacity
 // doubles against the new count when full.
-void AppendGapEntry(iTGapInfo& Info);
+void AppendGapEntry(iTGapInfo& info);
 // Ascending key order (keys are unique, so the result is fully determined).
-void SortGapInfo(iTGapInfo& Info);
-// Dest's capacity becomes exactly Source's count.
-void CopyGapInfo(const iTGapInfo& Source, iTGapInfo& Dest);
+void SortGapInfo(iTGapInfo& info);
+// Dest's capacity becomes exactly source's count.
+void CopyGapInfo(const iTGapInfo& source, iTGapInfo& dest);
 // The column at which the run with Key begins (or letter Key stands); any entry order.
-std::int32_t ColumnOfKey(const iTGapInfo& Info, std::int32_t Key);
+std::int32_t ColumnOfKey(const iTGapInfo& info, std::int32_t key);
 // The letter index a column maps to; a gap column maps to its run's key. Needs ascending keys.
-std::int32_t KeyOfColumn(const iTGapInfo& Info, std::int32_t Column);
+std::int32_t KeyOfColumn(const iTGapInfo& info, std::int32_t column);
 
 // The gap-list part of the aligner's working state. It is reused from call to call and
 // only grows; key lookups share one search hint across all lists.
@@ -48,19 +48,19 @@ struct iTGapProfile {
     // After BuildAlignInfos: the number of letters of each row (Letters not '-'), by row.
     std::vector<std::int32_t> RowLetters;
 
-    std::int32_t IndexOfGapKey(const iTGapInfo& Info, std::int32_t Key);
-    std::int32_t GapEntryFor(iTGapInfo& Info, std::int32_t Key);
-    std::int32_t GapsAt(const iTGapInfo& Info, std::int32_t Key);
-    std::int32_t AddGaps(iTGapInfo& Info, std::int32_t Key, std::int32_t N);
-    void GapInfoOf(const TSequence& Sequence, iTGapInfo& Info);
+    std::int32_t IndexOfGapKey(const iTGapInfo& info, std::int32_t key);
+    std::int32_t GapEntryFor(iTGapInfo& info, std::int32_t key);
+    std::int32_t GapsAt(const iTGapInfo& info, std::int32_t key);
+    std::int32_t AddGaps(iTGapInfo& info, std::int32_t key, std::int32_t n);
+    void GapInfoOf(const TSequence& sequence, iTGapInfo& info);
     // GapInfoOf, returning the row's number of letters.
-    std::int32_t CountedGapInfoOf(const TSequence& Sequence, iTGapInfo& Info);
+    std::int32_t CountedGapInfoOf(const TSequence& sequence, iTGapInfo& info);
 
-    void ResetAlignInfos(std::int32_t N);
-    void SortAlignInfos(bool Both);
-    // One pairing per row other than the anchor row Row; fails in Rows for a bad Row
+    void ResetAlignInfos(std::int32_t n);
+    void SortAlignInfos(bool both);
+    // One pairing per row other than the anchor row; fails in Rows for a bad row
     // before any pairing is built.
-    void BuildAlignInfos(const TAlignment& Alignment, std::int32_t Row);
+    void BuildAlignInfos(const TAlignment& alignment, std::int32_t row);
 
 private:
     std::vector<TSequence::TGapRun> FRuns;  // scratch of GapInfoOf

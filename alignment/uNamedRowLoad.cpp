@@ -9,15 +9,15 @@ namespace {
 
 class TNamedRowFilter : public iTRecordFilter {
 public:
-    explicit TNamedRowFilter(const std::function<bool(const std::string&)>& Wanted) : FWanted(Wanted) {}
+    explicit TNamedRowFilter(const std::function<bool(const std::string&)>& wanted) : FWanted(wanted) {}
 
-    bool Keep(const std::string& Name, const char* Letters, std::size_t Length) override
+    bool Keep(const std::string& name, const char* letters, std::size_t length) override
     {
-        if (FHasLetter.size() < Length) FHasLetter.resize(Length, 0);
+        if (FHasLetter.size() < length) FHasLetter.resize(length, 0);
         // Branch-free, so the compiler does the whole record a vector at a time.
         unsigned char* has = FHasLetter.data();
-        for (std::size_t i = 0; i < Length; ++i) has[i] |= static_cast<unsigned char>(Letters[i] != '-');
-        return FWanted(Name);
+        for (std::size_t i = 0; i < length; ++i) has[i] |= static_cast<unsigned char>(letters[i] != '-');
+        return FWanted(name);
     }
 
     // Per column of the widest record: 1 where some record has a letter.
@@ -30,11 +30,11 @@ private:
 
 }  // namespace
 
-void LoadNamedRows(TAlignment& Alignment, const std::string& FileName, const TAlignmentReadOptions& Options,
-                   const std::function<bool(const std::string& Name)>& Wanted)
+void LoadNamedRows(TAlignment& alignment, const std::string& fileName, const TAlignmentReadOptions& options,
+                   const std::function<bool(const std::string& name)>& wanted)
 {
-    TNamedRowFilter filter(Wanted);
-    LoadAlignmentFile(Alignment, FileName, Options, &filter);
+    TNamedRowFilter filter(wanted);
+    LoadAlignmentFile(alignment, fileName, options, &filter);
 
     // The gap columns of the whole alignment, as RemoveGapColumns finds them.
     const std::vector<unsigned char>& has = filter.HasLetter();
@@ -42,10 +42,10 @@ void LoadNamedRows(TAlignment& Alignment, const std::string& FileName, const TAl
     for (std::size_t p = 0; p < has.size(); ++p)
         if (!has[p]) gapColumns.push_back(static_cast<std::int32_t>(p));
     if (!gapColumns.empty())
-        for (std::int32_t r = 0; r < Alignment.Count(); ++r) Alignment.Rows(r).DeletePositions(gapColumns);
+        for (std::int32_t r = 0; r < alignment.Count(); ++r) alignment.Rows(r).DeletePositions(gapColumns);
 
     auto ruler = std::make_unique<TSequence>();
     const std::string dots(has.size() - gapColumns.size(), '.');
     ruler->AddLetters(dots.data(), dots.size(), 0);
-    Alignment.AddRow(std::move(ruler));
+    alignment.AddRow(std::move(ruler));
 }

@@ -10,10 +10,10 @@
 
 #include "alignment/uSequences.h"
 
-// Loads the alignment file into Alignment (which must be empty) as LoadFromFile followed by
-// RemoveGapColumns and the column ruler would, except that only the rows whose name Wanted
+// Loads the alignment file into alignment (which must be empty) as LoadFromFile followed by
+// RemoveGapColumns and the column ruler would, except that only the rows whose name wanted
 // accepts are kept (in file order). The ruler is the last row: one '.' per column of the
 // whole alignment, numbered from 0, without a name; so Width() is the whole alignment's and a
 // later RemoveGapColumns changes nothing. Raises where LoadFromFile raises.
-void LoadNamedRows(TAlignment& Alignment, const std::string& FileName, const TAlignmentReadOptions& Options,
-                   const std::function<bool(const std::string& Name)>& Wanted);
+void LoadNamedRows(TAlignment& alignment, const std::string& fileName, const TAlignmentReadOptions& options,
+                   const std::function<bool(const std::string& name)>& wanted);

@@ -8,33 +8,33 @@
 
 namespace {
 
-// Ties go to Left, then Up, then the third candidate.
-inline void StoreBest(std::int32_t Third, std::int32_t Up, std::int32_t Left, std::uint8_t ThirdMove,
-                      std::int32_t& Score, std::uint8_t& Move)
+// Ties go to left, then up, then the third candidate.
+inline void StoreBest(std::int32_t third, std::int32_t up, std::int32_t left, std::uint8_t thirdMove,
+                      std::int32_t& score, std::uint8_t& move)
 {
-    if (Left >= Third && Left >= Up) {
-        Score = Left;
-        Move = MoveLeft;
-    } else if (Up >= Third && Up >= Left) {
-        Score = Up;
-        Move = MoveUp;
+    if (left >= third && left >= up) {
+        score = left;
+        move = MoveLeft;
+    } else if (up >= third && up >= left) {
+        score = up;
+        move = MoveUp;
     } else {
-        Score = Third;
-        Move = ThirdMove;
+        score = third;
+        move = thirdMove;
     }
 }
 
 template <typename T>
-void GrowTo(std::vector<T>& V, std::int64_t N)
+void GrowTo(std::vector<T>& v, std::int64_t n)
 {
-    if (static_cast<std::int64_t>(V.size()) < N) V.resize(static_cast<std::size_t>(N));
+    if (static_cast<std::int64_t>(v.size()) < n) v.resize(static_cast<std::size_t>(n));
 }
 
 constexpr std::int32_t PlainHeight = 32;  // FillStripPlain writes its moves as a 32-row strip
 
-std::int32_t HeightOf(iTDpKernel K)
+std::int32_t HeightOf(iTDpKernel k)
 {
-    switch (K) {
+    switch (k) {
         case iTDpKernel::Sse2:
             return 8;
         case iTDpKernel::Avx2Short:
@@ -44,9 +44,9 @@ std::int32_t HeightOf(iTDpKernel K)
     }
 }
 
-iTStripKernel KernelOf(iTDpKernel K)
+iTStripKernel KernelOf(iTDpKernel k)
 {
-    switch (K) {
+    switch (k) {
         case iTDpKernel::Sse2:
             return FillStripSse2;
         case iTDpKernel::Avx2Short:
@@ -58,9 +58,9 @@ iTStripKernel KernelOf(iTDpKernel K)
     }
 }
 
-bool IsShort(iTDpKernel K)
+bool IsShort(iTDpKernel k)
 {
-    return K == iTDpKernel::Avx2Short || K == iTDpKernel::Avx512Short;
+    return k == iTDpKernel::Avx2Short || k == iTDpKernel::Avx512Short;
 }
 
 // The kernel that fills any scoring: the 32-bit one, or the plain one where it is missing.
@@ -71,9 +71,9 @@ iTDpKernel WideKernel()
 
 }  // namespace
 
-bool DpKernelAvailable(iTDpKernel Kernel)
+bool DpKernelAvailable(iTDpKernel kernel)
 {
-    switch (Kernel) {
+    switch (kernel) {
         case iTDpKernel::Auto:
         case iTDpKernel::Plain:
             return true;
@@ -94,137 +94,137 @@ bool DpKernelAvailable(iTDpKernel Kernel)
     }
 }
 
-bool ShortScoresSafe(const TScoringSystem& Scoring, std::int32_t M, std::int32_t N)
+bool ShortScoresSafe(const TScoringSystem& scoring, std::int32_t m, std::int32_t n)
 {
-    std::int64_t Largest = 0;
-    for (const std::int32_t Value : {Scoring.GapExists, Scoring.GapExtend, Scoring.FlangGapExists,
-                                     Scoring.FlangGapExtend, Scoring.Equal, Scoring.NotEqual})
-        Largest = std::max(Largest, Value < 0 ? -std::int64_t{Value} : std::int64_t{Value});
-    // A score is a border value plus at most two terms per step of its path (M + N steps), so
-    // it stays within 3 (M + N + 1) Largest; far from the border gap layer and from wrapping.
-    return Largest <= ShortMaxValue && 4 * (std::int64_t{M} + N + 2) * Largest < (std::int64_t{1} << 29);
+    std::int64_t largest = 0;
+    for (const std::int32_t value : {scoring.GapExists, scoring.GapExtend, scoring.FlangGapExists,
+                                     scoring.FlangGapExtend, scoring.Equal, scoring.NotEqual})
+        largest = std::max(largest, value < 0 ? -std::int64_t{value} : std::int64_t{value});
+    // A score is a border value plus at most two terms per step of its path (m + n steps), so
+    // it stays within 3 (m + n + 1) largest; far from the border gap layer and from wrapping.
+    return largest <= ShortMaxValue && 4 * (std::int64_t{m} + n + 2) * largest < (std::int64_t{1} << 29);
 }
 
 // The definition of a strip, straight from the recurrences, one cell after the other; every
 // other kernel must match it bit for bit (tests/alignment/aligner_pairwise_test.cpp).
-//   Up   = gap(i - 1, j) - GapExtend      Left = gap(i, j - 1) - GapExtend
-//   main(i, j) = best of Left, Up, main(i - 1, j - 1) + pair score of A[i] and B[j]
-//   gap(i, j)  = best of Left, Up, main(i, j) - GapExists
-// with ties to Left, then Up; sums wrap in 32 bits. Column 0 holds the end-gap scores.
-bool FillStripPlain(const iTStripJob& J)
+//   up   = gap(i - 1, j) - GapExtend      left = gap(i, j - 1) - GapExtend
+//   main(i, j) = best of left, up, main(i - 1, j - 1) + pair score of A[i] and B[j]
+//   gap(i, j)  = best of left, up, main(i, j) - GapExists
+// with ties to left, then up; sums wrap in 32 bits. Column 0 holds the end-gap scores.
+bool FillStripPlain(const iTStripJob& j)
 {
-    const std::int32_t Cols = J.Cols;
-    const std::int32_t BorderGap = WrapSub(MinusInfinity, J.GE);
-    std::vector<std::int32_t> AboveMain(J.InMain, J.InMain + Cols);
-    std::vector<std::int32_t> AboveGap(J.InGapExt, J.InGapExt + Cols);
-    std::vector<std::int32_t> Main(static_cast<std::size_t>(Cols));
-    std::vector<std::int32_t> Gap(static_cast<std::size_t>(Cols));  // minus GapExtend
-    if (J.Moves) std::fill_n(J.Moves, 3 * static_cast<std::size_t>(Cols + PlainHeight - 2), 0u);
-    for (std::int32_t k = 0; k < J.Active; ++k) {
-        const std::int32_t r = J.FirstRow + k;
-        Main[0] = BorderMain(J, r);
-        Gap[0] = BorderGap;
-        for (std::int32_t j = 1; j < Cols; ++j) {
-            const std::int32_t Up = AboveGap[static_cast<std::size_t>(j)];
-            const std::int32_t Left = Gap[static_cast<std::size_t>(j - 1)];
-            const std::int32_t Pair = J.A[r] == J.B[j] ? J.EQ : J.NE;
-            std::int32_t MainScore, GapScore;
-            std::uint8_t MainMove, GapMove;
-            StoreBest(WrapAdd(Pair, AboveMain[static_cast<std::size_t>(j - 1)]), Up, Left, MoveDiagonal,
-                      MainScore, MainMove);
-            StoreBest(WrapSub(MainScore, J.GX), Up, Left, MoveOpen, GapScore, GapMove);
-            Main[static_cast<std::size_t>(j)] = MainScore;
-            Gap[static_cast<std::size_t>(j)] = WrapSub(GapScore, J.GE);
-            if (J.Moves) {
-                std::uint32_t* Words = J.Moves + 3 * static_cast<std::size_t>(j + k - 1);
-                Words[0] |= std::uint32_t{Left >= Up} << k;
-                Words[1] |= std::uint32_t{MainMove != MoveDiagonal} << k;
-                Words[2] |= std::uint32_t{GapMove != MoveOpen} << k;
+    const std::int32_t cols = j.Cols;
+    const std::int32_t borderGap = WrapSub(MinusInfinity, j.GE);
+    std::vector<std::int32_t> aboveMain(j.InMain, j.InMain + cols);
+    std::vector<std::int32_t> aboveGap(j.InGapExt, j.InGapExt + cols);
+    std::vector<std::int32_t> main(static_cast<std::size_t>(cols));
+    std::vector<std::int32_t> gap(static_cast<std::size_t>(cols));  // minus GapExtend
+    if (j.Moves) std::fill_n(j.Moves, 3 * static_cast<std::size_t>(cols + PlainHeight - 2), 0u);
+    for (std::int32_t k = 0; k < j.Active; ++k) {
+        const std::int32_t r = j.FirstRow + k;
+        main[0] = BorderMain(j, r);
+        gap[0] = borderGap;
+        for (std::int32_t col = 1; col < cols; ++col) {
+            const std::int32_t up = aboveGap[static_cast<std::size_t>(col)];
+            const std::int32_t left = gap[static_cast<std::size_t>(col - 1)];
+            const std::int32_t pair = j.A[r] == j.B[col] ? j.EQ : j.NE;
+            std::int32_t mainScore, gapScore;
+            std::uint8_t mainMove, gapMove;
+            StoreBest(WrapAdd(pair, aboveMain[static_cast<std::size_t>(col - 1)]), up, left, MoveDiagonal,
+                      mainScore, mainMove);
+            StoreBest(WrapSub(mainScore, j.GX), up, left, MoveOpen, gapScore, gapMove);
+            main[static_cast<std::size_t>(col)] = mainScore;
+            gap[static_cast<std::size_t>(col)] = WrapSub(gapScore, j.GE);
+            if (j.Moves) {
+                std::uint32_t* words = j.Moves + 3 * static_cast<std::size_t>(col + k - 1);
+                words[0] |= std::uint32_t{left >= up} << k;
+                words[1] |= std::uint32_t{mainMove != MoveDiagonal} << k;
+                words[2] |= std::uint32_t{gapMove != MoveOpen} << k;
             }
         }
-        J.EndDiag[k] = AboveMain[static_cast<std::size_t>(Cols - 1)];
-        J.EndGapExt[k] = Gap[static_cast<std::size_t>(Cols - 1)];
-        AboveMain.swap(Main);
-        AboveGap.swap(Gap);
+        j.EndDiag[k] = aboveMain[static_cast<std::size_t>(cols - 1)];
+        j.EndGapExt[k] = gap[static_cast<std::size_t>(cols - 1)];
+        aboveMain.swap(main);
+        aboveGap.swap(gap);
     }
-    std::copy(AboveMain.begin(), AboveMain.end(), J.OutMain);
-    std::copy(AboveGap.begin(), AboveGap.end(), J.OutGapExt);
+    std::copy(aboveMain.begin(), aboveMain.end(), j.OutMain);
+    std::copy(aboveGap.begin(), aboveGap.end(), j.OutGapExt);
     return true;
 }
 
 iTAlignerState& AlignerState()
 {
-    static iTAlignerState State;
-    return State;
+    static iTAlignerState state;
+    return state;
 }
 
-std::size_t iTNWMatrix::WordsFor(std::int32_t R, std::int32_t C, std::int32_t H)
+std::size_t iTNWMatrix::WordsFor(std::int32_t r, std::int32_t c, std::int32_t h)
 {
-    const std::size_t InnerRows = R > 2 ? static_cast<std::size_t>(R - 2) : 0;
-    const std::size_t Strips = (InnerRows + static_cast<std::size_t>(H) - 1) / static_cast<std::size_t>(H);
-    return Strips * 3 * static_cast<std::size_t>(C + H - 3);
+    const std::size_t innerRows = r > 2 ? static_cast<std::size_t>(r - 2) : 0;
+    const std::size_t strips = (innerRows + static_cast<std::size_t>(h) - 1) / static_cast<std::size_t>(h);
+    return strips * 3 * static_cast<std::size_t>(c + h - 3);
 }
 
-void iTAlignerState::SizeNWMatrix(std::int32_t R, std::int32_t C, std::int32_t H)
+void iTAlignerState::SizeNWMatrix(std::int32_t r, std::int32_t c, std::int32_t h)
 {
-    const std::size_t Words = iTNWMatrix::WordsFor(R, C, H);
-    if (NWMatrix.Rows < R || NWMatrix.Cols < C || NWMatrix.MovesWords < Words) {
+    const std::size_t words = iTNWMatrix::WordsFor(r, c, h);
+    if (NWMatrix.Rows < r || NWMatrix.Cols < c || NWMatrix.MovesWords < words) {
         NWMatrix.Moves.reset();
         NWMatrix.MovesWords = 0;
         NWMatrix.Rows = 0;
         NWMatrix.Cols = 0;
-        NWMatrix.Moves = std::make_unique_for_overwrite<std::uint32_t[]>(Words);
+        NWMatrix.Moves = std::make_unique_for_overwrite<std::uint32_t[]>(words);
         // A big matrix is megabytes written once: fault it in large pages.
-        AdviseHugePages(NWMatrix.Moves.get(), Words * sizeof(std::uint32_t));
-        NWMatrix.MovesWords = Words;
-        NWMatrix.Rows = R;
-        NWMatrix.Cols = C;
+        AdviseHugePages(NWMatrix.Moves.get(), words * sizeof(std::uint32_t));
+        NWMatrix.MovesWords = words;
+        NWMatrix.Rows = r;
+        NWMatrix.Cols = c;
     }
 }
 
 std::size_t iTAlignerState::MatrixBytes() const
 {
-    const iTNWMatrix& X = NWMatrix;
-    std::size_t Bytes = X.MovesWords * 4 + X.SavedWords * 4 + X.BReversed32.capacity() * 4 +
-                        X.BReversed16.capacity() * 2 + X.EndColumn.capacity() * 4 + X.EndRow.capacity() * 4 +
-                        X.EndColumnMoves.capacity() + X.EndRowMoves.capacity();
-    for (int I = 0; I < 2; ++I) Bytes += (X.RowMain[I].capacity() + X.RowGapExt[I].capacity()) * 4;
-    return Bytes;
+    const iTNWMatrix& x = NWMatrix;
+    std::size_t bytes = x.MovesWords * 4 + x.SavedWords * 4 + x.BReversed32.capacity() * 4 +
+                        x.BReversed16.capacity() * 2 + x.EndColumn.capacity() * 4 + x.EndRow.capacity() * 4 +
+                        x.EndColumnMoves.capacity() + x.EndRowMoves.capacity();
+    for (int i = 0; i < 2; ++i) bytes += (x.RowMain[i].capacity() + x.RowGapExt[i].capacity()) * 4;
+    return bytes;
 }
 
-void iTAlignerState::AlignTexts(const TScoringSystem& Scoring, const std::string& TextA,
-                                const std::string& TextB)
+void iTAlignerState::AlignTexts(const TScoringSystem& scoring, const std::string& textA,
+                                const std::string& textB)
 {
-    if (TextA.empty() || TextB.empty())
+    if (textA.empty() || textB.empty())
         throw Exception("An empty sequence does not allowed in the alignment");
-    Scores = Scoring;
+    Scores = scoring;
     if (static_cast<std::int32_t>(AlignInfos.size()) <= AlignInfoCount)
         AlignInfos.resize(static_cast<std::size_t>(AlignInfoCount) + 1);
-    FTextA = &TextA;
-    FTextB = &TextB;
-    const auto m = static_cast<std::int32_t>(TextA.size());
-    const auto n = static_cast<std::int32_t>(TextB.size());
+    FTextA = &textA;
+    FTextB = &textB;
+    const auto m = static_cast<std::int32_t>(textA.size());
+    const auto n = static_cast<std::int32_t>(textB.size());
 
-    iTDpKernel K = DpKernelAvailable(Kernel) ? Kernel : iTDpKernel::Auto;
-    const bool Short = ShortScoresSafe(Scores, m, n);
-    if (K == iTDpKernel::Auto)
-        K = !Short                                       ? WideKernel()
+    iTDpKernel k = DpKernelAvailable(Kernel) ? Kernel : iTDpKernel::Auto;
+    const bool shortSafe = ShortScoresSafe(Scores, m, n);
+    if (k == iTDpKernel::Auto)
+        k = !shortSafe                                   ? WideKernel()
             : DpKernelAvailable(iTDpKernel::Avx512Short) ? iTDpKernel::Avx512Short
             : DpKernelAvailable(iTDpKernel::Avx2Short)   ? iTDpKernel::Avx2Short
                                                          : WideKernel();
-    else if (IsShort(K) && !Short)
-        K = WideKernel();
+    else if (IsShort(k) && !shortSafe)
+        k = WideKernel();
     // Rows of a band: a multiple of every kernel's height, so a band's top row ends a strip.
-    auto BandFor = [&](iTDpKernel Kind) -> std::int32_t {
+    auto bandFor = [&](iTDpKernel kind) -> std::int32_t {
         if (BandRows > 0) return (BandRows + 31) / 32 * 32;
-        const std::size_t Bytes = iTNWMatrix::WordsFor(m + 1, n + 1, HeightOf(Kind)) * 4;
-        return Bytes > FullMovesBytes ? DefaultBandRows : 0;
+        const std::size_t bytes = iTNWMatrix::WordsFor(m + 1, n + 1, HeightOf(kind)) * 4;
+        return bytes > FullMovesBytes ? DefaultBandRows : 0;
     };
     InitNWMatrix();
-    if (!FillNWMatrix(K, BandFor(K))) {
-        K = WideKernel();
+    if (!FillNWMatrix(k, bandFor(k))) {
+        k = WideKernel();
         InitNWMatrix();
-        FillNWMatrix(K, BandFor(K));
+        FillNWMatrix(k, bandFor(k));
     }
     FillNWMatrixEnds();
     TraceBack();
@@ -235,203 +235,203 @@ void iTAlignerState::AlignTexts(const TScoringSystem& Scoring, const std::string
 
 void iTAlignerState::InitNWMatrix()
 {
-    const std::string& A = *FTextA;
-    const std::string& B = *FTextB;
-    const auto m = static_cast<std::int32_t>(A.size());
-    const auto n = static_cast<std::int32_t>(B.size());
-    for (int I = 0; I < 2; ++I) {
-        GrowTo(NWMatrix.RowMain[I], n);
-        GrowTo(NWMatrix.RowGapExt[I], n);
+    const std::string& a = *FTextA;
+    const std::string& b = *FTextB;
+    const auto m = static_cast<std::int32_t>(a.size());
+    const auto n = static_cast<std::int32_t>(b.size());
+    for (int i = 0; i < 2; ++i) {
+        GrowTo(NWMatrix.RowMain[i], n);
+        GrowTo(NWMatrix.RowGapExt[i], n);
     }
     GrowTo(NWMatrix.EndColumn, m + 1);
     GrowTo(NWMatrix.EndRow, n + 1);
     GrowTo(NWMatrix.EndColumnMoves, m + 1);
     GrowTo(NWMatrix.EndRowMoves, n + 1);
 
-    const std::int32_t FX = Scores.FlangGapExists;
-    const std::int32_t FE = Scores.FlangGapExtend;
-    const std::int32_t BorderGap = WrapSub(MinusInfinity, Scores.GapExtend);
-    std::int32_t* Main = NWMatrix.RowMain[0].data();
-    std::int32_t* GapExt = NWMatrix.RowGapExt[0].data();
-    Main[0] = PairScore(A[0], B[0]);
-    GapExt[0] = BorderGap;
+    const std::int32_t fx = Scores.FlangGapExists;
+    const std::int32_t fe = Scores.FlangGapExtend;
+    const std::int32_t borderGap = WrapSub(MinusInfinity, Scores.GapExtend);
+    std::int32_t* main = NWMatrix.RowMain[0].data();
+    std::int32_t* gapExt = NWMatrix.RowGapExt[0].data();
+    main[0] = PairScore(a[0], b[0]);
+    gapExt[0] = borderGap;
     for (std::int32_t j = 1; j < n; ++j) {
-        Main[j] = WrapSub(PairScore(A[0], B[j]), EndGapCost(FX, FE, j));
-        GapExt[j] = BorderGap;
+        main[j] = WrapSub(PairScore(a[0], b[j]), EndGapCost(fx, fe, j));
+        gapExt[j] = borderGap;
     }
     // The column border of rows 1 .. m - 1 is set by the kernels.
-    NWMatrix.EndRow[0] = WrapSub(0, EndGapCost(FX, FE, n));     // A wholly in front of B
-    NWMatrix.EndColumn[0] = WrapSub(0, EndGapCost(FX, FE, m));  // B wholly in front of A
+    NWMatrix.EndRow[0] = WrapSub(0, EndGapCost(fx, fe, n));     // A wholly in front of B
+    NWMatrix.EndColumn[0] = WrapSub(0, EndGapCost(fx, fe, m));  // B wholly in front of A
 
     // TextB backwards, padded on both sides, so that the letters the lanes of one step
     // face (B[t], B[t - 1], ...) lie side by side.
-    const std::int64_t Padded = n + 2 * MaxStripHeight + 1;
-    GrowTo(NWMatrix.BReversed32, Padded);
-    GrowTo(NWMatrix.BReversed16, Padded);
-    std::fill_n(NWMatrix.BReversed32.begin(), Padded, -2);
-    std::fill_n(NWMatrix.BReversed16.begin(), Padded, std::int16_t{-2});
+    const std::int64_t padded = n + 2 * MaxStripHeight + 1;
+    GrowTo(NWMatrix.BReversed32, padded);
+    GrowTo(NWMatrix.BReversed16, padded);
+    std::fill_n(NWMatrix.BReversed32.begin(), padded, -2);
+    std::fill_n(NWMatrix.BReversed16.begin(), padded, std::int16_t{-2});
     for (std::int32_t j = 0; j < n; ++j) {
-        const auto Letter = static_cast<unsigned char>(B[static_cast<std::size_t>(j)]);
-        NWMatrix.BReversed32[static_cast<std::size_t>(n - 1 - j + MaxStripHeight)] = Letter;
-        NWMatrix.BReversed16[static_cast<std::size_t>(n - 1 - j + MaxStripHeight)] = Letter;
+        const auto letter = static_cast<unsigned char>(b[static_cast<std::size_t>(j)]);
+        NWMatrix.BReversed32[static_cast<std::size_t>(n - 1 - j + MaxStripHeight)] = letter;
+        NWMatrix.BReversed16[static_cast<std::size_t>(n - 1 - j + MaxStripHeight)] = letter;
     }
 }
 
 // Fills inner rows From .. To - 1, columns up to Cols - 1, from the row above From, strip by
 // strip; the last row filled ends in RowMain[FLast]. StoreMoves keeps the moves (from the start
-// of the storage), EndColumn fills the end column, SaveEvery > 0 saves the row above every
+// of the storage), EndColumn fills the end column, saveEvery > 0 saves the row above every
 // SaveEvery-th row (counted from row 1).
-bool iTAlignerState::FillRows(iTDpKernel K, std::int32_t From, std::int32_t To, std::int32_t Cols,
-                              const std::int32_t* InMain, const std::int32_t* InGapExt, bool StoreMoves,
-                              bool EndColumn, std::int32_t SaveEvery)
+bool iTAlignerState::FillRows(iTDpKernel k, std::int32_t from, std::int32_t to, std::int32_t cols,
+                              const std::int32_t* inMain, const std::int32_t* inGapExt, bool storeMoves,
+                              bool endColumn, std::int32_t saveEvery)
 {
-    const std::string& A = *FTextA;
-    const auto m = static_cast<std::int32_t>(A.size());
+    const std::string& a = *FTextA;
+    const auto m = static_cast<std::int32_t>(a.size());
     const auto n = static_cast<std::int32_t>(FTextB->size());
-    const std::int32_t H = HeightOf(K);
-    const iTStripKernel Fill = KernelOf(K);
-    const std::size_t StripWords = 3 * static_cast<std::size_t>(Cols + H - 2);
-    const std::int32_t FX = Scores.FlangGapExists;
-    const std::int32_t FE = Scores.FlangGapExtend;
-    std::int32_t EndDiag[MaxStripHeight];
-    std::int32_t EndGapExt[MaxStripHeight];
+    const std::int32_t h = HeightOf(k);
+    const iTStripKernel fill = KernelOf(k);
+    const std::size_t stripWords = 3 * static_cast<std::size_t>(cols + h - 2);
+    const std::int32_t fx = Scores.FlangGapExists;
+    const std::int32_t fe = Scores.FlangGapExtend;
+    std::int32_t endDiag[MaxStripHeight];
+    std::int32_t endGapExt[MaxStripHeight];
 
-    iTStripJob J;
-    J.A = reinterpret_cast<const unsigned char*>(A.data());
-    J.B = reinterpret_cast<const unsigned char*>(FTextB->data());
-    J.BReversed = IsShort(K) ? static_cast<const void*>(NWMatrix.BReversed16.data())
+    iTStripJob j;
+    j.A = reinterpret_cast<const unsigned char*>(a.data());
+    j.B = reinterpret_cast<const unsigned char*>(FTextB->data());
+    j.BReversed = IsShort(k) ? static_cast<const void*>(NWMatrix.BReversed16.data())
                              : static_cast<const void*>(NWMatrix.BReversed32.data());
-    J.N = n;
-    J.Cols = Cols;
-    J.GX = Scores.GapExists;
-    J.GE = Scores.GapExtend;
-    J.FX = FX;
-    J.FE = FE;
-    J.EQ = Scores.Equal;
-    J.NE = Scores.NotEqual;
-    J.EndDiag = EndDiag;
-    J.EndGapExt = EndGapExt;
-    FLast = InMain == NWMatrix.RowMain[0].data() ? 0 : 1;
-    for (std::int32_t i = From; i < To; i += H) {
-        if (SaveEvery > 0 && (i - 1) % SaveEvery == 0) {
-            std::int32_t* Saved =
-                NWMatrix.Saved.get() + static_cast<std::size_t>((i - 1) / SaveEvery) * 2 * n;
-            std::copy_n(InMain, n, Saved);
-            std::copy_n(InGapExt, n, Saved + n);
+    j.N = n;
+    j.Cols = cols;
+    j.GX = Scores.GapExists;
+    j.GE = Scores.GapExtend;
+    j.FX = fx;
+    j.FE = fe;
+    j.EQ = Scores.Equal;
+    j.NE = Scores.NotEqual;
+    j.EndDiag = endDiag;
+    j.EndGapExt = endGapExt;
+    FLast = inMain == NWMatrix.RowMain[0].data() ? 0 : 1;
+    for (std::int32_t i = from; i < to; i += h) {
+        if (saveEvery > 0 && (i - 1) % saveEvery == 0) {
+            std::int32_t* saved =
+                NWMatrix.Saved.get() + static_cast<std::size_t>((i - 1) / saveEvery) * 2 * n;
+            std::copy_n(inMain, n, saved);
+            std::copy_n(inGapExt, n, saved + n);
         }
-        const int Next = FLast ^ 1;
-        J.FirstRow = i;
-        J.Active = std::min(H, To - i);
-        J.InMain = InMain;
-        J.InGapExt = InGapExt;
-        J.OutMain = NWMatrix.RowMain[Next].data();
-        J.OutGapExt = NWMatrix.RowGapExt[Next].data();
-        J.Moves = StoreMoves ? NWMatrix.Moves.get() + static_cast<std::size_t>((i - From) / H) * StripWords
+        const int next = FLast ^ 1;
+        j.FirstRow = i;
+        j.Active = std::min(h, to - i);
+        j.InMain = inMain;
+        j.InGapExt = inGapExt;
+        j.OutMain = NWMatrix.RowMain[next].data();
+        j.OutGapExt = NWMatrix.RowGapExt[next].data();
+        j.Moves = storeMoves ? NWMatrix.Moves.get() + static_cast<std::size_t>((i - from) / h) * stripWords
                              : nullptr;
-        if (!Fill(J)) return false;
-        FLast = Next;
-        InMain = J.OutMain;
-        InGapExt = J.OutGapExt;
+        if (!fill(j)) return false;
+        FLast = next;
+        inMain = j.OutMain;
+        inGapExt = j.OutGapExt;
         // End column: A[r] against B's end marker, or B's end marker against a gap.
-        if (EndColumn)
-            for (std::int32_t k = 0; k < J.Active; ++k) {
-                const std::int32_t r = i + k;
-                const std::int32_t F = EndGapCost(FX, FE, m - 1 - r);
-                StoreBest(WrapSub(WrapAdd(PairScore(A[static_cast<std::size_t>(r)], '\0'), EndDiag[k]), F),
-                          Impossible, WrapSub(EndGapExt[k], F), MoveDiagonal, NWMatrix.EndColumn[r],
+        if (endColumn)
+            for (std::int32_t lane = 0; lane < j.Active; ++lane) {
+                const std::int32_t r = i + lane;
+                const std::int32_t f = EndGapCost(fx, fe, m - 1 - r);
+                StoreBest(WrapSub(WrapAdd(PairScore(a[static_cast<std::size_t>(r)], '\0'), endDiag[lane]), f),
+                          Impossible, WrapSub(endGapExt[lane], f), MoveDiagonal, NWMatrix.EndColumn[r],
                           NWMatrix.EndColumnMoves[r]);
             }
     }
     return true;
 }
 
-// The whole matrix but its end row, keeping the moves (Band 0) or the top rows of the bands.
-bool iTAlignerState::FillNWMatrix(iTDpKernel K, std::int32_t Band)
+// The whole matrix but its end row, keeping the moves (band 0) or the top rows of the bands.
+bool iTAlignerState::FillNWMatrix(iTDpKernel k, std::int32_t band)
 {
     const auto m = static_cast<std::int32_t>(FTextA->size());
     const auto n = static_cast<std::int32_t>(FTextB->size());
-    UsedKernel = K;
-    UsedBandRows = Band;
+    UsedKernel = k;
+    UsedBandRows = band;
     FBand = iTBand{};
-    if (Band == 0) {
-        SizeNWMatrix(m + 1, n + 1, HeightOf(K));
-        FBand = iTBand{1, m, n, HeightOf(K)};
+    if (band == 0) {
+        SizeNWMatrix(m + 1, n + 1, HeightOf(k));
+        FBand = iTBand{1, m, n, HeightOf(k)};
     } else {
-        const std::size_t Words =
-            static_cast<std::size_t>((m - 2) / Band + 1) * 2 * static_cast<std::size_t>(n);
-        if (NWMatrix.SavedWords < Words) {
+        const std::size_t words =
+            static_cast<std::size_t>((m - 2) / band + 1) * 2 * static_cast<std::size_t>(n);
+        if (NWMatrix.SavedWords < words) {
             NWMatrix.Saved.reset();
             NWMatrix.SavedWords = 0;
-            NWMatrix.Saved = std::make_unique_for_overwrite<std::int32_t[]>(Words);
-            AdviseHugePages(NWMatrix.Saved.get(), Words * sizeof(std::int32_t));
-            NWMatrix.SavedWords = Words;
+            NWMatrix.Saved = std::make_unique_for_overwrite<std::int32_t[]>(words);
+            AdviseHugePages(NWMatrix.Saved.get(), words * sizeof(std::int32_t));
+            NWMatrix.SavedWords = words;
         }
     }
-    return FillRows(K, 1, m, n, NWMatrix.RowMain[0].data(), NWMatrix.RowGapExt[0].data(), Band == 0, true,
-                    Band);
+    return FillRows(k, 1, m, n, NWMatrix.RowMain[0].data(), NWMatrix.RowGapExt[0].data(), band == 0, true,
+                    band);
 }
 
 void iTAlignerState::FillNWMatrixEnds()
 {
-    const std::string& B = *FTextB;
-    const auto n = static_cast<std::int32_t>(B.size());
-    const std::int32_t FX = Scores.FlangGapExists;
-    const std::int32_t FE = Scores.FlangGapExtend;
-    const std::int32_t* Main = NWMatrix.RowMain[FLast].data();  // row m - 1 now
-    const std::int32_t* GapExt = NWMatrix.RowGapExt[FLast].data();
-    std::uint8_t* EndMoves = NWMatrix.EndRowMoves.data();
+    const std::string& b = *FTextB;
+    const auto n = static_cast<std::int32_t>(b.size());
+    const std::int32_t fx = Scores.FlangGapExists;
+    const std::int32_t fe = Scores.FlangGapExtend;
+    const std::int32_t* main = NWMatrix.RowMain[FLast].data();  // row m - 1 now
+    const std::int32_t* gapExt = NWMatrix.RowGapExt[FLast].data();
+    std::uint8_t* endMoves = NWMatrix.EndRowMoves.data();
     // The end column was filled with its rows; here the end row and the corner.
     for (std::int32_t j = 1; j < n; ++j) {
-        const std::int32_t F = EndGapCost(FX, FE, n - 1 - j);
-        StoreBest(WrapSub(WrapAdd(PairScore('\0', B[static_cast<std::size_t>(j)]), Main[j - 1]), F),
-                  WrapSub(GapExt[j], F), Impossible, MoveDiagonal, NWMatrix.EndRow[j], EndMoves[j]);
+        const std::int32_t f = EndGapCost(fx, fe, n - 1 - j);
+        StoreBest(WrapSub(WrapAdd(PairScore('\0', b[static_cast<std::size_t>(j)]), main[j - 1]), f),
+                  WrapSub(gapExt[j], f), Impossible, MoveDiagonal, NWMatrix.EndRow[j], endMoves[j]);
     }
     const auto m = static_cast<std::int32_t>(FTextA->size());
-    const std::int32_t Corner = WrapAdd(PairScore('\0', '\0'), Main[n - 1]);
-    NWMatrix.EndRow[n] = Corner;
-    NWMatrix.EndColumn[m] = Corner;
-    EndMoves[n] = MoveDiagonal;
+    const std::int32_t corner = WrapAdd(PairScore('\0', '\0'), main[n - 1]);
+    NWMatrix.EndRow[n] = corner;
+    NWMatrix.EndColumn[m] = corner;
+    endMoves[n] = MoveDiagonal;
 }
 
 // Refills the band of row A, rows from its top down to A and columns up to B, from its saved
 // top row; the 32-bit kernel takes over if a 16-bit one meets its limits.
-void iTAlignerState::LoadBand(std::int32_t A, std::int32_t B)
+void iTAlignerState::LoadBand(std::int32_t a, std::int32_t b)
 {
     const auto n = static_cast<std::int32_t>(FTextB->size());
-    const std::int32_t Band = UsedBandRows;
-    const std::int32_t Index = (A - 1) / Band;
-    const std::int32_t* Saved = NWMatrix.Saved.get() + static_cast<std::size_t>(Index) * 2 * n;
-    const std::int32_t From = 1 + Index * Band;
-    iTDpKernel K = UsedKernel;
-    SizeNWMatrix(Band + 2, n + 1, HeightOf(K));
-    if (!FillRows(K, From, A + 1, B + 1, Saved, Saved + n, true, false, 0)) {
-        K = WideKernel();
-        SizeNWMatrix(Band + 2, n + 1, HeightOf(K));
-        FillRows(K, From, A + 1, B + 1, Saved, Saved + n, true, false, 0);
+    const std::int32_t band = UsedBandRows;
+    const std::int32_t index = (a - 1) / band;
+    const std::int32_t* saved = NWMatrix.Saved.get() + static_cast<std::size_t>(index) * 2 * n;
+    const std::int32_t from = 1 + index * band;
+    iTDpKernel k = UsedKernel;
+    SizeNWMatrix(band + 2, n + 1, HeightOf(k));
+    if (!FillRows(k, from, a + 1, b + 1, saved, saved + n, true, false, 0)) {
+        k = WideKernel();
+        SizeNWMatrix(band + 2, n + 1, HeightOf(k));
+        FillRows(k, from, a + 1, b + 1, saved, saved + n, true, false, 0);
     }
-    FBand = iTBand{From, A + 1, B + 1, HeightOf(K)};
+    FBand = iTBand{from, a + 1, b + 1, HeightOf(k)};
 }
 
-std::uint8_t iTAlignerState::InnerMoves(std::int32_t I, std::int32_t J) const
+std::uint8_t iTAlignerState::InnerMoves(std::int32_t i, std::int32_t j) const
 {
-    const std::int32_t H = FBand.Height;
-    const std::int32_t Lane = (I - FBand.From) % H;
-    const std::uint32_t* Words =
+    const std::int32_t h = FBand.Height;
+    const std::int32_t lane = (i - FBand.From) % h;
+    const std::uint32_t* words =
         NWMatrix.Moves.get() +
-        static_cast<std::size_t>((I - FBand.From) / H) * 3 * static_cast<std::size_t>(FBand.Cols + H - 2) +
-        3 * static_cast<std::size_t>(J + Lane - 1);
-    const int Bit = Lane * (32 / H);
-    return DecodeMoves((Words[0] >> Bit) & 1, (Words[1] >> Bit) & 1, (Words[2] >> Bit) & 1);
+        static_cast<std::size_t>((i - FBand.From) / h) * 3 * static_cast<std::size_t>(FBand.Cols + h - 2) +
+        3 * static_cast<std::size_t>(j + lane - 1);
+    const int bit = lane * (32 / h);
+    return DecodeMoves((words[0] >> bit) & 1, (words[1] >> bit) & 1, (words[2] >> bit) & 1);
 }
 
-std::uint8_t iTAlignerState::MovesAt(std::int32_t A, std::int32_t B)
+std::uint8_t iTAlignerState::MovesAt(std::int32_t a, std::int32_t b)
 {
     const auto m = static_cast<std::int32_t>(FTextA->size());
     const auto n = static_cast<std::int32_t>(FTextB->size());
-    if (A == m) return NWMatrix.EndRowMoves[static_cast<std::size_t>(B)];
-    if (B == n) return NWMatrix.EndColumnMoves[static_cast<std::size_t>(A)];
-    if (A < FBand.From || A >= FBand.To || B >= FBand.Cols) LoadBand(A, B);
-    return InnerMoves(A, B);
+    if (a == m) return NWMatrix.EndRowMoves[static_cast<std::size_t>(b)];
+    if (b == n) return NWMatrix.EndColumnMoves[static_cast<std::size_t>(a)];
+    if (a < FBand.From || a >= FBand.To || b >= FBand.Cols) LoadBand(a, b);
+    return InnerMoves(a, b);
 }
 
 void iTAlignerState::TraceBack()
@@ -440,37 +440,37 @@ void iTAlignerState::TraceBack()
     const auto n = static_cast<std::int32_t>(FTextB->size());
     std::int32_t a = m;
     std::int32_t b = n;
-    std::int32_t Best = NWMatrix.EndColumn[m];
+    std::int32_t best = NWMatrix.EndColumn[m];
     for (std::int32_t i = 0; i < m; ++i)
-        if (NWMatrix.EndColumn[i] > Best) {
-            Best = NWMatrix.EndColumn[i];
+        if (NWMatrix.EndColumn[i] > best) {
+            best = NWMatrix.EndColumn[i];
             a = i;
             b = n;
         }
     for (std::int32_t j = 0; j < n; ++j)
-        if (NWMatrix.EndRow[j] > Best) {
-            Best = NWMatrix.EndRow[j];
+        if (NWMatrix.EndRow[j] > best) {
+            best = NWMatrix.EndRow[j];
             a = m;
             b = j;
         }
 
-    iTGapInfo& E0 = AlignInfos[AlignInfoCount][0];
-    iTGapInfo& E1 = AlignInfos[AlignInfoCount][1];
-    AddGaps(E0, m, n - b);
-    AddGaps(E1, n, m - a);
+    iTGapInfo& e0 = AlignInfos[AlignInfoCount][0];
+    iTGapInfo& e1 = AlignInfos[AlignInfoCount][1];
+    AddGaps(e0, m, n - b);
+    AddGaps(e1, n, m - a);
     // A gap-layer state of the end row or column is never computed; its bits are 0 and it
     // reads as an up move (only reachable when an Impossible candidate won).
-    int Layer = 1;
+    int layer = 1;
     while (a > 0 && b > 0) {
-        const std::uint8_t Cell = MovesAt(a, b);
-        const std::uint8_t Move = Layer == 1 ? (Cell & 3) : ((Cell >> 2) & 3);
-        switch (Move) {
+        const std::uint8_t cell = MovesAt(a, b);
+        const std::uint8_t move = layer == 1 ? (cell & 3) : ((cell >> 2) & 3);
+        switch (move) {
             case MoveLeft:
-                AddGaps(E0, a + 1, 1);
+                AddGaps(e0, a + 1, 1);
                 --b;
                 break;
             case MoveUp:
-                AddGaps(E1, b + 1, 1);
+                AddGaps(e1, b + 1, 1);
                 --a;
                 break;
             case MoveDiagonal:
@@ -480,8 +480,8 @@ void iTAlignerState::TraceBack()
             default:  // open: only the layer changes
                 break;
         }
-        Layer = Move >> 1;
+        layer = move >> 1;
     }
-    AddGaps(E0, 0, b);
-    AddGaps(E1, 0, a);
+    AddGaps(e0, 0, b);
+    AddGaps(e1, 0, a);
 }

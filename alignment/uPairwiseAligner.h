@@ -19,10 +19,10 @@
 enum class iTDpKernel { Auto, Plain, Sse2, Avx2Short, Avx512Short };
 
 // Whether this build and this processor can run the kernel.
-bool DpKernelAvailable(iTDpKernel Kernel);
-// Whether the scoring keeps every 32-bit sum of the recurrences from wrapping for texts of M and
+bool DpKernelAvailable(iTDpKernel kernel);
+// Whether the scoring keeps every 32-bit sum of the recurrences from wrapping for texts of m and
 // N letters, with values small enough for the 16-bit kernels.
-bool ShortScoresSafe(const TScoringSystem& Scoring, std::int32_t M, std::int32_t N);
+bool ShortScoresSafe(const TScoringSystem& scoring, std::int32_t m, std::int32_t n);
 
 // The dynamic-programming matrix. Only the moves of the inner cells are kept (three bits a
 // cell, in the strip order of uPairwiseKernels.h), plus the end column and end row with their
@@ -45,8 +45,8 @@ struct iTNWMatrix {
     std::vector<std::int32_t> BReversed32;  // TextB backwards for the kernels' lanes
     std::vector<std::int16_t> BReversed16;
 
-    // Words of moves for the inner cells of a matrix of R rows and C columns, in strips of H rows.
-    static std::size_t WordsFor(std::int32_t R, std::int32_t C, std::int32_t H);
+    // Words of moves for the inner cells of a matrix of r rows and c columns, in strips of h rows.
+    static std::size_t WordsFor(std::int32_t r, std::int32_t c, std::int32_t h);
 };
 
 // The aligner's working state: gap lists, pairing table, scoring copy and matrix.
@@ -55,8 +55,8 @@ struct iTAlignerState : iTGapProfile {
     TScoringSystem Scores;
     iTNWMatrix NWMatrix;
     // Scratch of the merge, and each row's gaps as they were before the rows were packed
-    // (keyed by item index), to put the rows back when adding a sequence fails: row I's runs
-    // are SavedRuns[SavedStarts[I]] up to SavedRuns[SavedStarts[I + 1]].
+    // (keyed by item index), to put the rows back when adding a sequence fails: row i's runs
+    // are SavedRuns[SavedStarts[i]] up to SavedRuns[SavedStarts[i + 1]].
     std::vector<iTGapEntry> MergeScratch;
     std::vector<TSequence::TGapRun> SavedRuns;
     std::vector<std::size_t> SavedStarts;
@@ -66,12 +66,12 @@ struct iTAlignerState : iTGapProfile {
 
     // Appends the pairing of the two texts as pairing AlignInfoCount (0: TextA's gaps,
     // 1: TextB's gaps) and counts it. Fails when either text is empty.
-    void AlignTexts(const TScoringSystem& Scoring, const std::string& TextA, const std::string& TextB);
+    void AlignTexts(const TScoringSystem& scoring, const std::string& textA, const std::string& textB);
 
-    std::int32_t PairScore(char X, char Y) const { return X == Y ? Scores.Equal : Scores.NotEqual; }
-    // Makes the move storage hold an R x C matrix in strips of H rows; reallocates to exactly
+    std::int32_t PairScore(char x, char y) const { return x == y ? Scores.Equal : Scores.NotEqual; }
+    // Makes the move storage hold an r x c matrix in strips of h rows; reallocates to exactly
     // that when it has fewer rows, columns or words.
-    void SizeNWMatrix(std::int32_t R, std::int32_t C, std::int32_t H);
+    void SizeNWMatrix(std::int32_t r, std::int32_t c, std::int32_t h);
 
     // Switches for tests and benchmarks: the kernel, and the rows of a band (0: banded only when
     // the moves of the whole matrix would pass FullMovesBytes; else rounded up to 32 rows).
@@ -84,8 +84,8 @@ struct iTAlignerState : iTGapProfile {
     // What the last call used: the kernel that filled the matrix, and 0 or its band rows.
     iTDpKernel UsedKernel = iTDpKernel::Auto;
     std::int32_t UsedBandRows = 0;
-    // Moves of inner cell (I, J) after a call without bands: bits 0-1 main, 2-3 gap layer.
-    std::uint8_t InnerMoves(std::int32_t I, std::int32_t J) const;
+    // Moves of inner cell (i, j) after a call without bands: bits 0-1 main, 2-3 gap layer.
+    std::uint8_t InnerMoves(std::int32_t i, std::int32_t j) const;
     // Bytes of working memory the matrix holds now.
     std::size_t MatrixBytes() const;
 
@@ -99,13 +99,13 @@ private:
     int FLast = 0;  // which of the two row buffers holds the last filled row
 
     void InitNWMatrix();
-    bool FillNWMatrix(iTDpKernel K, std::int32_t Band);
-    bool FillRows(iTDpKernel K, std::int32_t From, std::int32_t To, std::int32_t Cols,
-                  const std::int32_t* InMain, const std::int32_t* InGapExt, bool StoreMoves, bool EndColumn,
-                  std::int32_t SaveEvery);
+    bool FillNWMatrix(iTDpKernel k, std::int32_t band);
+    bool FillRows(iTDpKernel k, std::int32_t from, std::int32_t to, std::int32_t cols,
+                  const std::int32_t* inMain, const std::int32_t* inGapExt, bool storeMoves, bool endColumn,
+                  std::int32_t saveEvery);
     void FillNWMatrixEnds();
-    void LoadBand(std::int32_t A, std::int32_t B);
-    std::uint8_t MovesAt(std::int32_t A, std::int32_t B);
+    void LoadBand(std::int32_t a, std::int32_t b);
+    std::uint8_t MovesAt(std::int32_t a, std::int32_t b);
     void TraceBack();
 };
 

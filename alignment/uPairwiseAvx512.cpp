@@ -20,50 +20,50 @@ struct iTAvx512 {
     typedef __mmask32 M;
     static constexpr int Lanes = 32;
 
-    static V Set1(std::int16_t X) { return _mm512_set1_epi16(X); }
-    static V Load(const std::int16_t* P) { return _mm512_loadu_si512(P); }
-    // Lane k of the result is lane k - 1 of Vec; lane 0 is First.
-    static V ShiftIn(V Vec, std::int16_t First)
+    static V Set1(std::int16_t x) { return _mm512_set1_epi16(x); }
+    static V Load(const std::int16_t* p) { return _mm512_loadu_si512(p); }
+    // Lane k of the result is lane k - 1 of vec; lane 0 is first.
+    static V ShiftIn(V vec, std::int16_t first)
     {
-        const V Index = _mm512_set_epi16(30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
+        const V index = _mm512_set_epi16(30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
                                          13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 32);
-        return _mm512_permutex2var_epi16(Vec, Index, _mm512_set1_epi16(First));
+        return _mm512_permutex2var_epi16(vec, index, _mm512_set1_epi16(first));
     }
-    static V Adds(V A, V B) { return _mm512_adds_epi16(A, B); }
-    static V Subs(V A, V B) { return _mm512_subs_epi16(A, B); }
-    static V Max(V A, V B) { return _mm512_max_epi16(A, B); }
-    static V Min(V A, V B) { return _mm512_min_epi16(A, B); }
-    static M Equal(V A, V B) { return _mm512_cmpeq_epi16_mask(A, B); }
-    static V Select(M Mask, V IfSet, V Else) { return _mm512_mask_blend_epi16(Mask, Else, IfSet); }
-    static std::uint32_t GreaterEqualBits(V A, V B) { return _cvtmask32_u32(_mm512_cmpge_epi16_mask(A, B)); }
-    static bool AnyGreater(V A, V B) { return _mm512_cmpgt_epi16_mask(A, B) != 0; }
-    // Lanes From .. To (none when To < From).
-    static M LaneRange(int From, int To)
+    static V Adds(V a, V b) { return _mm512_adds_epi16(a, b); }
+    static V Subs(V a, V b) { return _mm512_subs_epi16(a, b); }
+    static V Max(V a, V b) { return _mm512_max_epi16(a, b); }
+    static V Min(V a, V b) { return _mm512_min_epi16(a, b); }
+    static M Equal(V a, V b) { return _mm512_cmpeq_epi16_mask(a, b); }
+    static V Select(M mask, V ifSet, V ifClear) { return _mm512_mask_blend_epi16(mask, ifClear, ifSet); }
+    static std::uint32_t GreaterEqualBits(V a, V b) { return _cvtmask32_u32(_mm512_cmpge_epi16_mask(a, b)); }
+    static bool AnyGreater(V a, V b) { return _mm512_cmpgt_epi16_mask(a, b) != 0; }
+    // Lanes from .. To (none when to < from).
+    static M LaneRange(int from, int to)
     {
-        if (To < From) return 0;
-        return static_cast<M>(((std::uint64_t{2} << To) - 1) & ~((std::uint64_t{1} << From) - 1));
+        if (to < from) return 0;
+        return static_cast<M>(((std::uint64_t{2} << to) - 1) & ~((std::uint64_t{1} << from) - 1));
     }
-    static std::int16_t Bottom(V Vec)
+    static std::int16_t Bottom(V vec)
     {
-        return static_cast<std::int16_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(Vec)));
+        return static_cast<std::int16_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(vec)));
     }
-    static std::int16_t Top(V Vec)
+    static std::int16_t Top(V vec)
     {
-        return static_cast<std::int16_t>(_mm_extract_epi16(_mm512_extracti32x4_epi32(Vec, 3), 7));
+        return static_cast<std::int16_t>(_mm_extract_epi16(_mm512_extracti32x4_epi32(vec, 3), 7));
     }
-    static std::int16_t Lane(V Vec, int K)
+    static std::int16_t Lane(V vec, int k)
     {
-        std::int16_t Buffer[Lanes];
-        _mm512_storeu_si512(Buffer, Vec);
-        return Buffer[K];
+        std::int16_t buffer[Lanes];
+        _mm512_storeu_si512(buffer, vec);
+        return buffer[k];
     }
 };
 
 }  // namespace
 
-bool FillStripAvx512Short(const iTStripJob& Job)
+bool FillStripAvx512Short(const iTStripJob& job)
 {
-    return FillStripShort<iTAvx512>(Job);
+    return FillStripShort<iTAvx512>(job);
 }
 
 const bool Avx512ShortBuilt = true;

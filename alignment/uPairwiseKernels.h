@@ -55,12 +55,12 @@ struct iTStripJob {
 
 // Fills one strip; false when the kernel cannot represent the scores (then nothing it wrote
 // counts and a 32-bit kernel must fill the strip).
-typedef bool (*iTStripKernel)(const iTStripJob& Job);
+typedef bool (*iTStripKernel)(const iTStripJob& job);
 
-bool FillStripPlain(const iTStripJob& Job);        // height 32, one cell at a time
-bool FillStripSse2(const iTStripJob& Job);         // height 8, 32-bit wrapping lanes
-bool FillStripAvx2Short(const iTStripJob& Job);    // height 16, 16-bit saturating lanes
-bool FillStripAvx512Short(const iTStripJob& Job);  // height 32, 16-bit saturating lanes
+bool FillStripPlain(const iTStripJob& job);        // height 32, one cell at a time
+bool FillStripSse2(const iTStripJob& job);         // height 8, 32-bit wrapping lanes
+bool FillStripAvx2Short(const iTStripJob& job);    // height 16, 16-bit saturating lanes
+bool FillStripAvx512Short(const iTStripJob& job);  // height 32, 16-bit saturating lanes
 // Whether the build holds the 16-bit kernels (their files need the compiler's flags for them).
 extern const bool Avx2ShortBuilt;
 extern const bool Avx512ShortBuilt;
@@ -74,36 +74,36 @@ constexpr std::int32_t ShortLimit = 32767 - 4 * ShortMaxValue;
 namespace {
 
 // Scores wrap around in two's complement: compute unsigned, convert back.
-inline std::int32_t WrapAdd(std::int32_t A, std::int32_t B)
+inline std::int32_t WrapAdd(std::int32_t a, std::int32_t b)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) + static_cast<std::uint32_t>(B));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-inline std::int32_t WrapSub(std::int32_t A, std::int32_t B)
+inline std::int32_t WrapSub(std::int32_t a, std::int32_t b)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(A) - static_cast<std::uint32_t>(B));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
-// FX + K * FE, wrapping.
-inline std::int32_t EndGapCost(std::int32_t FX, std::int32_t FE, std::int32_t K)
+// FX + k * FE, wrapping.
+inline std::int32_t EndGapCost(std::int32_t fx, std::int32_t fe, std::int32_t k)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(FX) +
-                                     static_cast<std::uint32_t>(K) * static_cast<std::uint32_t>(FE));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(fx) +
+                                     static_cast<std::uint32_t>(k) * static_cast<std::uint32_t>(fe));
 }
 
-// main(R, 0): the row's first letter against B's first letter after an end gap of R letters.
-inline std::int32_t BorderMain(const iTStripJob& J, std::int32_t R)
+// main(r, 0): the row's first letter against B's first letter after an end gap of r letters.
+inline std::int32_t BorderMain(const iTStripJob& j, std::int32_t r)
 {
-    return WrapSub(J.A[R] == J.B[0] ? J.EQ : J.NE, EndGapCost(J.FX, J.FE, R));
+    return WrapSub(j.A[r] == j.B[0] ? j.EQ : j.NE, EndGapCost(j.FX, j.FE, r));
 }
 
 // The main and gap moves (bits 0-1 and 2-3) of the cell whose three move bits are given.
-inline std::uint8_t DecodeMoves(bool LeftOverUp, bool MainTookGap, bool GapTookGap)
+inline std::uint8_t DecodeMoves(bool leftOverUp, bool mainTookGap, bool gapTookGap)
 {
-    const std::uint8_t Side = LeftOverUp ? MoveLeft : MoveUp;
-    const std::uint8_t Main = MainTookGap ? Side : MoveDiagonal;
-    const std::uint8_t Gap = GapTookGap ? Side : MoveOpen;
-    return static_cast<std::uint8_t>(Main | (Gap << 2));
+    const std::uint8_t side = leftOverUp ? MoveLeft : MoveUp;
+    const std::uint8_t main = mainTookGap ? side : MoveDiagonal;
+    const std::uint8_t gap = gapTookGap ? side : MoveOpen;
+    return static_cast<std::uint8_t>(main | (gap << 2));
 }
 
 }  // namespace

@@ -19,145 +19,145 @@
 
 namespace {
 
-inline std::int16_t Clip16(std::int64_t V)
+inline std::int16_t Clip16(std::int64_t v)
 {
-    return static_cast<std::int16_t>(V < -32768 ? -32768 : (V > 32767 ? 32767 : V));
+    return static_cast<std::int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
 }
 
 template <class I, bool StoreMoves>
-bool FillShort(const iTStripJob& J)
+bool FillShort(const iTStripJob& job)
 {
     using V = typename I::V;
-    constexpr int Height = I::Lanes;
-    const std::int32_t Cols = J.Cols;
-    const std::int32_t Active = J.Active;
-    const int Out = Active - 1;  // the lane whose row the next strip reads
-    const std::int32_t BorderGap = WrapSub(MinusInfinity, J.GE);
-    const auto* BRev = static_cast<const std::int16_t*>(J.BReversed);
-    if (Cols < 2) return false;  // only border cells: nothing to gain
+    constexpr int height = I::Lanes;
+    const std::int32_t cols = job.Cols;
+    const std::int32_t active = job.Active;
+    const int out = active - 1;  // the lane whose row the next strip reads
+    const std::int32_t borderGap = WrapSub(MinusInfinity, job.GE);
+    const auto* bRev = static_cast<const std::int16_t*>(job.BReversed);
+    if (cols < 2) return false;  // only border cells: nothing to gain
 
-    std::int32_t Base = J.InMain[0];
-    auto Rel = [&](std::int32_t Value) { return Clip16(std::int64_t{Value} - Base); };
+    std::int32_t base = job.InMain[0];
+    auto rel = [&](std::int32_t value) { return Clip16(std::int64_t{value} - base); };
 
-    auto Near = [&](std::int32_t Value) {
-        return Value - std::int64_t{Base} >= -ShortLimit && Value - std::int64_t{Base} <= ShortLimit;
+    auto near = [&](std::int32_t value) {
+        return value - std::int64_t{base} >= -ShortLimit && value - std::int64_t{base} <= ShortLimit;
     };
 
-    std::int16_t Init[4][Height] = {};  // letters, gap, main, diagonal of each lane
-    std::int32_t Above = J.InMain[0];   // main(r - 1, 0)
-    for (int k = 0; k < Height; ++k) {
-        Init[0][k] = k < Active ? static_cast<std::int16_t>(J.A[J.FirstRow + k]) : -1;
-        Init[1][k] = -32768;  // the border's gap layer: below every score
-        if (k < Active) {
-            const std::int32_t Here = BorderMain(J, J.FirstRow + k);
-            if (!Near(Above) || !Near(Here)) return false;
-            Init[3][k] = Rel(Above);
-            Init[2][k] = Rel(Here);
-            Above = Here;
+    std::int16_t init[4][height] = {};   // letters, gap, main, diagonal of each lane
+    std::int32_t above = job.InMain[0];  // main(r - 1, 0)
+    for (int k = 0; k < height; ++k) {
+        init[0][k] = k < active ? static_cast<std::int16_t>(job.A[job.FirstRow + k]) : -1;
+        init[1][k] = -32768;  // the border's gap layer: below every score
+        if (k < active) {
+            const std::int32_t here = BorderMain(job, job.FirstRow + k);
+            if (!near(above) || !near(here)) return false;
+            init[3][k] = rel(above);
+            init[2][k] = rel(here);
+            above = here;
         }
     }
-    J.OutMain[0] = Above;  // row FirstRow + Out, column 0
-    J.OutGapExt[0] = BorderGap;
+    job.OutMain[0] = above;  // row FirstRow + out, column 0
+    job.OutGapExt[0] = borderGap;
 
-    const V Letter = I::Load(Init[0]);
-    V G = I::Load(Init[1]);     // gap score minus GapExtend of each row's last cell
-    V Cur = I::Load(Init[2]);   // main score of each row's last cell
-    V Diag = I::Load(Init[3]);  // main score up-left of each row's next cell
-    const V EQ = I::Set1(static_cast<std::int16_t>(J.EQ));
-    const V NE = I::Set1(static_cast<std::int16_t>(J.NE));
-    const V GX = I::Set1(static_cast<std::int16_t>(J.GX));
-    const V GE = I::Set1(static_cast<std::int16_t>(J.GE));
-    const V Limit = I::Set1(ShortLimit);
-    const V MinusLimit = I::Set1(-ShortLimit);
-    V Low = I::Set1(0);  // the smallest and largest new main scores since the last check
-    V High = I::Set1(0);
+    const V letter = I::Load(init[0]);
+    V g = I::Load(init[1]);     // gap score minus GapExtend of each row's last cell
+    V cur = I::Load(init[2]);   // main score of each row's last cell
+    V diag = I::Load(init[3]);  // main score up-left of each row's next cell
+    const V eq = I::Set1(static_cast<std::int16_t>(job.EQ));
+    const V ne = I::Set1(static_cast<std::int16_t>(job.NE));
+    const V gx = I::Set1(static_cast<std::int16_t>(job.GX));
+    const V ge = I::Set1(static_cast<std::int16_t>(job.GE));
+    const V limit = I::Set1(ShortLimit);
+    const V minusLimit = I::Set1(-ShortLimit);
+    V low = I::Set1(0);  // the smallest and largest new main scores since the last check
+    V high = I::Set1(0);
 
-    // One step; Masked keeps lanes outside columns 1 .. Cols - 1 and unused lanes as they are.
-    auto Step = [&](std::int32_t t, bool Masked) {
-        const bool InRange = t <= Cols - 1;
-        const V Up = I::ShiftIn(G, InRange ? Rel(J.InGapExt[t]) : 0);
-        const V NextDiag = I::ShiftIn(Cur, InRange ? Rel(J.InMain[t]) : 0);
-        const V B = I::Load(BRev + (J.N - 1 - t + MaxStripHeight));
-        const V D = I::Adds(Diag, I::Select(I::Equal(Letter, B), EQ, NE));
-        const V LU = I::Max(G, Up);
-        const V Score = I::Max(LU, D);
-        const V Open = I::Subs(Score, GX);
-        const V NewG = I::Subs(I::Max(LU, Open), GE);
+    // One step; masked keeps lanes outside columns 1 .. cols - 1 and unused lanes as they are.
+    auto step = [&](std::int32_t t, bool masked) {
+        const bool inRange = t <= cols - 1;
+        const V up = I::ShiftIn(g, inRange ? rel(job.InGapExt[t]) : 0);
+        const V nextDiag = I::ShiftIn(cur, inRange ? rel(job.InMain[t]) : 0);
+        const V b = I::Load(bRev + (job.N - 1 - t + MaxStripHeight));
+        const V d = I::Adds(diag, I::Select(I::Equal(letter, b), eq, ne));
+        const V lu = I::Max(g, up);
+        const V score = I::Max(lu, d);
+        const V open = I::Subs(score, gx);
+        const V newG = I::Subs(I::Max(lu, open), ge);
         if constexpr (StoreMoves) {
-            std::uint32_t* Words = J.Moves + static_cast<std::size_t>(t - 1) * 3;
-            Words[0] = I::GreaterEqualBits(G, Up);
-            Words[1] = I::GreaterEqualBits(LU, D);
-            Words[2] = I::GreaterEqualBits(LU, Open);
+            std::uint32_t* words = job.Moves + static_cast<std::size_t>(t - 1) * 3;
+            words[0] = I::GreaterEqualBits(g, up);
+            words[1] = I::GreaterEqualBits(lu, d);
+            words[2] = I::GreaterEqualBits(lu, open);
         }
-        if (Masked) {
-            // Live lanes: column t - k within 1 .. Cols - 1, and k < Active.
-            const int From = t - (Cols - 1) > 0 ? t - (Cols - 1) : 0;
-            const int To = t - 1 < Out ? t - 1 : Out;
-            const auto Live = I::LaneRange(From, To);
-            G = I::Select(Live, NewG, G);
-            Cur = I::Select(Live, Score, Cur);
-            Diag = I::Select(Live, NextDiag, Diag);
-            Low = I::Select(Live, I::Min(Low, Score), Low);
-            High = I::Select(Live, I::Max(High, Score), High);
-            const std::int32_t j = t - Out;
-            if (j >= 1 && j <= Cols - 1) {
-                J.OutMain[j] = Base + I::Lane(Cur, Out);
-                J.OutGapExt[j] = Base + I::Lane(G, Out);
+        if (masked) {
+            // Live lanes: column t - k within 1 .. cols - 1, and k < Active.
+            const int from = t - (cols - 1) > 0 ? t - (cols - 1) : 0;
+            const int to = t - 1 < out ? t - 1 : out;
+            const auto live = I::LaneRange(from, to);
+            g = I::Select(live, newG, g);
+            cur = I::Select(live, score, cur);
+            diag = I::Select(live, nextDiag, diag);
+            low = I::Select(live, I::Min(low, score), low);
+            high = I::Select(live, I::Max(high, score), high);
+            const std::int32_t j = t - out;
+            if (j >= 1 && j <= cols - 1) {
+                job.OutMain[j] = base + I::Lane(cur, out);
+                job.OutGapExt[j] = base + I::Lane(g, out);
             }
         } else {
-            G = NewG;
-            Cur = Score;
-            Diag = NextDiag;
-            Low = I::Min(Low, Score);
-            High = I::Max(High, Score);
-            J.OutMain[t - Out] = Base + I::Top(Cur);
-            J.OutGapExt[t - Out] = Base + I::Top(G);
+            g = newG;
+            cur = score;
+            diag = nextDiag;
+            low = I::Min(low, score);
+            high = I::Max(high, score);
+            job.OutMain[t - out] = base + I::Top(cur);
+            job.OutGapExt[t - out] = base + I::Top(g);
         }
     };
-    auto InLimits = [&]() { return !I::AnyGreater(High, Limit) && !I::AnyGreater(MinusLimit, Low); };
+    auto inLimits = [&]() { return !I::AnyGreater(high, limit) && !I::AnyGreater(minusLimit, low); };
     // Moves the base to lane 0's main score. Only between steps where every used lane holds a
     // real score (no border value, which must stay at the bottom).
-    auto Rebase = [&]() {
-        const std::int16_t Delta = I::Bottom(Cur);
-        Base += Delta;
-        const V D = I::Set1(Delta);
-        G = I::Subs(G, D);
-        Cur = I::Subs(Cur, D);
-        Diag = I::Subs(Diag, D);
-        Low = I::Set1(0);
-        High = I::Set1(0);
+    auto rebase = [&]() {
+        const std::int16_t delta = I::Bottom(cur);
+        base += delta;
+        const V d = I::Set1(delta);
+        g = I::Subs(g, d);
+        cur = I::Subs(cur, d);
+        diag = I::Subs(diag, d);
+        low = I::Set1(0);
+        high = I::Set1(0);
     };
 
-    const std::int32_t Last = Cols - 1 + Height - 1;
+    const std::int32_t last = cols - 1 + height - 1;
     std::int32_t t = 1;
-    for (; t < Height && t <= Last; ++t) Step(t, true);
-    const bool Full = Active == Height;
-    while (t <= Cols - 1) {
-        if (t % 32 == 0 && t > Height) {  // every lane past its border cell
-            if (!InLimits()) return false;
-            Rebase();
+    for (; t < height && t <= last; ++t) step(t, true);
+    const bool full = active == height;
+    while (t <= cols - 1) {
+        if (t % 32 == 0 && t > height) {  // every lane past its border cell
+            if (!inLimits()) return false;
+            rebase();
         }
-        const std::int32_t End = (t | 31) < Cols - 1 ? (t | 31) : Cols - 1;
-        if (Full)
-            for (; t <= End; ++t) Step(t, false);
+        const std::int32_t end = (t | 31) < cols - 1 ? (t | 31) : cols - 1;
+        if (full)
+            for (; t <= end; ++t) step(t, false);
         else
-            for (; t <= End; ++t) Step(t, true);
+            for (; t <= end; ++t) step(t, true);
     }
-    for (; t <= Last; ++t) Step(t, true);
-    if (!InLimits()) return false;
+    for (; t <= last; ++t) step(t, true);
+    if (!inLimits()) return false;
 
-    for (int k = 0; k < Active; ++k) {
-        J.EndDiag[k] = Base + I::Lane(Diag, k);
-        J.EndGapExt[k] = Base + I::Lane(G, k);
+    for (int k = 0; k < active; ++k) {
+        job.EndDiag[k] = base + I::Lane(diag, k);
+        job.EndGapExt[k] = base + I::Lane(g, k);
     }
-    J.EndDiag[0] = J.InMain[Cols - 1];
+    job.EndDiag[0] = job.InMain[cols - 1];
     return true;
 }
 
 template <class I>
-bool FillStripShort(const iTStripJob& Job)
+bool FillStripShort(const iTStripJob& job)
 {
-    return Job.Moves ? FillShort<I, true>(Job) : FillShort<I, false>(Job);
+    return job.Moves ? FillShort<I, true>(job) : FillShort<I, false>(job);
 }
 
 }  // namespace

@@ -15,141 +15,141 @@ typedef std::int32_t iTLanes __attribute__((vector_size(4 * LanesPerGroup)));
 typedef std::uint32_t iTULanes __attribute__((vector_size(4 * LanesPerGroup)));
 
 // Wrapping lane arithmetic.
-inline iTLanes AddLanes(iTLanes A, iTLanes B)
+inline iTLanes AddLanes(iTLanes a, iTLanes b)
 {
-    return reinterpret_cast<iTLanes>(reinterpret_cast<iTULanes>(A) + reinterpret_cast<iTULanes>(B));
+    return reinterpret_cast<iTLanes>(reinterpret_cast<iTULanes>(a) + reinterpret_cast<iTULanes>(b));
 }
 
-inline iTLanes SubLanes(iTLanes A, iTLanes B)
+inline iTLanes SubLanes(iTLanes a, iTLanes b)
 {
-    return reinterpret_cast<iTLanes>(reinterpret_cast<iTULanes>(A) - reinterpret_cast<iTULanes>(B));
+    return reinterpret_cast<iTLanes>(reinterpret_cast<iTULanes>(a) - reinterpret_cast<iTULanes>(b));
 }
 
-// Lane k of the result is lane k - 1 of V; lane 0 is lane 3 of Before.
-inline iTLanes ShiftLanes(iTLanes V, iTLanes Before)
+// Lane k of the result is lane k - 1 of v; lane 0 is lane 3 of before.
+inline iTLanes ShiftLanes(iTLanes v, iTLanes before)
 {
 #if defined(__clang__)
-    return __builtin_shufflevector(V, Before, 7, 0, 1, 2);
+    return __builtin_shufflevector(v, before, 7, 0, 1, 2);
 #else
-    return __builtin_shuffle(V, Before, iTLanes{7, 0, 1, 2});
+    return __builtin_shuffle(v, before, iTLanes{7, 0, 1, 2});
 #endif
 }
 
 // Four bits per lane, group G in bits 16 G and up.
-inline std::uint32_t LaneBits(const iTLanes (&Mask)[Groups])
+inline std::uint32_t LaneBits(const iTLanes (&mask)[Groups])
 {
-    std::uint32_t Bits = 0;
+    std::uint32_t bits = 0;
     for (int g = 0; g < Groups; ++g)
-        Bits |= static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(Mask[g]))) << (16 * g);
-    return Bits;
+        bits |= static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(mask[g]))) << (16 * g);
+    return bits;
 }
 
 template <bool StoreMoves>
-void Fill(const iTStripJob& J)
+void Fill(const iTStripJob& job)
 {
-    const std::int32_t Cols = J.Cols;
-    const std::int32_t Active = J.Active;
-    const std::int32_t BorderGap = WrapSub(MinusInfinity, J.GE);
-    const auto* BRev = static_cast<const std::int32_t*>(J.BReversed);
+    const std::int32_t cols = job.Cols;
+    const std::int32_t active = job.Active;
+    const std::int32_t borderGap = WrapSub(MinusInfinity, job.GE);
+    const auto* bRev = static_cast<const std::int32_t*>(job.BReversed);
 
     // Lane k of group g stands for row FirstRow + 4 g + k.
-    iTLanes Letter[Groups];  // the rows' letters; -1 in unused lanes matches no letter
-    iTLanes G[Groups];       // gap score minus GapExtend of each row's last cell
-    iTLanes Cur[Groups];     // main score of each row's last cell
-    iTLanes Diag[Groups];    // main score up-left of each row's next cell
-    std::int32_t Border = J.InMain[0];
+    iTLanes letter[Groups];  // the rows' letters; -1 in unused lanes matches no letter
+    iTLanes gap[Groups];     // gap score minus GapExtend of each row's last cell
+    iTLanes cur[Groups];     // main score of each row's last cell
+    iTLanes diag[Groups];    // main score up-left of each row's next cell
+    std::int32_t border = job.InMain[0];
     for (int k = 0; k < Height; ++k) {
-        const std::int32_t r = J.FirstRow + k;
+        const std::int32_t r = job.FirstRow + k;
         const int g = k / LanesPerGroup;
         const int l = k % LanesPerGroup;
-        Letter[g][l] = k < Active ? J.A[r] : -1;
-        G[g][l] = BorderGap;
-        Diag[g][l] = Border;
-        Border = k < Active ? BorderMain(J, r) : 0;
-        Cur[g][l] = Border;
+        letter[g][l] = k < active ? job.A[r] : -1;
+        gap[g][l] = borderGap;
+        diag[g][l] = border;
+        border = k < active ? BorderMain(job, r) : 0;
+        cur[g][l] = border;
     }
-    const int Out = Active - 1;  // the lane whose row the next strip reads
-    J.OutMain[0] = Cur[Out / LanesPerGroup][Out % LanesPerGroup];
-    J.OutGapExt[0] = BorderGap;
+    const int out = active - 1;  // the lane whose row the next strip reads
+    job.OutMain[0] = cur[out / LanesPerGroup][out % LanesPerGroup];
+    job.OutGapExt[0] = borderGap;
 
-    const iTLanes EQ = J.EQ - iTLanes{};
-    const iTLanes NE = J.NE - iTLanes{};
-    const iTLanes GX = J.GX - iTLanes{};
-    const iTLanes GE = J.GE - iTLanes{};
-    const iTLanes LaneNo = {0, 1, 2, 3};
+    const iTLanes eq = job.EQ - iTLanes{};
+    const iTLanes ne = job.NE - iTLanes{};
+    const iTLanes gx = job.GX - iTLanes{};
+    const iTLanes ge = job.GE - iTLanes{};
+    const iTLanes laneNo = {0, 1, 2, 3};
 
-    // One step; Masked keeps lanes outside columns 1 .. Cols - 1 as they are.
-    auto Step = [&](std::int32_t t, bool Masked) {
-        const bool InRange = t <= Cols - 1;
-        const iTLanes First = {0, 0, 0, InRange ? J.InGapExt[t] : 0};
-        const iTLanes FirstMain = {0, 0, 0, InRange ? J.InMain[t] : 0};
-        iTLanes Up[Groups];
-        iTLanes NextDiag[Groups];
+    // One step; masked keeps lanes outside columns 1 .. cols - 1 as they are.
+    auto step = [&](std::int32_t t, bool masked) {
+        const bool inRange = t <= cols - 1;
+        const iTLanes first = {0, 0, 0, inRange ? job.InGapExt[t] : 0};
+        const iTLanes firstMain = {0, 0, 0, inRange ? job.InMain[t] : 0};
+        iTLanes up[Groups];
+        iTLanes nextDiag[Groups];
         for (int g = 0; g < Groups; ++g) {
-            Up[g] = ShiftLanes(G[g], g == 0 ? First : G[g - 1]);
-            NextDiag[g] = ShiftLanes(Cur[g], g == 0 ? FirstMain : Cur[g - 1]);
+            up[g] = ShiftLanes(gap[g], g == 0 ? first : gap[g - 1]);
+            nextDiag[g] = ShiftLanes(cur[g], g == 0 ? firstMain : cur[g - 1]);
         }
-        const std::int32_t* BLetters = BRev + (J.N - 1 - t + MaxStripHeight);
-        iTLanes LeftWins[Groups];
-        iTLanes MainLU[Groups];
-        iTLanes GapLU[Groups];
+        const std::int32_t* bLetters = bRev + (job.N - 1 - t + MaxStripHeight);
+        iTLanes leftWins[Groups];
+        iTLanes mainLu[Groups];
+        iTLanes gapLu[Groups];
         for (int g = 0; g < Groups; ++g) {
-            iTLanes B;
-            __builtin_memcpy(&B, BLetters + g * LanesPerGroup, sizeof B);
-            LeftWins[g] = G[g] >= Up[g];
-            const iTLanes LU = LeftWins[g] ? G[g] : Up[g];
-            const iTLanes D = AddLanes(Letter[g] == B ? EQ : NE, Diag[g]);
-            MainLU[g] = LU >= D;
-            const iTLanes Score = MainLU[g] ? LU : D;
-            const iTLanes Open = SubLanes(Score, GX);
-            GapLU[g] = LU >= Open;
-            const iTLanes NewG = SubLanes(GapLU[g] ? LU : Open, GE);
-            if (Masked) {
-                const iTLanes Column = t - g * LanesPerGroup - LaneNo;
-                const iTLanes Live = (Column >= 1) & (Column <= Cols - 1);
-                G[g] = Live ? NewG : G[g];
-                Cur[g] = Live ? Score : Cur[g];
-                Diag[g] = Live ? NextDiag[g] : Diag[g];
+            iTLanes b;
+            __builtin_memcpy(&b, bLetters + g * LanesPerGroup, sizeof b);
+            leftWins[g] = gap[g] >= up[g];
+            const iTLanes lu = leftWins[g] ? gap[g] : up[g];
+            const iTLanes d = AddLanes(letter[g] == b ? eq : ne, diag[g]);
+            mainLu[g] = lu >= d;
+            const iTLanes score = mainLu[g] ? lu : d;
+            const iTLanes open = SubLanes(score, gx);
+            gapLu[g] = lu >= open;
+            const iTLanes newG = SubLanes(gapLu[g] ? lu : open, ge);
+            if (masked) {
+                const iTLanes column = t - g * LanesPerGroup - laneNo;
+                const iTLanes live = (column >= 1) & (column <= cols - 1);
+                gap[g] = live ? newG : gap[g];
+                cur[g] = live ? score : cur[g];
+                diag[g] = live ? nextDiag[g] : diag[g];
             } else {
-                G[g] = NewG;
-                Cur[g] = Score;
-                Diag[g] = NextDiag[g];
+                gap[g] = newG;
+                cur[g] = score;
+                diag[g] = nextDiag[g];
             }
         }
         if constexpr (StoreMoves) {
-            std::uint32_t* Words = J.Moves + static_cast<std::size_t>(t - 1) * 3;
-            Words[0] = LaneBits(LeftWins);
-            Words[1] = LaneBits(MainLU);
-            Words[2] = LaneBits(GapLU);
+            std::uint32_t* words = job.Moves + static_cast<std::size_t>(t - 1) * 3;
+            words[0] = LaneBits(leftWins);
+            words[1] = LaneBits(mainLu);
+            words[2] = LaneBits(gapLu);
         }
-        const std::int32_t j = t - Out;
-        if (j >= 1 && j <= Cols - 1) {
-            J.OutMain[j] = Cur[Out / LanesPerGroup][Out % LanesPerGroup];
-            J.OutGapExt[j] = G[Out / LanesPerGroup][Out % LanesPerGroup];
+        const std::int32_t j = t - out;
+        if (j >= 1 && j <= cols - 1) {
+            job.OutMain[j] = cur[out / LanesPerGroup][out % LanesPerGroup];
+            job.OutGapExt[j] = gap[out / LanesPerGroup][out % LanesPerGroup];
         }
     };
 
-    const std::int32_t Last = Cols - 1 + Height - 1;
+    const std::int32_t last = cols - 1 + Height - 1;
     std::int32_t t = 1;
-    for (; t < Height && t <= Last; ++t) Step(t, true);
-    if (Active == Height)
-        for (; t <= Cols - 1; ++t) Step(t, false);
-    for (; t <= Last; ++t) Step(t, true);
+    for (; t < Height && t <= last; ++t) step(t, true);
+    if (active == Height)
+        for (; t <= cols - 1; ++t) step(t, false);
+    for (; t <= last; ++t) step(t, true);
 
-    for (int k = 0; k < Active; ++k) {
-        J.EndDiag[k] = Diag[k / LanesPerGroup][k % LanesPerGroup];
-        J.EndGapExt[k] = G[k / LanesPerGroup][k % LanesPerGroup];
+    for (int k = 0; k < active; ++k) {
+        job.EndDiag[k] = diag[k / LanesPerGroup][k % LanesPerGroup];
+        job.EndGapExt[k] = gap[k / LanesPerGroup][k % LanesPerGroup];
     }
 }
 
 }  // namespace
 
-bool FillStripSse2(const iTStripJob& Job)
+bool FillStripSse2(const iTStripJob& job)
 {
-    if (Job.Moves)
-        Fill<true>(Job);
+    if (job.Moves)
+        Fill<true>(job);
     else
-        Fill<false>(Job);
+        Fill<false>(job);
     return true;
 }
 

@@ -8,29 +8,29 @@
 
 namespace {
 
-[[noreturn]] void RaiseOutOfBounds(std::int32_t Index, std::int32_t Count)
+[[noreturn]] void RaiseOutOfBounds(std::int32_t index, std::int32_t count)
 {
-    throw Exception("Out of bounds: " + std::to_string(Index) + " of " + std::to_string(Count));
+    throw Exception("Out of bounds: " + std::to_string(index) + " of " + std::to_string(count));
 }
 
-// The capacity after the count has grown to NewCount, growing whenever it is passed: each
+// The capacity after the count has grown to newCount, growing whenever it is passed: each
 // growth makes it twice the count reached at that moment. Appending one at a time thus
-// gives 2, 6, 14, 30, ...; appending N at once gives twice the new count.
-std::int64_t CapacityAfter(std::int64_t Capacity, std::int64_t NewCount, bool OneByOne)
+// gives 2, 6, 14, 30, ...; appending n at once gives twice the new count.
+std::int64_t CapacityAfter(std::int64_t capacity, std::int64_t newCount, bool oneByOne)
 {
-    if (Capacity >= NewCount) return Capacity;
-    if (!OneByOne) return 2 * NewCount;
-    while (Capacity < NewCount) Capacity = 2 * (Capacity + 1);
-    return Capacity;
+    if (capacity >= newCount) return capacity;
+    if (!oneByOne) return 2 * newCount;
+    while (capacity < newCount) capacity = 2 * (capacity + 1);
+    return capacity;
 }
 
 }  // namespace
 
-void TSequence::TImpl::Grow(std::int64_t NewCount, bool OneByOne)
+void TSequence::TImpl::Grow(std::int64_t newCount, bool oneByOne)
 {
     constexpr std::int64_t maxCount = std::numeric_limits<std::int32_t>::max();
-    if (NewCount > maxCount) throw Exception("Sequence too long");
-    std::int64_t capacity = std::min(CapacityAfter(Capacity, NewCount, OneByOne), maxCount);
+    if (newCount > maxCount) throw Exception("Sequence too long");
+    std::int64_t capacity = std::min(CapacityAfter(Capacity, newCount, oneByOne), maxCount);
     if (capacity == Capacity) return;
     // Slots past the count carry no meaning, so the new array is not cleared.
     std::unique_ptr<std::uint32_t[]> slots(new std::uint32_t[static_cast<std::size_t>(capacity)]);
@@ -40,33 +40,33 @@ void TSequence::TImpl::Grow(std::int64_t NewCount, bool OneByOne)
     AdviseHugePagesForHeapGrowth();
 }
 
-TSequenceItem* TSequence::TImpl::ItemAt(std::int32_t Index)
+TSequenceItem* TSequence::TImpl::ItemAt(std::int32_t index)
 {
-    std::uint32_t code = Slots[Index];
+    std::uint32_t code = Slots[index];
     if (code == GapCode) return nullptr;
     if (!IsPoolCode(code)) {
-        std::uint32_t index = code - TextFlag;
-        auto text = std::upper_bound(TextStarts.begin(), TextStarts.end(), index,
+        std::uint32_t textIndex = code - TextFlag;
+        auto text = std::upper_bound(TextStarts.begin(), TextStarts.end(), textIndex,
                                      [](std::uint32_t i, const TTextStart& t) { return i < t.FirstIndex; });
         --text;
         // The first item asked for is likely not the last: room for all of them at once.
         Pool.Reserve(static_cast<std::uint32_t>(NonGapCount));
         TSequenceItem item;
-        item.Letter = TextLetters[index];
+        item.Letter = TextLetters[textIndex];
         // Numbers wrap around like every 32-bit sum of the system.
-        item.Number =
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(text->Start) + (index - text->FirstIndex));
+        item.Number = static_cast<std::int32_t>(static_cast<std::uint32_t>(text->Start) +
+                                                (textIndex - text->FirstIndex));
         code = Pool.New(item);
-        Slots[Index] = code;
+        Slots[index] = code;
     }
     return &Pool.At(code);
 }
 
-bool TSequence::TImpl::Release(std::uint32_t Code)
+bool TSequence::TImpl::Release(std::uint32_t code)
 {
-    if (Code == GapCode) return false;
+    if (code == GapCode) return false;
     // A text item owns nothing apart from its character, which goes with the row.
-    if (IsPoolCode(Code)) Pool.Free(Code);
+    if (IsPoolCode(code)) Pool.Free(code);
     return true;
 }
 
@@ -102,50 +102,50 @@ std::int32_t TSequence::Capacity() const
     return FImpl->Capacity;
 }
 
-TSequenceItem* TSequence::Items(std::int32_t Index) const
+TSequenceItem* TSequence::Items(std::int32_t index) const
 {
     TImpl& d = *FImpl;
-    if (Index < 0 || Index >= d.Count) RaiseOutOfBounds(Index, d.Count);
-    return d.ItemAt(Index);
+    if (index < 0 || index >= d.Count) RaiseOutOfBounds(index, d.Count);
+    return d.ItemAt(index);
 }
 
-char TSequence::Letters(std::int32_t Index) const
+char TSequence::Letters(std::int32_t index) const
 {
     const TImpl& d = *FImpl;
-    if (Index < 0 || Index >= d.Count) return '-';
-    return d.LetterOf(d.Slots[Index]);
+    if (index < 0 || index >= d.Count) return '-';
+    return d.LetterOf(d.Slots[index]);
 }
 
-void TSequence::InsertGaps(std::int32_t Index, std::int32_t N)
+void TSequence::InsertGaps(std::int32_t index, std::int32_t n)
 {
     TImpl& d = *FImpl;
-    if (Index < 0 || Index > d.Count) RaiseOutOfBounds(Index, d.Count);
-    if (N < 0) throw Exception("Negative gap count: " + std::to_string(N));
-    if (N == 0) return;
+    if (index < 0 || index > d.Count) RaiseOutOfBounds(index, d.Count);
+    if (n < 0) throw Exception("Negative gap count: " + std::to_string(n));
+    if (n == 0) return;
     std::int32_t oldCount = d.Count;
-    d.Grow(static_cast<std::int64_t>(oldCount) + N, false);
+    d.Grow(static_cast<std::int64_t>(oldCount) + n, false);
     std::uint32_t* slots = d.Slots.get();
-    std::memmove(slots + Index + N, slots + Index, sizeof(std::uint32_t) * (oldCount - Index));
-    std::fill(slots + Index, slots + Index + N, TImpl::GapCode);
-    d.Count = oldCount + N;
+    std::memmove(slots + index + n, slots + index, sizeof(std::uint32_t) * (oldCount - index));
+    std::fill(slots + index, slots + index + n, TImpl::GapCode);
+    d.Count = oldCount + n;
 }
 
-void TSequence::Insert(std::int32_t Index, const TSequenceItem* Item)
+void TSequence::Insert(std::int32_t index, const TSequenceItem* item)
 {
     TImpl& d = *FImpl;
-    if (Index < 0 || Index > d.Count) RaiseOutOfBounds(Index, d.Count);
-    if (!Item) {
-        InsertGaps(Index, 1);
+    if (index < 0 || index > d.Count) RaiseOutOfBounds(index, d.Count);
+    if (!item) {
+        InsertGaps(index, 1);
         return;
     }
-    std::uint32_t code = d.Pool.New(*Item);
+    std::uint32_t code = d.Pool.New(*item);
     try {
-        InsertGaps(Index, 1);
+        InsertGaps(index, 1);
     } catch (...) {
         d.Pool.Free(code);
         throw;
     }
-    d.Slots[Index] = code;
+    d.Slots[index] = code;
     ++d.NonGapCount;
 }
 
@@ -168,38 +168,38 @@ std::string TSequence::Text() const
     return TextRange(0, FImpl->Count - 1);
 }
 
-std::string TSequence::TextRange(std::int32_t From, std::int32_t To) const
+std::string TSequence::TextRange(std::int32_t from, std::int32_t to) const
 {
-    if (To < From) return {};
-    std::int64_t length = static_cast<std::int64_t>(To) - From + 1;
+    if (to < from) return {};
+    std::int64_t length = static_cast<std::int64_t>(to) - from + 1;
     std::string text(static_cast<std::size_t>(length), '-');
-    for (std::int64_t k = 0; k < length; ++k) text[k] = Letters(static_cast<std::int32_t>(From + k));
+    for (std::int64_t k = 0; k < length; ++k) text[k] = Letters(static_cast<std::int32_t>(from + k));
     return text;
 }
 
-void TSequence::AddText(const std::string& Text, std::int32_t Start)
+void TSequence::AddText(const std::string& text, std::int32_t start)
 {
-    AddLetters(Text.data(), Text.size(), Start);
+    AddLetters(text.data(), text.size(), start);
 }
 
-void TSequence::AddLetters(const char* Text, std::size_t Length, std::int32_t Start)
+void TSequence::AddLetters(const char* text, std::size_t length, std::int32_t start)
 {
     TImpl& d = *FImpl;
-    if (Length == 0) return;
-    if (Length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - d.Count) ||
-        Length > TImpl::MaxTextLetters - d.TextLetters.size())
+    if (length == 0) return;
+    if (length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - d.Count) ||
+        length > TImpl::MaxTextLetters - d.TextLetters.size())
         throw Exception("Sequence too long");
     // One position at a time as far as the capacity is concerned, but one allocation.
-    d.Grow(static_cast<std::int64_t>(d.Count) + static_cast<std::int64_t>(Length), true);
+    d.Grow(static_cast<std::int64_t>(d.Count) + static_cast<std::int64_t>(length), true);
     std::uint32_t first = static_cast<std::uint32_t>(d.TextLetters.size());
-    if (d.TextLetters.empty()) d.TextLetters.reserve(Length);
-    d.TextLetters.append(Text, Length);
+    if (d.TextLetters.empty()) d.TextLetters.reserve(length);
+    d.TextLetters.append(text, length);
     AdviseHugePagesForHeapGrowth();
-    d.TextStarts.push_back({first, Start});
+    d.TextStarts.push_back({first, start});
     char* letters = d.TextLetters.data() + first;
     std::uint32_t* slots = d.Slots.get() + d.Count;
     std::int32_t items = 0;
-    for (std::size_t i = 0; i < Length; ++i) {
+    for (std::size_t i = 0; i < length; ++i) {
         char c = letters[i];
         if (c == '-') {
             slots[i] = TImpl::GapCode;
@@ -209,46 +209,46 @@ void TSequence::AddLetters(const char* Text, std::size_t Length, std::int32_t St
             ++items;
         }
     }
-    d.Count += static_cast<std::int32_t>(Length);
+    d.Count += static_cast<std::int32_t>(length);
     d.NonGapCount += items;
 }
 
-void TSequence::DeletePosition(std::int32_t Index)
+void TSequence::DeletePosition(std::int32_t index)
 {
     TImpl& d = *FImpl;
-    if (Index < 0 || Index >= d.Count) RaiseOutOfBounds(Index, d.Count);
+    if (index < 0 || index >= d.Count) RaiseOutOfBounds(index, d.Count);
     std::uint32_t* slots = d.Slots.get();
-    if (d.Release(slots[Index])) --d.NonGapCount;
-    std::memmove(slots + Index, slots + Index + 1, sizeof(std::uint32_t) * (d.Count - Index - 1));
+    if (d.Release(slots[index])) --d.NonGapCount;
+    std::memmove(slots + index, slots + index + 1, sizeof(std::uint32_t) * (d.Count - index - 1));
     --d.Count;
 }
 
-void TSequence::KeepGapPositions(std::vector<std::int32_t>& Positions) const
+void TSequence::KeepGapPositions(std::vector<std::int32_t>& positions) const
 {
     const TImpl& d = *FImpl;
     const std::uint32_t* slots = d.Slots.get();
     std::size_t kept = 0;
-    for (std::int32_t p : Positions) {
+    for (std::int32_t p : positions) {
         bool gap = p < 0 || p >= d.Count || slots[p] == TImpl::GapCode || d.LetterOf(slots[p]) == '-';
-        if (gap) Positions[kept++] = p;
+        if (gap) positions[kept++] = p;
     }
-    Positions.resize(kept);
+    positions.resize(kept);
 }
 
-void TSequence::DeletePositions(const std::vector<std::int32_t>& Positions)
+void TSequence::DeletePositions(const std::vector<std::int32_t>& positions)
 {
     TImpl& d = *FImpl;
     std::uint32_t* slots = d.Slots.get();
     std::int32_t count = d.Count;
     std::size_t k = 0;
-    while (k < Positions.size() && Positions[k] < 0) ++k;
-    if (k == Positions.size() || Positions[k] >= count) return;
-    std::int32_t write = Positions[k];
-    while (k < Positions.size() && Positions[k] < count) {
-        std::int32_t removed = Positions[k];
+    while (k < positions.size() && positions[k] < 0) ++k;
+    if (k == positions.size() || positions[k] >= count) return;
+    std::int32_t write = positions[k];
+    while (k < positions.size() && positions[k] < count) {
+        std::int32_t removed = positions[k];
         if (d.Release(slots[removed])) --d.NonGapCount;
         ++k;
-        std::int32_t next = (k < Positions.size() && Positions[k] < count) ? Positions[k] : count;
+        std::int32_t next = (k < positions.size() && positions[k] < count) ? positions[k] : count;
         std::int32_t run = next - removed - 1;
         if (run > 0) std::memmove(slots + write, slots + removed + 1, sizeof(std::uint32_t) * run);
         write += run;

@@ -6,15 +6,15 @@
 #include "platform/Exception.h"
 #include "platform/HeapAdvice.h"
 
-std::int32_t TSequence::GapRuns(bool ByLetter, std::vector<TGapRun>& Runs) const
+std::int32_t TSequence::GapRuns(bool byLetter, std::vector<TGapRun>& runs) const
 {
     const TImpl& d = *FImpl;
     // Gaps and letters alternate unpredictably, so the loop has no branch on them: the run
     // that would end at a position is always written and kept only when it does end there.
     // Runs are separated by letters, so there are at most Count / 2 + 1 of them.
     const std::size_t room = static_cast<std::size_t>(d.Count) / 2 + 1;
-    if (Runs.size() < room) Runs.resize(room);
-    TGapRun* out = Runs.data();
+    if (runs.size() < room) runs.resize(room);
+    TGapRun* out = runs.data();
     std::size_t n = 0;
     const std::uint32_t* slots = d.Slots.get();
     std::int32_t before = 0;
@@ -24,7 +24,7 @@ std::int32_t TSequence::GapRuns(bool ByLetter, std::vector<TGapRun>& Runs) const
         bool gap = code == TImpl::GapCode;
         // A text item's letter is never '-' (AddLetters makes a gap of it), so only items
         // in the pool need their letter read.
-        if (ByLetter && TImpl::IsPoolCode(code)) [[unlikely]]
+        if (byLetter && TImpl::IsPoolCode(code)) [[unlikely]]
             gap = d.Pool.At(code).Letter == '-';
         out[n] = {before, gaps};
         n += static_cast<std::size_t>(!gap & (gaps > 0));
@@ -32,24 +32,24 @@ std::int32_t TSequence::GapRuns(bool ByLetter, std::vector<TGapRun>& Runs) const
         gaps = gap ? gaps + 1 : 0;
     }
     if (gaps > 0) out[n++] = {before, gaps};
-    Runs.resize(n);
+    runs.resize(n);
     return before;
 }
 
-void TSequence::InsertGapRuns(const TGapRun* Runs, std::size_t N)
+void TSequence::InsertGapRuns(const TGapRun* runs, std::size_t n)
 {
     TImpl& d = *FImpl;
     constexpr std::int64_t maxCount = std::numeric_limits<std::int32_t>::max();
     const std::int32_t oldCount = d.Count;
 
-    // The longest leading part of Runs that InsertGaps would apply without failing and whose
+    // The longest leading part of runs that InsertGaps would apply without failing and whose
     // insertion points do not go backwards; its capacity follows InsertGaps' growth rule.
     std::size_t bulk = 0;
     std::int64_t count = oldCount;
     std::int64_t capacity = d.Capacity;
     std::int32_t lastBefore = 0;
-    for (; bulk < N; ++bulk) {
-        const TGapRun& run = Runs[bulk];
+    for (; bulk < n; ++bulk) {
+        const TGapRun& run = runs[bulk];
         if (run.Before < lastBefore || run.Before > oldCount || run.Gaps < 0) break;
         if (run.Gaps > 0) {
             std::int64_t newCount = count + run.Gaps;
@@ -69,10 +69,10 @@ void TSequence::InsertGapRuns(const TGapRun* Runs, std::size_t N)
             std::uint32_t* to = slots.get();
             std::int32_t read = 0;
             for (std::size_t i = 0; i < bulk; ++i) {
-                std::int32_t part = Runs[i].Before - read;
-                if (part > 0) to = std::copy(from + read, from + Runs[i].Before, to);
-                read = Runs[i].Before;
-                to = std::fill_n(to, Runs[i].Gaps, TImpl::GapCode);
+                std::int32_t part = runs[i].Before - read;
+                if (part > 0) to = std::copy(from + read, from + runs[i].Before, to);
+                read = runs[i].Before;
+                to = std::fill_n(to, runs[i].Gaps, TImpl::GapCode);
             }
             if (oldCount > read) std::copy(from + read, from + oldCount, to);
             d.Slots = std::move(slots);
@@ -84,12 +84,12 @@ void TSequence::InsertGapRuns(const TGapRun* Runs, std::size_t N)
             std::int32_t shift = finalCount - oldCount;
             std::int32_t end = oldCount;
             for (std::size_t i = bulk; i-- > 0;) {
-                const std::int32_t before = Runs[i].Before;
+                const std::int32_t before = runs[i].Before;
                 if (end > before && shift > 0)
                     std::memmove(slots + before + shift, slots + before,
                                  sizeof(std::uint32_t) * (end - before));
-                shift -= Runs[i].Gaps;
-                std::fill_n(slots + before + shift, Runs[i].Gaps, TImpl::GapCode);
+                shift -= runs[i].Gaps;
+                std::fill_n(slots + before + shift, runs[i].Gaps, TImpl::GapCode);
                 end = before;
             }
         }
@@ -99,8 +99,8 @@ void TSequence::InsertGapRuns(const TGapRun* Runs, std::size_t N)
     // What is left (a failing run, or one that goes backwards) takes the one-at-a-time path,
     // which raises where InsertGaps raises.
     std::int64_t shift = count - oldCount;
-    for (std::size_t i = bulk; i < N; ++i) {
-        InsertGaps(static_cast<std::int32_t>(Runs[i].Before + shift), Runs[i].Gaps);
-        shift += Runs[i].Gaps;
+    for (std::size_t i = bulk; i < n; ++i) {
+        InsertGaps(static_cast<std::int32_t>(runs[i].Before + shift), runs[i].Gaps);
+        shift += runs[i].Gaps;
     }
 }

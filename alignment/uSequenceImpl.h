@@ -37,18 +37,18 @@ struct TSequence::TImpl {
     std::string TextLetters;             // every character AddText received, lowered
     std::vector<TTextStart> TextStarts;  // one per AddText call, ascending
 
-    static bool IsPoolCode(std::uint32_t Code) { return Code < TextFlag; }
+    static bool IsPoolCode(std::uint32_t code) { return code < TextFlag; }
 
-    char LetterOf(std::uint32_t Code) const
+    char LetterOf(std::uint32_t code) const
     {
-        if (Code == GapCode) return '-';
-        return IsPoolCode(Code) ? Pool.At(Code).Letter : TextLetters[Code - TextFlag];
+        if (code == GapCode) return '-';
+        return IsPoolCode(code) ? Pool.At(code).Letter : TextLetters[code - TextFlag];
     }
-    // The item at position Index, made real if it is a text item; nullptr for a gap.
-    TSequenceItem* ItemAt(std::int32_t Index);
+    // The item at position index, made real if it is a text item; nullptr for a gap.
+    TSequenceItem* ItemAt(std::int32_t index);
     // Frees what the position holds; true when it held an item.
-    bool Release(std::uint32_t Code);
-    // Grows the slot array for NewCount positions (Count is not changed). OneByOne gives the
+    bool Release(std::uint32_t code);
+    // Grows the slot array for newCount positions (Count is not changed). OneByOne gives the
     // capacity that appending the positions one at a time would give.
-    void Grow(std::int64_t NewCount, bool OneByOne);
+    void Grow(std::int64_t newCount, bool oneByOne);
 };

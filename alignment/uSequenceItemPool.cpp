@@ -5,7 +5,7 @@
 
 #include "platform/HeapAdvice.h"
 
-std::uint32_t TSequenceItemPool::New(const TSequenceItem& Item)
+std::uint32_t TSequenceItemPool::New(const TSequenceItem& item)
 {
     std::uint32_t code;
     if (FFreeCount > 0) {
@@ -30,16 +30,16 @@ std::uint32_t TSequenceItemPool::New(const TSequenceItem& Item)
         }
         code = FNext++;
     }
-    At(code) = Item;
+    At(code) = item;
     return code;
 }
 
-void TSequenceItemPool::Free(std::uint32_t Code)
+void TSequenceItemPool::Free(std::uint32_t code)
 {
-    TSequenceItem& item = At(Code);
+    TSequenceItem& item = At(code);
     item = TSequenceItem{};
     item.Number = std::bit_cast<std::int32_t>(FFreeHead);
-    FFreeHead = Code;
+    FFreeHead = code;
     ++FFreeCount;
 }
 

@@ -20,24 +20,24 @@ public:
     // Codes are below this value; the codes from it on are free for the row's own use.
     static constexpr std::uint32_t CodeLimit = 0x80000000u;
 
-    TSequenceItem& At(std::uint32_t Code) const
+    TSequenceItem& At(std::uint32_t code) const
     {
-        if (Code < FFirstSize) return FBlocks[0][Code];
-        std::uint32_t rest = Code - FFirstSize;
+        if (code < FFirstSize) return FBlocks[0][code];
+        std::uint32_t rest = code - FFirstSize;
         std::uint32_t block = static_cast<std::uint32_t>(std::bit_width((rest >> MinShift) + 1)) - 1;
         return FBlocks[block + 1][rest - ((1u << block) - 1) * MinBlock];
     }
 
-    // Before the first item: sizes the first block for N items.
-    void Reserve(std::uint32_t N)
+    // Before the first item: sizes the first block for n items.
+    void Reserve(std::uint32_t n)
     {
-        if (FBlocks.empty()) FFirstHint = N;
+        if (FBlocks.empty()) FFirstHint = n;
     }
 
-    // Stores a copy of Item and returns its code.
-    std::uint32_t New(const TSequenceItem& Item);
+    // Stores a copy of item and returns its code.
+    std::uint32_t New(const TSequenceItem& item);
     // Returns the item to the free list.
-    void Free(std::uint32_t Code);
+    void Free(std::uint32_t code);
     // Releases every block.
     void Clear();
 

@@ -41,32 +41,32 @@ public:
     std::string Name;
     std::string Description;
 
-    // The item at Index, nullptr for a gap; "Out of bounds: <Index> of <Count>" outside.
-    TSequenceItem* Items(std::int32_t Index) const;
+    // The item at index, nullptr for a gap; "Out of bounds: <index> of <Count>" outside.
+    TSequenceItem* Items(std::int32_t index) const;
     // '-' outside the row or at a gap, the item's letter otherwise.
-    char Letters(std::int32_t Index) const;
-    void InsertGaps(std::int32_t Index, std::int32_t N);
-    // Stores a copy of *Item at Index (nullptr inserts a gap); the row owns the stored item.
-    void Insert(std::int32_t Index, const TSequenceItem* Item);
+    char Letters(std::int32_t index) const;
+    void InsertGaps(std::int32_t index, std::int32_t n);
+    // Stores a copy of *item at index (nullptr inserts a gap); the row owns the stored item.
+    void Insert(std::int32_t index, const TSequenceItem* item);
     void Pack();
     std::string Text() const;
-    std::string TextRange(std::int32_t From, std::int32_t To) const;
-    void AddText(const std::string& Text, std::int32_t Start);
-    void AddResidues(const TChain& Chain, std::int32_t Left, std::int32_t Right);
+    std::string TextRange(std::int32_t from, std::int32_t to) const;
+    void AddText(const std::string& text, std::int32_t start);
+    void AddResidues(const TChain& chain, std::int32_t left, std::int32_t right);
 
-    // Removes position Index (0 <= Index < Count), freeing its item. Used by column deletion.
-    void DeletePosition(std::int32_t Index);
+    // Removes position index (0 <= index < Count), freeing its item. Used by column deletion.
+    void DeletePosition(std::int32_t index);
 
-    // AddText on the first Length characters of Text, without building a string first.
-    void AddLetters(const char* Text, std::size_t Length, std::int32_t Start);
-    // Drops from Positions (ascending) every position at which this row shows a letter, that
+    // AddText on the first length characters of Text, without building a string first.
+    void AddLetters(const char* text, std::size_t length, std::int32_t start);
+    // Drops from positions (ascending) every position at which this row shows a letter, that
     // is where Letters is not '-'. Costs one step per entry, not per position of the row, so
     // the gap-column test of a whole alignment gets cheaper with every row it has passed.
-    void KeepGapPositions(std::vector<std::int32_t>& Positions) const;
+    void KeepGapPositions(std::vector<std::int32_t>& positions) const;
     // Removes the given positions (ascending, no repeats) in one pass, freeing their items.
     // Positions from Count on are ignored. Gives the same row as DeletePosition on each of
     // them from the last to the first.
-    void DeletePositions(const std::vector<std::int32_t>& Positions);
+    void DeletePositions(const std::vector<std::int32_t>& positions);
 
     // Bulk reading and re-gapping for the aligner, which handles every row of an alignment
     // of tens of thousands of rows on each call and cannot afford a call per position.
@@ -75,15 +75,15 @@ public:
         std::int32_t Before;
         std::int32_t Gaps;
     };
-    // Replaces Runs by the row's maximal gap runs in position order and returns the number of
-    // letters (or items) of the whole row. With ByLetter a position is a gap when Letters
+    // Replaces runs by the row's maximal gap runs in position order and returns the number of
+    // letters (or items) of the whole row. With byLetter a position is a gap when Letters
     // shows '-' there and Before counts the other positions; otherwise a gap is a position
     // without an item and Before counts items. Text items are read, not turned into items.
-    std::int32_t GapRuns(bool ByLetter, std::vector<TGapRun>& Runs) const;
-    // The same as InsertGaps(Runs[i].Before + (gaps of the runs before i), Runs[i].Gaps) for
+    std::int32_t GapRuns(bool byLetter, std::vector<TGapRun>& runs) const;
+    // The same as InsertGaps(runs[i].Before + (gaps of the runs before i), runs[i].Gaps) for
     // each run in order, with the same positions, capacity and failures, but in one pass over
     // the row as long as Before does not decrease.
-    void InsertGapRuns(const TGapRun* Runs, std::size_t N);
+    void InsertGapRuns(const TGapRun* runs, std::size_t n);
 
 private:
     // Representation is private to the sequence unit.
@@ -126,24 +126,24 @@ public:
     void Clear();
     std::int32_t Count() const;
     std::int32_t Capacity() const;
-    TSequence& Rows(std::int32_t Index) const;
-    TSequenceItem* Items(std::int32_t Row, std::int32_t Position) const;
+    TSequence& Rows(std::int32_t index) const;
+    TSequenceItem* Items(std::int32_t row, std::int32_t position) const;
     std::int32_t Width() const;
-    bool IsGapColumn(std::int32_t Position) const;
-    void AddRow(std::unique_ptr<TSequence> Row);
-    void DeleteRow(std::int32_t Index);
-    void DeleteColumn(std::int32_t Position);
+    bool IsGapColumn(std::int32_t position) const;
+    void AddRow(std::unique_ptr<TSequence> row);
+    void DeleteRow(std::int32_t index);
+    void DeleteColumn(std::int32_t position);
     void RemoveGapColumns();
     // Appends the rows of an alignment file (standard input for an empty name), in any of the
     // formats of uAlignmentFormat.h.
-    void LoadFromFile(const std::string& FileName, const TAlignmentReadOptions& Options = {});
+    void LoadFromFile(const std::string& fileName, const TAlignmentReadOptions& options = {});
     // What the last LoadFromFile noticed about its text.
     TAlignmentTextNotes LoadNotes;
 
-    // Aligns Sequence into the alignment as the new last row, against the anchor row Row.
-    // On success the alignment owns the sequence (Sequence becomes empty); on failure the
-    // alignment is as it was and Sequence is still the caller's.
-    void AddStructureSequence(std::unique_ptr<TPdbProteinText>& Sequence, std::int32_t Row);
+    // Aligns sequence into the alignment as the new last row, against the anchor row (row).
+    // On success the alignment owns the sequence (sequence becomes empty); on failure the
+    // alignment is as it was and sequence is still the caller's.
+    void AddStructureSequence(std::unique_ptr<TPdbProteinText>& sequence, std::int32_t row);
 
 private:
     std::vector<std::unique_ptr<TSequence>> FRows;  // reserved to exactly FCapacity entries

@@ -1,8 +1,8 @@
 #include "alignment/uStockholmFile.h"
 
-void TStockholmReader::Line(std::string_view Text)
+void TStockholmReader::Line(std::string_view text)
 {
-    std::string_view line = StrippedLine(Text);
+    std::string_view line = StrippedLine(text);
     switch (FPart) {
         case TPart::Header:
             // The first line with text is "# STOCKHOLM 1.0": that is how the format was found.

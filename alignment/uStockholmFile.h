@@ -12,13 +12,13 @@
 
 class TStockholmReader : public TAlignmentLineReader {
 public:
-    TStockholmReader(TAlignment& Alignment, std::string Source)
-        : TAlignmentLineReader(std::move(Source)), FAlignment(Alignment)
+    TStockholmReader(TAlignment& alignment, std::string source)
+        : TAlignmentLineReader(std::move(source)), FAlignment(alignment)
     {
     }
 
 protected:
-    void Line(std::string_view Text) override;
+    void Line(std::string_view text) override;
     void End() override;
 
 private:

@@ -27,87 +27,87 @@ TScoringSystem BenchScoring()
 }
 
 // A random protein text and a relative of it: 20 % substitutions, short insertions and deletions.
-std::pair<std::string, std::string> RelatedTexts(std::size_t Length)
+std::pair<std::string, std::string> RelatedTexts(std::size_t length)
 {
-    static const char Letters[] = "acdefghiklmnpqrstvwy";
-    std::mt19937 Rng(static_cast<unsigned>(Length));
-    std::string A(Length, 'a');
-    for (char& C : A) C = Letters[Rng() % 20];
-    std::string B;
-    B.reserve(Length + Length / 10);
-    for (std::size_t I = 0; I < A.size() && B.size() < Length; ++I) {
-        const unsigned R = Rng() % 100;
-        if (R < 2) continue;                                      // deletion
-        if (R < 4) B.append(1 + Rng() % 3, Letters[Rng() % 20]);  // insertion
-        B += R < 24 ? Letters[Rng() % 20] : A[I];
+    static const char letters[] = "acdefghiklmnpqrstvwy";
+    std::mt19937 rng(static_cast<unsigned>(length));
+    std::string a(length, 'a');
+    for (char& c : a) c = letters[rng() % 20];
+    std::string b;
+    b.reserve(length + length / 10);
+    for (std::size_t i = 0; i < a.size() && b.size() < length; ++i) {
+        const unsigned r = rng() % 100;
+        if (r < 2) continue;                                      // deletion
+        if (r < 4) b.append(1 + rng() % 3, letters[rng() % 20]);  // insertion
+        b += r < 24 ? letters[rng() % 20] : a[i];
     }
-    while (B.size() < Length) B += Letters[Rng() % 20];
-    B.resize(Length);
-    return {A, B};
+    while (b.size() < length) b += letters[rng() % 20];
+    b.resize(length);
+    return {a, b};
 }
 
-std::string ReadFasta(const char* Path)
+std::string ReadFasta(const char* path)
 {
-    std::ifstream In(Path);
-    std::string Line;
-    std::string Text;
-    while (std::getline(In, Line))
-        if (!Line.empty() && Line[0] != '>')
-            for (char C : Line)
-                if (C != '\r' && C != '-' && C != ' ')
-                    Text += static_cast<char>(C >= 'A' && C <= 'Z' ? C - 'A' + 'a' : C);
-    return Text;
+    std::ifstream in(path);
+    std::string line;
+    std::string text;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] != '>')
+            for (char c : line)
+                if (c != '\r' && c != '-' && c != ' ')
+                    text += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
 }
 
 double PeakRssMiB()
 {
-    rusage Usage{};
-    getrusage(RUSAGE_SELF, &Usage);
-    return static_cast<double>(Usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
 // Warm: the matrix is already allocated, as for every structure part after the first.
 // Cold: a fresh working state per call, so the time includes the first touch of its pages.
-void Run(benchmark::State& St, const std::string& A, const std::string& B, bool Warm,
-         iTDpKernel Kernel = iTDpKernel::Auto)
+void Run(benchmark::State& st, const std::string& a, const std::string& b, bool warm,
+         iTDpKernel kernel = iTDpKernel::Auto)
 {
-    if (!DpKernelAvailable(Kernel)) {
-        St.SkipWithError("kernel not available here");
+    if (!DpKernelAvailable(kernel)) {
+        st.SkipWithError("kernel not available here");
         return;
     }
-    auto Aligner = std::make_unique<iTAlignerState>();
-    Aligner->Kernel = Kernel;
-    const TScoringSystem S = BenchScoring();
-    if (Warm) {
-        Aligner->ResetAlignInfos(1);
-        Aligner->AlignTexts(S, A, B);
+    auto aligner = std::make_unique<iTAlignerState>();
+    aligner->Kernel = kernel;
+    const TScoringSystem s = BenchScoring();
+    if (warm) {
+        aligner->ResetAlignInfos(1);
+        aligner->AlignTexts(s, a, b);
     }
-    for (auto _ : St) {
-        if (!Warm) {
-            St.PauseTiming();
-            Aligner = std::make_unique<iTAlignerState>();
-            Aligner->Kernel = Kernel;
-            St.ResumeTiming();
+    for (auto _ : st) {
+        if (!warm) {
+            st.PauseTiming();
+            aligner = std::make_unique<iTAlignerState>();
+            aligner->Kernel = kernel;
+            st.ResumeTiming();
         }
-        Aligner->ResetAlignInfos(1);
-        Aligner->AlignTexts(S, A, B);
-        benchmark::DoNotOptimize(Aligner->AlignInfos[0][0].Count);
+        aligner->ResetAlignInfos(1);
+        aligner->AlignTexts(s, a, b);
+        benchmark::DoNotOptimize(aligner->AlignInfos[0][0].Count);
     }
-    const double Cells = static_cast<double>(A.size()) * static_cast<double>(B.size());
-    const double MatrixBytes = static_cast<double>(Aligner->MatrixBytes());
-    St.counters["m"] = static_cast<double>(A.size());
-    St.counters["n"] = static_cast<double>(B.size());
-    St.counters["cells/s"] = benchmark::Counter(Cells, benchmark::Counter::kIsIterationInvariantRate);
-    St.counters["matrix_bytes/cell"] = MatrixBytes / Cells;
-    St.counters["kernel_used"] = static_cast<double>(Aligner->UsedKernel);
-    St.counters["band_rows"] = static_cast<double>(Aligner->UsedBandRows);
-    St.counters["peak_rss_MiB"] = PeakRssMiB();
+    const double cells = static_cast<double>(a.size()) * static_cast<double>(b.size());
+    const double matrixBytes = static_cast<double>(aligner->MatrixBytes());
+    st.counters["m"] = static_cast<double>(a.size());
+    st.counters["n"] = static_cast<double>(b.size());
+    st.counters["cells/s"] = benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate);
+    st.counters["matrix_bytes/cell"] = matrixBytes / cells;
+    st.counters["kernel_used"] = static_cast<double>(aligner->UsedKernel);
+    st.counters["band_rows"] = static_cast<double>(aligner->UsedBandRows);
+    st.counters["peak_rss_MiB"] = PeakRssMiB();
 }
 
-void BM_AlignSquare(benchmark::State& St)
+void BM_AlignSquare(benchmark::State& st)
 {
-    const auto [A, B] = RelatedTexts(static_cast<std::size_t>(St.range(0)));
-    Run(St, A, B, St.range(1) != 0, static_cast<iTDpKernel>(St.range(2)));
+    const auto [A, B] = RelatedTexts(static_cast<std::size_t>(st.range(0)));
+    Run(st, A, B, st.range(1) != 0, static_cast<iTDpKernel>(st.range(2)));
 }
 BENCHMARK(BM_AlignSquare)
     ->ArgNames({"size", "warm", "kernel"})
@@ -117,10 +117,10 @@ BENCHMARK(BM_AlignSquare)
     ->UseRealTime();
 
 // Each kernel on its own, warm, on the long shape.
-void BM_AlignKernel(benchmark::State& St)
+void BM_AlignKernel(benchmark::State& st)
 {
-    const auto [A, B] = RelatedTexts(static_cast<std::size_t>(St.range(0)));
-    Run(St, A, B, true, static_cast<iTDpKernel>(St.range(1)));
+    const auto [A, B] = RelatedTexts(static_cast<std::size_t>(st.range(0)));
+    Run(st, A, B, true, static_cast<iTDpKernel>(st.range(1)));
 }
 BENCHMARK(BM_AlignKernel)
     ->ArgNames({"size", "kernel"})
@@ -129,17 +129,17 @@ BENCHMARK(BM_AlignKernel)
     ->MinTime(1.0)
     ->UseRealTime();
 
-void BM_AlignFiles(benchmark::State& St)
+void BM_AlignFiles(benchmark::State& st)
 {
-    const char* PathA = std::getenv("COLMARK_BENCH_A");
-    const char* PathB = std::getenv("COLMARK_BENCH_B");
-    if (PathA == nullptr || PathB == nullptr) {
-        St.SkipWithError("set COLMARK_BENCH_A and COLMARK_BENCH_B to two FASTA files");
+    const char* pathA = std::getenv("COLMARK_BENCH_A");
+    const char* pathB = std::getenv("COLMARK_BENCH_B");
+    if (pathA == nullptr || pathB == nullptr) {
+        st.SkipWithError("set COLMARK_BENCH_A and COLMARK_BENCH_B to two FASTA files");
         return;
     }
-    const std::string A = ReadFasta(PathA);
-    const std::string B = ReadFasta(PathB);
-    Run(St, A, B, St.range(0) != 0);
+    const std::string a = ReadFasta(pathA);
+    const std::string b = ReadFasta(pathB);
+    Run(st, a, b, st.range(0) != 0);
 }
 BENCHMARK(BM_AlignFiles)
     ->ArgName("warm")

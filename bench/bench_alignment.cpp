@@ -182,10 +182,10 @@ void PythonReader(benchmark::State& state)
 }
 BENCHMARK(PythonReader)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Loads the alignment, runs Work on it and reports the peak resident memory of the whole
+// Loads the alignment, runs work on it and reports the peak resident memory of the whole
 // step per alignment position.
 template <class F>
-void MeasurePeak(benchmark::State& state, F&& Work)
+void MeasurePeak(benchmark::State& state, F&& work)
 {
     if (!HaveData(state)) return;
     for (auto _ : state) {
@@ -196,7 +196,7 @@ void MeasurePeak(benchmark::State& state, F&& Work)
         {
             TAlignment a;
             a.LoadFromFile(AlignmentPath());
-            Work(a, before);
+            work(a, before);
             positions = Positions(a);
         }
         long peak = StatusKb("VmHWM");

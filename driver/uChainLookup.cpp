@@ -5,30 +5,30 @@
 #include "alignment/uSequences.h"
 #include "structure/uPDBStructure.h"
 
-TChain* FindChain(const TProtein& Protein, std::int32_t ModelNumber, char ChainLetter)
+TChain* FindChain(const TProtein& protein, std::int32_t modelNumber, char chainLetter)
 {
-    std::int32_t index = ModelNumber == -1 ? 0 : Protein.IndexOfModel(ModelNumber);
-    TModel* model = Protein.Models(index);
-    TChain* chain = model->ChainByLetter(ChainLetter);
-    if (!chain && ChainLetter == '-') chain = model->Chains(0);
+    std::int32_t index = modelNumber == -1 ? 0 : protein.IndexOfModel(modelNumber);
+    TModel* model = protein.Models(index);
+    TChain* chain = model->ChainByLetter(chainLetter);
+    if (!chain && chainLetter == '-') chain = model->Chains(0);
     return chain;
 }
 
-char ScriptChainLetter(char ConfiguredLetter, const TChain& Found)
+char ScriptChainLetter(char configuredLetter, const TChain& found)
 {
-    return ConfiguredLetter == '-' || ConfiguredLetter == ' ' ? ConfiguredLetter : Found.ChainID;
+    return configuredLetter == '-' || configuredLetter == ' ' ? configuredLetter : found.ChainID;
 }
 
-std::int32_t IndexOfRowNamed(const TAlignment& Alignment, const std::string& Label)
+std::int32_t IndexOfRowNamed(const TAlignment& alignment, const std::string& label)
 {
-    for (std::int32_t r = 0; r < Alignment.Count(); ++r)
-        if (Alignment.Rows(r).Name == Label) return r;
+    for (std::int32_t r = 0; r < alignment.Count(); ++r)
+        if (alignment.Rows(r).Name == label) return r;
     return -1;
 }
 
-void AddColumnRuler(TAlignment& Alignment)
+void AddColumnRuler(TAlignment& alignment)
 {
-    std::int32_t width = Alignment.Width();
+    std::int32_t width = alignment.Width();
     auto ruler = std::make_unique<TSequence>();
     for (std::int32_t c = 0; c < width; ++c) {
         TSequenceItem item;
@@ -38,5 +38,5 @@ void AddColumnRuler(TAlignment& Alignment)
         item.Residue = nullptr;
         ruler->Insert(ruler->Count(), &item);
     }
-    Alignment.AddRow(std::move(ruler));
+    alignment.AddRow(std::move(ruler));
 }

@@ -11,15 +11,15 @@ class TProtein;
 // whose letter is blank, or else the model's first chain. A letter is taken as written first and
 // raised to upper case only when no chain has it as written. nullptr when no chain has the letter;
 // a missing model raises the structure's bounds error.
-TChain* FindChain(const TProtein& Protein, std::int32_t ModelNumber, char ChainLetter);
+TChain* FindChain(const TProtein& protein, std::int32_t modelNumber, char chainLetter);
 
 // The chain as the marked lines name it: the identifier of the chain that was aligned, as the
 // file writes it ('h' configured for chain 'H' names 'H'). A configured '-' (no chain given) and a
 // configured blank stay as configured.
-char ScriptChainLetter(char ConfiguredLetter, const TChain& Found);
+char ScriptChainLetter(char configuredLetter, const TChain& found);
 
-// Index of the first row whose name equals Label exactly, or -1.
-std::int32_t IndexOfRowNamed(const TAlignment& Alignment, const std::string& Label);
+// Index of the first row whose name equals label exactly, or -1.
+std::int32_t IndexOfRowNamed(const TAlignment& alignment, const std::string& label);
 
 // Appends the column ruler: one item per column, letter '.', numbered from 0.
-void AddColumnRuler(TAlignment& Alignment);
+void AddColumnRuler(TAlignment& alignment);

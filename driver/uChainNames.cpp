@@ -3,16 +3,16 @@
 #include "driver/uChainLookup.h"
 #include "structure/uPDBStructure.h"
 
-TChain* FindPartChain(const TProtein& Protein, std::int32_t ModelNumber, const std::string& ChainId)
+TChain* FindPartChain(const TProtein& protein, std::int32_t modelNumber, const std::string& chainId)
 {
-    if (Protein.Format == EStructureFormat::Cif && ChainId.size() > 1) {
-        const std::int32_t index = ModelNumber == -1 ? 0 : Protein.IndexOfModel(ModelNumber);
-        return Protein.Models(index)->ChainByName(ChainId);
+    if (protein.Format == EStructureFormat::Cif && chainId.size() > 1) {
+        const std::int32_t index = modelNumber == -1 ? 0 : protein.IndexOfModel(modelNumber);
+        return protein.Models(index)->ChainByName(chainId);
     }
-    return FindChain(Protein, ModelNumber, ChainId.empty() ? '-' : ChainId[0]);
+    return FindChain(protein, modelNumber, chainId.empty() ? '-' : chainId[0]);
 }
 
-bool RasMolCanSelectChain(const TChain& Chain)
+bool RasMolCanSelectChain(const TChain& chain)
 {
-    return Chain.ChainName.size() == 1;
+    return chain.ChainName.size() == 1;
 }

@@ -13,7 +13,7 @@ class TProtein;
 // character names the chain with exactly that whole name (case kept); every other value goes
 // through the one-character lookup of FindChain. nullptr when no chain matches; a missing
 // model raises the structure's bounds error.
-TChain* FindPartChain(const TProtein& Protein, std::int32_t ModelNumber, const std::string& ChainId);
+TChain* FindPartChain(const TProtein& protein, std::int32_t modelNumber, const std::string& chainId);
 
 // RasMol selects a chain by one character only.
-bool RasMolCanSelectChain(const TChain& Chain);
+bool RasMolCanSelectChain(const TChain& chain);

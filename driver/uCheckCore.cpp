@@ -31,7 +31,7 @@ char Upper(char c)
 // A part that cannot be aligned, with the kind of the reason.
 class EPartNotAligned : public Exception {
 public:
-    EPartNotAligned(TFailureKind Kind, std::string Message) : Exception(std::move(Message)), Kind(Kind) {}
+    EPartNotAligned(TFailureKind kind, std::string message) : Exception(std::move(message)), Kind(kind) {}
     TFailureKind Kind;
 };
 
@@ -130,9 +130,9 @@ void NamingFile(const std::string& what, const std::string& fileName, TStep step
 
 }  // namespace
 
-void RunCheckCore(const std::vector<TCheckOutput*>& Outputs, EStructureRelease Release)
+void RunCheckCore(const std::vector<TCheckOutput*>& outputs, EStructureRelease release)
 {
-    TOutputList out(Outputs);
+    TOutputList out(outputs);
 
     auto kept = std::make_unique<TProtein>(PdbFileName);
     TProtein& protein = *kept;
@@ -191,32 +191,32 @@ void RunCheckCore(const std::vector<TCheckOutput*>& Outputs, EStructureRelease R
         }
     }
     out.RunFinished();
-    if (Release == EStructureRelease::AtProcessEnd) StructureLeftToProcessEnd = kept.release();
+    if (release == EStructureRelease::AtProcessEnd) StructureLeftToProcessEnd = kept.release();
 }
 
-void TOutputList::RunStarted(const TRunInfo& Run)
+void TOutputList::RunStarted(const TRunInfo& run)
 {
-    for (TCheckOutput* o : FOutputs) o->RunStarted(Run);
+    for (TCheckOutput* o : FOutputs) o->RunStarted(run);
 }
-void TOutputList::PartStarted(const TPartInfo& Part)
+void TOutputList::PartStarted(const TPartInfo& part)
 {
-    for (TCheckOutput* o : FOutputs) o->PartStarted(Part);
+    for (TCheckOutput* o : FOutputs) o->PartStarted(part);
 }
-void TOutputList::ResiduePlaced(const TPartInfo& Part, const TPlacedResidue& Residue)
+void TOutputList::ResiduePlaced(const TPartInfo& part, const TPlacedResidue& residue)
 {
-    for (TCheckOutput* o : FOutputs) o->ResiduePlaced(Part, Residue);
+    for (TCheckOutput* o : FOutputs) o->ResiduePlaced(part, residue);
 }
-void TOutputList::ResidueMarked(const TPartInfo& Part, const TPlacedResidue& Residue)
+void TOutputList::ResidueMarked(const TPartInfo& part, const TPlacedResidue& residue)
 {
-    for (TCheckOutput* o : FOutputs) o->ResidueMarked(Part, Residue);
+    for (TCheckOutput* o : FOutputs) o->ResidueMarked(part, residue);
 }
-void TOutputList::PartFinished(const TPartInfo& Part, const TPartSummary& Summary)
+void TOutputList::PartFinished(const TPartInfo& part, const TPartSummary& summary)
 {
-    for (TCheckOutput* o : FOutputs) o->PartFinished(Part, Summary);
+    for (TCheckOutput* o : FOutputs) o->PartFinished(part, summary);
 }
-void TOutputList::PartFailed(const TPartInfo& Part, const TPartFailureInfo& Failure)
+void TOutputList::PartFailed(const TPartInfo& part, const TPartFailureInfo& failure)
 {
-    for (TCheckOutput* o : FOutputs) o->PartFailed(Part, Failure);
+    for (TCheckOutput* o : FOutputs) o->PartFailed(part, failure);
 }
 void TOutputList::RunFinished()
 {

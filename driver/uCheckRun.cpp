@@ -34,7 +34,7 @@ void WarnBeforeTheRun()
 
 }  // namespace
 
-void CheckRun(EStructureRelease Release)
+void CheckRun(EStructureRelease release)
 {
     ReadRunConfiguration();
     // Nothing is written before the script is known to be none of the inputs.
@@ -46,7 +46,7 @@ void CheckRun(EStructureRelease Release)
     std::vector<std::unique_ptr<TCheckOutput>> extra = MakeConfiguredOutputs();
     std::vector<TCheckOutput*> outputs{&rasmol, &diagnostics};
     for (const auto& output : extra) outputs.push_back(output.get());
-    RunCheckCore(outputs, Release);
+    RunCheckCore(outputs, release);
 
     if (RunViewer) ShowScriptInViewer(ScriptFileName);
 }

@@ -101,78 +101,78 @@ std::string StructureFileProblem(const TProtein& protein)
 
 }  // namespace
 
-void Warn(const std::string& Text)
+void Warn(const std::string& text)
 {
-    if (!Quiet) WriteStandardError("warning: " + Text);
+    if (!Quiet) WriteStandardError("warning: " + text);
 }
 
-void Inform(const std::string& Text)
+void Inform(const std::string& text)
 {
-    if (!Quiet) WriteStandardError(Text);
+    if (!Quiet) WriteStandardError(text);
 }
 
-void ReportError(const std::string& Text)
+void ReportError(const std::string& text)
 {
-    WriteStandardError("error: " + Text);
+    WriteStandardError("error: " + text);
 }
 
-bool IsNearMissRowName(const std::string& Name, const std::string& RowName)
+bool IsNearMissRowName(const std::string& name, const std::string& rowName)
 {
     // Without a range suffix or bar fields only the whole name can match, and only when it is
     // as long; the loader asks this of every row of big alignments.
-    if (Name.size() != RowName.size() && Name.find_first_of("/|") == std::string::npos) return false;
-    const std::string wanted = LowerCase(RowName);
-    return LowerCase(Name) == wanted || LowerCase(WithoutRangeSuffix(Name)) == wanted ||
-           LowerCase(LastBarField(Name)) == wanted;
+    if (name.size() != rowName.size() && name.find_first_of("/|") == std::string::npos) return false;
+    const std::string wanted = LowerCase(rowName);
+    return LowerCase(name) == wanted || LowerCase(WithoutRangeSuffix(name)) == wanted ||
+           LowerCase(LastBarField(name)) == wanted;
 }
 
-std::string NearMissRowName(const TAlignment& Alignment, const std::string& RowName)
+std::string NearMissRowName(const TAlignment& alignment, const std::string& rowName)
 {
     // Every row but the column ruler, which the core appends last.
-    const std::int32_t rows = Alignment.Count() > 0 ? Alignment.Count() - 1 : 0;
+    const std::int32_t rows = alignment.Count() > 0 ? alignment.Count() - 1 : 0;
     for (std::int32_t r = 0; r < rows; ++r) {
-        const std::string& name = Alignment.Rows(r).Name;
-        if (IsNearMissRowName(name, RowName)) return name;
+        const std::string& name = alignment.Rows(r).Name;
+        if (IsNearMissRowName(name, rowName)) return name;
     }
     return "";
 }
 
-std::string FailureText(const TRunInfo& Run, const TPartInfo& Part, const TPartFailureInfo& Failure)
+std::string FailureText(const TRunInfo& run, const TPartInfo& part, const TPartFailureInfo& failure)
 {
-    switch (Failure.Kind) {
+    switch (failure.Kind) {
         case TFailureKind::NoStructure:
-            return StructureFileProblem(*Run.Protein);
+            return StructureFileProblem(*run.Protein);
         case TFailureKind::NoModel:
-            return "no model " + std::to_string(Part.ModelNumber) + " (" + ModelsText(*Run.Protein) + ")";
+            return "no model " + std::to_string(part.ModelNumber) + " (" + ModelsText(*run.Protein) + ")";
         case TFailureKind::NoChain: {
-            const TModel* model = Part.ModelNumber == -1 ? Run.Protein->Models(0)
-                                                         : Run.Protein->ModelByNumber(Part.ModelNumber);
-            return "no chain '" + Part.ChainId + "' in model " + std::to_string(model->ModelNumber) +
+            const TModel* model = part.ModelNumber == -1 ? run.Protein->Models(0)
+                                                         : run.Protein->ModelByNumber(part.ModelNumber);
+            return "no chain '" + part.ChainId + "' in model " + std::to_string(model->ModelNumber) +
                    " (chains: " + ChainsText(*model) + ")";
         }
         case TFailureKind::NoRow: {
-            std::string text = "no alignment row named '" + Part.RowName + "'";
-            const std::string hint = Run.Alignment ? NearMissRowName(*Run.Alignment, Part.RowName) : "";
+            std::string text = "no alignment row named '" + part.RowName + "'";
+            const std::string hint = run.Alignment ? NearMissRowName(*run.Alignment, part.RowName) : "";
             if (!hint.empty()) text += " (did you mean '" + hint + "'?)";
             return text;
         }
         case TFailureKind::EmptyChain:
-            return "chain " + ChainText(Part.FoundChainId) +
+            return "chain " + ChainText(part.FoundChainId) +
                    " has no residue with a one-letter code (no amino acid or nucleotide names)";
         case TFailureKind::EmptyRow:
-            return "the alignment row '" + Part.RowName + "' holds only gaps";
+            return "the alignment row '" + part.RowName + "' holds only gaps";
         case TFailureKind::Other:
             break;
     }
-    return Failure.Message;
+    return failure.Message;
 }
 
-void TDiagnosticsOutput::RunStarted(const TRunInfo& Run)
+void TDiagnosticsOutput::RunStarted(const TRunInfo& run)
 {
-    FRun = Run;
-    const std::string file = Run.AlignmentFileName.empty() ? "the alignment (standard input)"
-                                                           : "alignment file '" + Run.AlignmentFileName + "'";
-    const TAlignmentTextNotes& notes = Run.Alignment->LoadNotes;
+    FRun = run;
+    const std::string file = run.AlignmentFileName.empty() ? "the alignment (standard input)"
+                                                           : "alignment file '" + run.AlignmentFileName + "'";
+    const TAlignmentTextNotes& notes = run.Alignment->LoadNotes;
     if (notes.SawText && !notes.StartsWithHeader && !notes.BlockFormat)
         Warn(file +
              " does not start with '>' and is no Stockholm or Clustal file: it is read as FASTA, and its "
@@ -182,10 +182,10 @@ void TDiagnosticsOutput::RunStarted(const TRunInfo& Run)
              EscapeForTerminal(notes.FirstRowWithDots) +
              "'); they are left out, which moves the letters behind them to other columns. If '.' marks gaps "
              "(A2M, Pfam), write them as '-'");
-    if (Run.ShortestRow != Run.LongestRow)
-        Warn(file + " has rows of unequal length: '" + EscapeForTerminal(Run.ShortestRowName) + "' " +
-             std::to_string(Run.ShortestRow) + ", '" + EscapeForTerminal(Run.LongestRowName) + "' " +
-             std::to_string(Run.LongestRow) + " positions; is it aligned?");
+    if (run.ShortestRow != run.LongestRow)
+        Warn(file + " has rows of unequal length: '" + EscapeForTerminal(run.ShortestRowName) + "' " +
+             std::to_string(run.ShortestRow) + ", '" + EscapeForTerminal(run.LongestRowName) + "' " +
+             std::to_string(run.LongestRow) + " positions; is it aligned?");
 }
 
 void TDiagnosticsOutput::PartStarted(const TPartInfo&)
@@ -193,33 +193,33 @@ void TDiagnosticsOutput::PartStarted(const TPartInfo&)
     FCodesOfNumber.clear();
 }
 
-void TDiagnosticsOutput::ResidueMarked(const TPartInfo&, const TPlacedResidue& Residue)
+void TDiagnosticsOutput::ResidueMarked(const TPartInfo&, const TPlacedResidue& residue)
 {
-    FCodesOfNumber[Residue.ResidueNumber].insert(Residue.InsertionCode);
+    FCodesOfNumber[residue.ResidueNumber].insert(residue.InsertionCode);
 }
 
-void TDiagnosticsOutput::PartFinished(const TPartInfo& Part, const TPartSummary& Summary)
+void TDiagnosticsOutput::PartFinished(const TPartInfo& part, const TPartSummary& summary)
 {
-    if (!Part.RasMolCanSelect)
-        Warn("part '" + EscapeForTerminal(Part.Label) + "': chain '" + EscapeForTerminal(Part.FoundChainId) +
+    if (!part.RasMolCanSelect)
+        Warn("part '" + EscapeForTerminal(part.Label) + "': chain '" + EscapeForTerminal(part.FoundChainId) +
              "' has a name of more than one character, which RasMol cannot select; the RasMol script leaves "
              "its "
              "residues out");
-    const std::string label = EscapeForTerminal(Part.Label);
-    std::string where = "chain " + ChainText(Part.FoundChainId);
-    if (Part.ModelNumber != -1) where += " model " + std::to_string(Part.ModelNumber);
+    const std::string label = EscapeForTerminal(part.Label);
+    std::string where = "chain " + ChainText(part.FoundChainId);
+    if (part.ModelNumber != -1) where += " model " + std::to_string(part.ModelNumber);
     std::string line = label + ": " + where;
-    if (Part.RowName != Part.Label) line += ", row " + EscapeForTerminal(Part.RowName);
-    line += ": " + std::to_string(Summary.ChainResidues) + " residues, " + std::to_string(Summary.Placed) +
-            " placed, " + std::to_string(Summary.Identical) + " identical (" +
-            Percent(Summary.Identical, Summary.ChainResidues) + ")";
-    if (Summary.Identical > 0)
-        line += ", columns " + std::to_string(Summary.FirstColumn) + "-" + std::to_string(Summary.LastColumn);
+    if (part.RowName != part.Label) line += ", row " + EscapeForTerminal(part.RowName);
+    line += ": " + std::to_string(summary.ChainResidues) + " residues, " + std::to_string(summary.Placed) +
+            " placed, " + std::to_string(summary.Identical) + " identical (" +
+            Percent(summary.Identical, summary.ChainResidues) + ")";
+    if (summary.Identical > 0)
+        line += ", columns " + std::to_string(summary.FirstColumn) + "-" + std::to_string(summary.LastColumn);
     Inform(line);
 
-    if (Summary.ChainResidues > 0 && 100.0 * Summary.Identical < LowIdentityPercent * Summary.ChainResidues)
-        Warn(label + ": only " + Percent(Summary.Identical, Summary.ChainResidues) + " of " + where +
-             " is identical to row '" + EscapeForTerminal(Part.RowName) +
+    if (summary.ChainResidues > 0 && 100.0 * summary.Identical < LowIdentityPercent * summary.ChainResidues)
+        Warn(label + ": only " + Percent(summary.Identical, summary.ChainResidues) + " of " + where +
+             " is identical to row '" + EscapeForTerminal(part.RowName) +
              "'; the chain may be the wrong one");
 
     std::string shared;
@@ -232,18 +232,18 @@ void TDiagnosticsOutput::PartFinished(const TPartInfo& Part, const TPartSummary&
         Warn(label + ": marked residues with insertion codes share the numbers " + shared +
              "; RasMol selects by number only, so those column sets select each of them");
 
-    if (!Summary.ResiduesWithoutLetter.empty()) {
+    if (!summary.ResiduesWithoutLetter.empty()) {
         std::string names;
-        for (std::size_t i = 0; i < Summary.ResiduesWithoutLetter.size() && i < 8; ++i)
-            names += (i ? ", " : "") + Summary.ResiduesWithoutLetter[i];
-        if (Summary.ResiduesWithoutLetter.size() > 8) names += ", ...";
-        Warn(label + ": " + std::to_string(Summary.ResiduesWithoutLetter.size()) + " residue(s) of " + where +
+        for (std::size_t i = 0; i < summary.ResiduesWithoutLetter.size() && i < 8; ++i)
+            names += (i ? ", " : "") + summary.ResiduesWithoutLetter[i];
+        if (summary.ResiduesWithoutLetter.size() > 8) names += ", ...";
+        Warn(label + ": " + std::to_string(summary.ResiduesWithoutLetter.size()) + " residue(s) of " + where +
              " are left out of its letters (name not in the residue table): " + names);
     }
 }
 
-void TDiagnosticsOutput::PartFailed(const TPartInfo& Part, const TPartFailureInfo& Failure)
+void TDiagnosticsOutput::PartFailed(const TPartInfo& part, const TPartFailureInfo& failure)
 {
-    WriteStandardError("error in " + EscapeForTerminal(Part.Label) + ": " +
-                       EscapeForTerminal(FailureText(FRun, Part, Failure)));
+    WriteStandardError("error in " + EscapeForTerminal(part.Label) + ": " +
+                       EscapeForTerminal(FailureText(FRun, part, failure)));
 }

@@ -11,31 +11,31 @@
 #include "driver/uCheckEvents.h"
 #include "platform/TerminalText.h"  // EscapeForTerminal, for every message built from inputs
 
-// "colmark: warning: " + Text, unless quiet=1.
-void Warn(const std::string& Text);
-// "colmark: " + Text, unless quiet=1 (summaries).
-void Inform(const std::string& Text);
-// "colmark: error: " + Text, always.
-void ReportError(const std::string& Text);
+// "colmark: warning: " + text, unless quiet=1.
+void Warn(const std::string& text);
+// "colmark: " + text, unless quiet=1 (summaries).
+void Inform(const std::string& text);
+// "colmark: error: " + text, always.
+void ReportError(const std::string& text);
 
 // The hint for a row name that is not in the alignment: the row the user most likely meant
 // (same name in another case, a Pfam-style "/start-end" suffix, the last field of a
 // "db|accession|name" header), or empty.
-std::string NearMissRowName(const TAlignment& Alignment, const std::string& RowName);
-// Whether a row of that Name is such a hint for RowName.
-bool IsNearMissRowName(const std::string& Name, const std::string& RowName);
+std::string NearMissRowName(const TAlignment& alignment, const std::string& rowName);
+// Whether a row of that name is such a hint for rowName.
+bool IsNearMissRowName(const std::string& name, const std::string& rowName);
 
 // The reason of a failed part in a user's words, without the label.
-std::string FailureText(const TRunInfo& Run, const TPartInfo& Part, const TPartFailureInfo& Failure);
+std::string FailureText(const TRunInfo& run, const TPartInfo& part, const TPartFailureInfo& failure);
 
 // Per part: why it failed, or what it found, and the warnings its results call for.
 class TDiagnosticsOutput : public TCheckOutput {
 public:
-    void RunStarted(const TRunInfo& Run) override;
-    void PartStarted(const TPartInfo& Part) override;
-    void ResidueMarked(const TPartInfo& Part, const TPlacedResidue& Residue) override;
-    void PartFinished(const TPartInfo& Part, const TPartSummary& Summary) override;
-    void PartFailed(const TPartInfo& Part, const TPartFailureInfo& Failure) override;
+    void RunStarted(const TRunInfo& run) override;
+    void PartStarted(const TPartInfo& part) override;
+    void ResidueMarked(const TPartInfo& part, const TPlacedResidue& residue) override;
+    void PartFinished(const TPartInfo& part, const TPartSummary& summary) override;
+    void PartFailed(const TPartInfo& part, const TPartFailureInfo& failure) override;
 
     // Below this share of the chain's residues identical, the chain may be the wrong one.
     static constexpr double LowIdentityPercent = 30.0;

@@ -19,17 +19,17 @@ struct TPartAlignment {
     std::vector<const TResidue*> ResidueOfPosition;
 };
 
-// Aligns the residues of Chain into Alignment against row NamedRow. Alignment holds the loaded
+// Aligns the residues of chain into alignment against row namedRow. Alignment holds the loaded
 // rows after gap-column removal, followed by the column ruler; it is as before on return,
 // also when this raises.
 //
 // Only the named row and the ruler take part in the result: each other row's gaps are merged
 // from its own gaps and the named row's alone, and the part's row is removed right after. So
 // the work is done in a small alignment of a copy of the named row and a ruler as long as the
-// loaded one, and Alignment is only read. Gives what AlignPartInWholeAlignment gives, or raises
+// loaded one, and alignment is only read. Gives what AlignPartInWholeAlignment gives, or raises
 // what it raises.
-TPartAlignment AlignPart(TAlignment& Alignment, std::int32_t NamedRow, const TChain& Chain);
+TPartAlignment AlignPart(TAlignment& alignment, std::int32_t namedRow, const TChain& chain);
 
 // The plain definition: the chain's row is added to the whole alignment, the layout is read
 // from the named row and the ruler, and the row and the columns opened for it are removed again.
-TPartAlignment AlignPartInWholeAlignment(TAlignment& Alignment, std::int32_t NamedRow, const TChain& Chain);
+TPartAlignment AlignPartInWholeAlignment(TAlignment& alignment, std::int32_t namedRow, const TChain& chain);

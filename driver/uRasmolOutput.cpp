@@ -31,9 +31,9 @@ void NamingScript(const std::string& fileName, TStep step)
 
 }  // namespace
 
-void TRasmolOutput::RunStarted(const TRunInfo& Run)
+void TRasmolOutput::RunStarted(const TRunInfo& run)
 {
-    NamingScript(Run.ScriptFileName, [&] { Start(Run); });
+    NamingScript(run.ScriptFileName, [&] { Start(run); });
 }
 
 void TRasmolOutput::RunFinished()
@@ -41,28 +41,28 @@ void TRasmolOutput::RunFinished()
     NamingScript(FScriptFileName, [&] { Finish(); });
 }
 
-void TRasmolOutput::Start(const TRunInfo& Run)
+void TRasmolOutput::Start(const TRunInfo& run)
 {
-    FScriptFileName = Run.ScriptFileName;
-    FColumnCount = Run.ColumnCount;
-    FUnionName = Run.UnionName;
-    FScript = std::make_unique<TTextWriter>(Run.ScriptFileName);
-    if (Run.RunViewer) FScript->WriteLine(LoadLine(Run.PdbFileName));
+    FScriptFileName = run.ScriptFileName;
+    FColumnCount = run.ColumnCount;
+    FUnionName = run.UnionName;
+    FScript = std::make_unique<TTextWriter>(run.ScriptFileName);
+    if (run.RunViewer) FScript->WriteLine(LoadLine(run.PdbFileName));
     for (std::int32_t k = 1; k <= FColumnCount; ++k) FScript->WriteLine(EmptyColumnLine(k));
     FScript->WriteLine(EmptyUnionLine(FUnionName));
 }
 
-void TRasmolOutput::ResidueMarked(const TPartInfo& Part, const TPlacedResidue& Residue)
+void TRasmolOutput::ResidueMarked(const TPartInfo& part, const TPlacedResidue& residue)
 {
-    if (!Part.RasMolCanSelect) return;  // a set RasMol cannot select would select the wrong chain
-    const char chain = Part.ScriptChainId.empty() ? '-' : Part.ScriptChainId[0];
-    FScript->WriteLine(MarkedLine(Residue.Column, Residue.Letter, Residue.ResidueName, Residue.ResidueNumber,
-                                  chain, Part.ModelNumber));
+    if (!part.RasMolCanSelect) return;  // a set RasMol cannot select would select the wrong chain
+    const char chain = part.ScriptChainId.empty() ? '-' : part.ScriptChainId[0];
+    FScript->WriteLine(MarkedLine(residue.Column, residue.Letter, residue.ResidueName, residue.ResidueNumber,
+                                  chain, part.ModelNumber));
 }
 
-void TRasmolOutput::PartFailed(const TPartInfo& Part, const TPartFailureInfo&)
+void TRasmolOutput::PartFailed(const TPartInfo& part, const TPartFailureInfo&)
 {
-    WriteStandardOutputLine("error in " + Part.Label);
+    WriteStandardOutputLine("error in " + part.Label);
 }
 
 void TRasmolOutput::Finish()

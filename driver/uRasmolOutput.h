@@ -10,13 +10,13 @@
 // empty line after the parts.
 class TRasmolOutput : public TCheckOutput {
 public:
-    void RunStarted(const TRunInfo& Run) override;
-    void ResidueMarked(const TPartInfo& Part, const TPlacedResidue& Residue) override;
-    void PartFailed(const TPartInfo& Part, const TPartFailureInfo& Failure) override;
+    void RunStarted(const TRunInfo& run) override;
+    void ResidueMarked(const TPartInfo& part, const TPlacedResidue& residue) override;
+    void PartFailed(const TPartInfo& part, const TPartFailureInfo& failure) override;
     void RunFinished() override;
 
 private:
-    void Start(const TRunInfo& Run);
+    void Start(const TRunInfo& run);
     void Finish();
 
     std::string FScriptFileName;

@@ -67,17 +67,17 @@ void TRecordedRun::WriteOutputFile(const std::string& what, const std::string& f
     }
 }
 
-void Line(std::string& Text, const std::string& Line)
+void Line(std::string& text, const std::string& line)
 {
-    Text += Line;
-    Text += '\n';
+    text += line;
+    text += '\n';
 }
 
-std::string SetsComment(const TRunInfo& Run)
+std::string SetsComment(const TRunInfo& run)
 {
     std::string text;
     Line(text, "# The residues of the structure that equal their alignment column's letter.");
-    Line(text, "# col1 ... col" + std::to_string(Run.ColumnCount) + ": the residues of each column, " +
-                   Run.UnionName + ": all of them.");
+    Line(text, "# col1 ... col" + std::to_string(run.ColumnCount) + ": the residues of each column, " +
+                   run.UnionName + ": all of them.");
     return text;
 }

@@ -61,6 +61,6 @@ private:
 };
 
 // Appends Line and a line end (LF: the viewers' scripts are read on every system).
-void Line(std::string& Text, const std::string& Line);
+void Line(std::string& text, const std::string& line);
 // The comment lines that open a viewer script: what the column sets and the union hold.
-std::string SetsComment(const TRunInfo& Run);
+std::string SetsComment(const TRunInfo& run);

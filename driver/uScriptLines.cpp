@@ -18,9 +18,9 @@ std::string Col(std::int32_t k)
 
 }  // namespace
 
-std::string LoadLine(const std::string& PdbFileName)
+std::string LoadLine(const std::string& pdbFileName)
 {
-    return "load " + PdbFileName;
+    return "load " + pdbFileName;
 }
 
 std::string EmptyColumnLine(std::int32_t k)
@@ -28,19 +28,19 @@ std::string EmptyColumnLine(std::int32_t k)
     return "define " + Col(k) + " none";
 }
 
-std::string EmptyUnionLine(const std::string& UnionSet)
+std::string EmptyUnionLine(const std::string& unionSet)
 {
-    return "define " + UnionSet + " none";
+    return "define " + unionSet + " none";
 }
 
-std::string UnionLine(const std::string& UnionSet, std::int32_t k)
+std::string UnionLine(const std::string& unionSet, std::int32_t k)
 {
-    return "define " + UnionSet + " " + UnionSet + " or " + Col(k);
+    return "define " + unionSet + " " + unionSet + " or " + Col(k);
 }
 
-std::vector<std::string> OverviewLines(const std::string& UnionSet)
+std::vector<std::string> OverviewLines(const std::string& unionSet)
 {
-    return {"restrict none", "select " + UnionSet, "center selected", "backbone 40", "color white"};
+    return {"restrict none", "select " + unionSet, "center selected", "backbone 40", "color white"};
 }
 
 std::vector<std::string> ColumnTourLines(std::int32_t k)
@@ -54,26 +54,26 @@ std::vector<std::string> ColumnTourLines(std::int32_t k)
             "color green"};
 }
 
-std::vector<std::string> FinalViewLines(const std::string& UnionSet)
+std::vector<std::string> FinalViewLines(const std::string& unionSet)
 {
     return {"select all",  "backbone",    "color white",
-            "select *.ca", "cpk 40",      "select " + UnionSet,
-            "backbone 40", "color green", "select " + UnionSet + " and *.ca",
+            "select *.ca", "cpk 40",      "select " + unionSet,
+            "backbone 40", "color green", "select " + unionSet + " and *.ca",
             "cpk 80"};
 }
 
 namespace {
 
 // The residue as RasMol selects it by name.
-std::string ScriptResidueName(char Letter, std::string_view ResidueName)
+std::string ScriptResidueName(char letter, std::string_view residueName)
 {
     std::string name;
-    if (ResidueName.empty() || ResidueIndexOfName(ResidueName) >= 0) {
-        for (char c : ThreeLetterName(Upper(Letter))) name += Upper(c);
+    if (residueName.empty() || ResidueIndexOfName(residueName) >= 0) {
+        for (char c : ThreeLetterName(Upper(letter))) name += Upper(c);
         return name;
     }
     bool lettersOnly = true;
-    for (char c : ResidueName) {
+    for (char c : residueName) {
         name += Upper(c);
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) lettersOnly = false;
     }
@@ -82,19 +82,19 @@ std::string ScriptResidueName(char Letter, std::string_view ResidueName)
 
 }  // namespace
 
-std::string MarkedLine(std::int32_t k, char Letter, std::string_view ResidueName, std::int32_t ResidueNumber,
-                       char ChainLetter, std::int32_t ModelNumber)
+std::string MarkedLine(std::int32_t k, char letter, std::string_view residueName, std::int32_t residueNumber,
+                       char chainLetter, std::int32_t modelNumber)
 {
     std::string line = "define " + Col(k) + " " + Col(k) + " or ";
-    line += ScriptResidueName(Letter, ResidueName);
-    line += std::to_string(ResidueNumber);
-    if (ChainLetter != '-') {
+    line += ScriptResidueName(letter, residueName);
+    line += std::to_string(residueNumber);
+    if (chainLetter != '-') {
         line += ':';
-        line += ChainLetter;
+        line += chainLetter;
     }
-    if (ModelNumber != -1) {
+    if (modelNumber != -1) {
         line += '/';
-        line += std::to_string(ModelNumber);
+        line += std::to_string(modelNumber);
     }
     return line;
 }

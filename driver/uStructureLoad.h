@@ -6,12 +6,12 @@
 
 class TProtein;
 
-// Loads Protein's file. With Lenient a malformed serial number, occupancy, temperature factor or
+// Loads protein's file. With lenient a malformed serial number, occupancy, temperature factor or
 // charge reads as 0 and one warning on standard error says so for the file. Without it such a
 // field ends the run as every malformed field does, its message followed by a hint to the key.
-void LoadStructure(TProtein& Protein, bool Lenient);
+void LoadStructure(TProtein& protein, bool lenient);
 
 // The hint that follows the message of a malformed field the check never uses ("" for any other
 // failure), and the one warning of a lenient load that met such fields ("" when none).
-std::string UnusedFieldHint(const TProtein& Protein);
-std::string UnusedFieldWarning(const TProtein& Protein);
+std::string UnusedFieldHint(const TProtein& protein);
+std::string UnusedFieldWarning(const TProtein& protein);

@@ -4,18 +4,18 @@
 
 #include "viewer/uRasCom.h"
 
-void ShowScriptInViewer(const std::string& ScriptFileName)
+void ShowScriptInViewer(const std::string& scriptFileName)
 {
     // A script on standard output leaves no file to name in "script FILE"; a viewer started
     // without one would show nothing.
-    if (ScriptFileName.empty()) {
+    if (scriptFileName.empty()) {
         std::fputs(
             "colmark: warning: run=1, but the script went to standard output (scr_file is empty): "
             "there is no script file for the viewer to run; the viewer is not started\n",
             stderr);
         return;
     }
-    TViewerInfo Viewer = LaunchViewer();
-    ShowViewer(Viewer.CommandWindow, SW_SHOWNORMAL);
-    SendViewerCommand("script " + ScriptFileName, Viewer.CommandWindow);
+    TViewerInfo viewer = LaunchViewer();
+    ShowViewer(viewer.CommandWindow, SW_SHOWNORMAL);
+    SendViewerCommand("script " + scriptFileName, viewer.CommandWindow);
 }

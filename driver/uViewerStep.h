@@ -3,4 +3,4 @@
 #include <string>
 
 // Starts the viewer and has it run the finished script.
-void ShowScriptInViewer(const std::string& ScriptFileName);
+void ShowScriptInViewer(const std::string& scriptFileName);

@@ -19,10 +19,10 @@ EInOutError DamagedGzip()
 
 }  // namespace
 
-bool StartsWithGzipMagic(std::string_view Head)
+bool StartsWithGzipMagic(std::string_view head)
 {
-    return Head.size() >= 2 && static_cast<unsigned char>(Head[0]) == 0x1F &&
-           static_cast<unsigned char>(Head[1]) == 0x8B;
+    return head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x1F &&
+           static_cast<unsigned char>(head[1]) == 0x8B;
 }
 
 struct TDecompressingReader::TInflater {
@@ -39,23 +39,23 @@ struct TDecompressingReader::TInflater {
     ~TInflater() { inflateEnd(&Stream); }
 };
 
-TDecompressingReader::TDecompressingReader(std::FILE* File) : FFile(File), FIn(new char[InBlock]) {}
+TDecompressingReader::TDecompressingReader(std::FILE* file) : FFile(file), FIn(new char[InBlock]) {}
 
 TDecompressingReader::~TDecompressingReader() = default;
 
-std::size_t TDecompressingReader::ReadRaw(char* Buffer, std::size_t Size)
+std::size_t TDecompressingReader::ReadRaw(char* buffer, std::size_t size)
 {
-    if (FRawEnded || Size == 0) return 0;
+    if (FRawEnded || size == 0) return 0;
     errno = 0;
-    const std::size_t n = std::fread(Buffer, 1, Size, FFile);
-    if (n < Size) {
+    const std::size_t n = std::fread(buffer, 1, size, FFile);
+    if (n < size) {
         if (std::ferror(FFile)) throw InOutError(errno ? errno : EIO);
         FRawEnded = true;
     }
     return n;
 }
 
-std::size_t TDecompressingReader::Read(char* Buffer, std::size_t Size)
+std::size_t TDecompressingReader::Read(char* buffer, std::size_t size)
 {
     if (!FStarted) {
         FStarted = true;
@@ -64,23 +64,23 @@ std::size_t TDecompressingReader::Read(char* Buffer, std::size_t Size)
         FCompressed = StartsWithGzipMagic(std::string_view(FIn.get(), FInEnd));
         if (FCompressed) FInflater = std::make_unique<TInflater>();
     }
-    if (FCompressed) return Inflate(Buffer, Size);
+    if (FCompressed) return Inflate(buffer, size);
     if (FInStart < FInEnd) {
-        const std::size_t n = std::min(Size, FInEnd - FInStart);
-        std::memcpy(Buffer, FIn.get() + FInStart, n);
+        const std::size_t n = std::min(size, FInEnd - FInStart);
+        std::memcpy(buffer, FIn.get() + FInStart, n);
         FInStart += n;
         return n;
     }
     std::size_t total = 0;
-    while (total < Size && !FRawEnded) total += ReadRaw(Buffer + total, Size - total);
+    while (total < size && !FRawEnded) total += ReadRaw(buffer + total, size - total);
     return total;
 }
 
-std::size_t TDecompressingReader::Inflate(char* Buffer, std::size_t Size)
+std::size_t TDecompressingReader::Inflate(char* buffer, std::size_t size)
 {
     TInflater& z = *FInflater;
     std::size_t produced = 0;
-    while (produced == 0 && !z.Ended && Size > 0) {
+    while (produced == 0 && !z.Ended && size > 0) {
         if (FInStart == FInEnd && !FRawEnded) {
             FInStart = 0;
             FInEnd = ReadRaw(FIn.get(), InBlock);
@@ -108,8 +108,8 @@ std::size_t TDecompressingReader::Inflate(char* Buffer, std::size_t Size)
         if (FInStart == FInEnd) throw DamagedGzip();  // the member is cut short
         z.Stream.next_in = reinterpret_cast<Bytef*>(FIn.get() + FInStart);
         z.Stream.avail_in = static_cast<uInt>(FInEnd - FInStart);
-        const std::size_t chunk = std::min<std::size_t>(Size, 1u << 30);
-        z.Stream.next_out = reinterpret_cast<Bytef*>(Buffer);
+        const std::size_t chunk = std::min<std::size_t>(size, 1u << 30);
+        z.Stream.next_out = reinterpret_cast<Bytef*>(buffer);
         z.Stream.avail_out = static_cast<uInt>(chunk);
         const int rc = inflate(&z.Stream, Z_NO_FLUSH);
         FInStart = FInEnd - z.Stream.avail_in;

@@ -8,26 +8,26 @@
 #include <memory>
 #include <string_view>
 
-// True when Head starts with the two magic bytes of gzip.
-bool StartsWithGzipMagic(std::string_view Head);
+// True when head starts with the two magic bytes of gzip.
+bool StartsWithGzipMagic(std::string_view head);
 
 class TDecompressingReader {
 public:
     // File stays open and owned by the caller (standard input works too).
-    explicit TDecompressingReader(std::FILE* File);
+    explicit TDecompressingReader(std::FILE* file);
     ~TDecompressingReader();
     TDecompressingReader(const TDecompressingReader&) = delete;
     TDecompressingReader& operator=(const TDecompressingReader&) = delete;
 
-    // Up to Size bytes of the content; 0 only at its end. A read failure raises the platform's
+    // Up to size bytes of the content; 0 only at its end. A read failure raises the platform's
     // file error; gzip data that is damaged or cut short raises EInOutError "Damaged gzip data".
-    std::size_t Read(char* Buffer, std::size_t Size);
+    std::size_t Read(char* buffer, std::size_t size);
     // Known after the first Read.
     bool Compressed() const { return FCompressed; }
 
 private:
-    std::size_t ReadRaw(char* Buffer, std::size_t Size);
-    std::size_t Inflate(char* Buffer, std::size_t Size);
+    std::size_t ReadRaw(char* buffer, std::size_t size);
+    std::size_t Inflate(char* buffer, std::size_t size);
 
     struct TInflater;
     std::FILE* FFile;

@@ -41,11 +41,11 @@ void AdviseHugePagesForHeapGrowth()
     AdvisedEnd = end;
 }
 
-void AdviseHugePages(void* Address, std::size_t Bytes)
+void AdviseHugePages(void* address, std::size_t bytes)
 {
     // Only whole pages inside the block; the first one already holds the heap's own header.
-    std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(Address) + PageSize - 1) & ~(PageSize - 1);
-    std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(Address) + Bytes) & ~(PageSize - 1);
+    std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(address) + PageSize - 1) & ~(PageSize - 1);
+    std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(address) + bytes) & ~(PageSize - 1);
     if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 

@@ -13,4 +13,4 @@ void AdviseHugePagesForHeapGrowth();
 // Asks for huge pages on a large block that is about to be filled (a block of its own, which
 // the heap serves from fresh memory); faulting it in page by page costs more than filling it.
 // Does nothing where it is not supported.
-void AdviseHugePages(void* Address, std::size_t Bytes);
+void AdviseHugePages(void* address, std::size_t bytes);

@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::shared_ptr<const TMappedFile> TMappedFile::Open(const std::string& FileName)
+std::shared_ptr<const TMappedFile> TMappedFile::Open(const std::string& fileName)
 {
-    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st {};
     void* data = MAP_FAILED;

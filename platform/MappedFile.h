@@ -12,7 +12,7 @@ public:
     // The mapped file, or nullptr where it cannot be mapped (not a regular file, empty, no
     // permission, a platform without mapping): the caller then reads it the ordinary way,
     // which also reports any error.
-    static std::shared_ptr<const TMappedFile> Open(const std::string& FileName);
+    static std::shared_ptr<const TMappedFile> Open(const std::string& fileName);
 
     TMappedFile(const TMappedFile&) = delete;
     TMappedFile& operator=(const TMappedFile&) = delete;
@@ -21,7 +21,7 @@ public:
     std::string_view Text() const { return std::string_view(FData, FSize); }
 
 private:
-    TMappedFile(const char* Data, std::size_t Size) : FData(Data), FSize(Size) {}
+    TMappedFile(const char* data, std::size_t size) : FData(data), FSize(size) {}
     const char* FData;
     std::size_t FSize;
 };

@@ -2,7 +2,7 @@
 
 std::string EscapeForTerminal(const std::string& text)
 {
-    static const char* const Hex = "0123456789ABCDEF";
+    static const char* const hex = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {
@@ -26,8 +26,8 @@ std::string EscapeForTerminal(const std::string& text)
             default:
                 if (c < 32 || c == 127) {
                     out += "\\x";
-                    out += Hex[c >> 4];
-                    out += Hex[c & 15];
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
                 } else {
                     out += ch;
                 }

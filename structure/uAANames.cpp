@@ -15,26 +15,26 @@ char UpCase(char c)
 
 }  // namespace
 
-std::int8_t ResidueIndexOfName(std::string_view Name)
+std::int8_t ResidueIndexOfName(std::string_view name)
 {
-    char name[3];
-    const std::size_t n = Name.size() < 3 ? Name.size() : 3;
-    for (std::size_t i = 0; i < n; ++i) name[i] = UpCase(Name[i]);
-    const std::string_view key(name, n);
+    char upper[3];
+    const std::size_t n = name.size() < 3 ? name.size() : 3;
+    for (std::size_t i = 0; i < n; ++i) upper[i] = UpCase(name[i]);
+    const std::string_view key(upper, n);
     for (std::size_t i = 0; i < ResidueNames.size(); ++i)
         if (ResidueNames[i] == key) return static_cast<std::int8_t>(i);
     return -1;
 }
 
-std::int8_t ResidueIndexOfLetter(char Letter)
+std::int8_t ResidueIndexOfLetter(char letter)
 {
-    const bool nucleotide = Letter == 'a' || Letter == 'c' || Letter == 'g' || Letter == 't' || Letter == 'u';
-    const std::size_t i = ResidueLetters.find(nucleotide ? Letter : UpCase(Letter));
+    const bool nucleotide = letter == 'a' || letter == 'c' || letter == 'g' || letter == 't' || letter == 'u';
+    const std::size_t i = ResidueLetters.find(nucleotide ? letter : UpCase(letter));
     return i == std::string_view::npos ? std::int8_t{-1} : static_cast<std::int8_t>(i);
 }
 
-std::string ThreeLetterName(char Letter)
+std::string ThreeLetterName(char letter)
 {
-    const std::int8_t i = ResidueIndexOfLetter(Letter);
+    const std::int8_t i = ResidueIndexOfLetter(letter);
     return i < 0 ? std::string("XXX") : std::string(ResidueNames[static_cast<std::size_t>(i)]);
 }

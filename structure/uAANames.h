@@ -13,8 +13,8 @@ extern const std::array<std::string_view, 30> ResidueNames;
 extern const std::string_view ResidueLetters;
 
 // Table index of a residue name (first 3 characters, upper-cased, no trimming); -1 when absent.
-std::int8_t ResidueIndexOfName(std::string_view Name);
+std::int8_t ResidueIndexOfName(std::string_view name);
 // Table index of a one-letter code (a, c, g, t, u kept, other letters upper-cased); -1 when absent.
-std::int8_t ResidueIndexOfLetter(char Letter);
+std::int8_t ResidueIndexOfLetter(char letter);
 // The stored three-letter name of a one-letter code; "XXX" when absent.
-std::string ThreeLetterName(char Letter);
+std::string ThreeLetterName(char letter);

@@ -2,8 +2,8 @@
 
 #include "structure/uModifiedResidues.h"
 
-bool FiledIntoChain(bool Hetero, std::string_view ResidueName)
+bool FiledIntoChain(bool hetero, std::string_view residueName)
 {
     // A modified amino acid (MSE, M3L, SEP, ...) is written as HETATM but belongs to its chain.
-    return !Hetero || ModifiedAminoAcidLetter(ResidueName) != 0;
+    return !hetero || ModifiedAminoAcidLetter(residueName) != 0;
 }

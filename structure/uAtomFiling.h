@@ -7,4 +7,4 @@
 
 // True when an atom of this record kind (HETATM: Hetero) and residue name goes into its chain;
 // false for the model's hetero-atom list.
-bool FiledIntoChain(bool Hetero, std::string_view ResidueName);
+bool FiledIntoChain(bool hetero, std::string_view residueName);

@@ -45,16 +45,16 @@ enum {
 };
 
 // A value without its quotes, as a view into the document (cif::as_string without the copy).
-std::string_view Unquoted(const std::string& Value)
+std::string_view Unquoted(const std::string& value)
 {
-    if (Value.empty() || cif::is_null(Value)) return {};
-    if (Value[0] == '"' || Value[0] == '\'') return std::string_view(Value).substr(1, Value.size() - 2);
-    if (Value[0] == ';' && Value.size() > 2 && Value[Value.size() - 2] == '\n') {
+    if (value.empty() || cif::is_null(value)) return {};
+    if (value[0] == '"' || value[0] == '\'') return std::string_view(value).substr(1, value.size() - 2);
+    if (value[0] == ';' && value.size() > 2 && value[value.size() - 2] == '\n') {
         // A text field: between the opening ';' and the line end before the closing one.
-        const bool crlf = Value[Value.size() - 3] == '\r';
-        return std::string_view(Value).substr(1, Value.size() - (crlf ? 4 : 3));
+        const bool crlf = value[value.size() - 3] == '\r';
+        return std::string_view(value).substr(1, value.size() - (crlf ? 4 : 3));
     }
-    return Value;
+    return value;
 }
 
 // Whether a row is a HETATM record. Files without group_PDB (gemmi's own writer leaves it out)
@@ -62,26 +62,26 @@ std::string_view Unquoted(const std::string& Value)
 // either, the residue decides: a standard amino acid or nucleotide is an ATOM record.
 class THeteroRule {
 public:
-    explicit THeteroRule(cif::Block& Block)
+    explicit THeteroRule(cif::Block& block)
     {
-        for (cif::Table::Row row : Block.find("_entity.", {"id", "type"}))
+        for (cif::Table::Row row : block.find("_entity.", {"id", "type"}))
             FEntityTypes[cif::as_string(row[0])] = cif::as_string(row[1]);
     }
 
-    bool Hetero(std::string_view Group, std::string_view Entity, std::string_view ResidueName)
+    bool Hetero(std::string_view group, std::string_view entity, std::string_view residueName)
     {
-        if (!Group.empty()) return Group == "HETATM";
+        if (!group.empty()) return group == "HETATM";
         // Rows of one entity stand together: the last answer is the usual one.
-        if (!Entity.empty() && Entity == FLastEntity) return FLastHetero;
-        if (!Entity.empty()) {
-            const auto type = FEntityTypes.find(std::string(Entity));
+        if (!entity.empty() && entity == FLastEntity) return FLastHetero;
+        if (!entity.empty()) {
+            const auto type = FEntityTypes.find(std::string(entity));
             if (type != FEntityTypes.end()) {
-                FLastEntity = Entity;
+                FLastEntity = entity;
                 FLastHetero = type->second != "polymer";
                 return FLastHetero;
             }
         }
-        return !gemmi::find_tabulated_residue(std::string(ResidueName)).is_standard();
+        return !gemmi::find_tabulated_residue(std::string(residueName)).is_standard();
     }
 
 private:
@@ -92,23 +92,23 @@ private:
 
 class TRowReader {
 public:
-    TRowReader(cif::Table::Row& Row, bool RaiseOnError) : FRow(Row), FRaise(RaiseOnError) {}
+    TRowReader(cif::Table::Row& row, bool raiseOnError) : FRow(row), FRaise(raiseOnError) {}
 
-    // The value of the first present column of the two (Second < 0: none), unquoted;
+    // The value of the first present column of the two (second < 0: none), unquoted;
     // "" when both are missing or null. A view into the document.
-    std::string_view Text(int First, int Second = -1) const
+    std::string_view Text(int first, int second = -1) const
     {
-        if (FRow.has2(static_cast<std::size_t>(First)))
-            return Unquoted(FRow[static_cast<std::size_t>(First)]);
-        if (Second >= 0 && FRow.has2(static_cast<std::size_t>(Second)))
-            return Unquoted(FRow[static_cast<std::size_t>(Second)]);
+        if (FRow.has2(static_cast<std::size_t>(first)))
+            return Unquoted(FRow[static_cast<std::size_t>(first)]);
+        if (second >= 0 && FRow.has2(static_cast<std::size_t>(second)))
+            return Unquoted(FRow[static_cast<std::size_t>(second)]);
         return {};
     }
 
-    std::int32_t Int(int First, int Second, std::int32_t Missing) const
+    std::int32_t Int(int first, int second, std::int32_t missing) const
     {
-        int column = FRow.has2(static_cast<std::size_t>(First)) ? First : Second;
-        if (column < 0 || !FRow.has2(static_cast<std::size_t>(column))) return Missing;
+        int column = FRow.has2(static_cast<std::size_t>(first)) ? first : second;
+        if (column < 0 || !FRow.has2(static_cast<std::size_t>(column))) return missing;
         const std::string& value = FRow[static_cast<std::size_t>(column)];
         try {
             return cif::as_int(value);
@@ -118,10 +118,10 @@ public:
         }
     }
 
-    double Real(int Column, double Missing) const
+    double Real(int column, double missing) const
     {
-        if (!FRow.has2(static_cast<std::size_t>(Column))) return Missing;
-        const std::string& value = FRow[static_cast<std::size_t>(Column)];
+        if (!FRow.has2(static_cast<std::size_t>(column))) return missing;
+        const std::string& value = FRow[static_cast<std::size_t>(column)];
         const double number = cif::as_number(value);
         if (std::isnan(number)) {
             if (FRaise) throw EPdbException(cif::as_string(value) + " is not a valid real value");
@@ -131,11 +131,11 @@ public:
     }
 
     // A coordinate as the PDB reader keeps it: thousandths of an angstrom.
-    std::int32_t Coordinate(int Column) const
+    std::int32_t Coordinate(int column) const
     {
-        const double value = std::round(Real(Column, 0) * 1000.0);
+        const double value = std::round(Real(column, 0) * 1000.0);
         if (!(std::fabs(value) <= std::numeric_limits<std::int32_t>::max())) {
-            if (FRaise) throw EPdbException(std::string(Text(Column)) + " is not a valid value");
+            if (FRaise) throw EPdbException(std::string(Text(column)) + " is not a valid value");
             return 0;
         }
         return static_cast<std::int32_t>(value);
@@ -148,23 +148,23 @@ private:
 
 // The atom name in the PDB columns 13-16: a name of up to three characters whose element has
 // one letter starts in column 14.
-std::string PdbAtomName(std::string_view Name, std::string_view Element)
+std::string PdbAtomName(std::string_view name, std::string_view element)
 {
-    std::string name;
-    if (Name.size() < 4 && Element.size() == 1) name = " ";
-    name += Name;
-    if (name.size() < 4) name.resize(4, ' ');
-    return name;
+    std::string pdbName;
+    if (name.size() < 4 && element.size() == 1) pdbName = " ";
+    pdbName += name;
+    if (pdbName.size() < 4) pdbName.resize(4, ' ');
+    return pdbName;
 }
 
-void ReadAtoms(cif::Table& Table, THeteroRule& HeteroRule, TProtein& Protein)
+void ReadAtoms(cif::Table& table, THeteroRule& heteroRule, TProtein& protein)
 {
-    for (cif::Table::Row row : Table) {
-        const TRowReader read(row, Protein.RaiseOnError);
-        Protein.CurrentModel = read.Int(kModel, -1, 1);
-        TModel* model = Protein.FindOrAddModel();
+    for (cif::Table::Row row : table) {
+        const TRowReader read(row, protein.RaiseOnError);
+        protein.CurrentModel = read.Int(kModel, -1, 1);
+        TModel* model = protein.FindOrAddModel();
         const std::string_view residueName = read.Text(kAuthComp, kLabelComp);
-        const bool hetero = HeteroRule.Hetero(read.Text(kGroup), read.Text(kEntity), residueName);
+        const bool hetero = heteroRule.Hetero(read.Text(kGroup), read.Text(kEntity), residueName);
 
         auto atom = std::make_unique<TAtom>();
         atom->Serial = read.Int(kId, -1, 0);
@@ -189,7 +189,7 @@ void ReadAtoms(cif::Table& Table, THeteroRule& HeteroRule, TProtein& Protein)
             TResidue* residue =
                 chain->FindOrAddResidue(residueName, number, insertion.empty() ? ' ' : insertion[0]);
             atom->Owner = residue;
-            atom->Protein = &Protein;
+            atom->Protein = &protein;
             residue->Add(std::move(atom));
         } else {
             atom->Owner = model->HetAtoms;
@@ -200,11 +200,11 @@ void ReadAtoms(cif::Table& Table, THeteroRule& HeteroRule, TProtein& Protein)
 
 }  // namespace
 
-void ReadCifStructure(std::string_view Text, TProtein& Protein)
+void ReadCifStructure(std::string_view text, TProtein& protein)
 {
     cif::Document document;
     try {
-        document = cif::read_memory(Text.data(), Text.size(), Protein.FileName.c_str());
+        document = cif::read_memory(text.data(), text.size(), protein.FileName.c_str());
     } catch (const std::exception& e) {
         throw EPdbException(e.what());
     }
@@ -233,5 +233,5 @@ void ReadCifStructure(std::string_view Text, TProtein& Protein)
                                                   "?label_entity_id"});
     if (!table.ok()) return;  // no atoms
     THeteroRule heteroRule(block);
-    ReadAtoms(table, heteroRule, Protein);
+    ReadAtoms(table, heteroRule, protein);
 }

@@ -9,5 +9,5 @@ class TProtein;
 
 // Builds the same tree as the PDB reader from the author fields of the first data block's
 // _atom_site table, in file order. Text that is not valid CIF raises EPdbException with
-// gemmi's message. Malformed numbers raise too unless Protein.RaiseOnError is false (then 0).
-void ReadCifStructure(std::string_view Text, TProtein& Protein);
+// gemmi's message. Malformed numbers raise too unless protein.RaiseOnError is false (then 0).
+void ReadCifStructure(std::string_view text, TProtein& protein);

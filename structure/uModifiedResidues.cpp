@@ -7,10 +7,10 @@
 
 #include "structure/uAANames.h"
 
-char ModifiedAminoAcidLetter(std::string_view Name)
+char ModifiedAminoAcidLetter(std::string_view name)
 {
-    if (Name.empty() || ResidueIndexOfName(Name) >= 0) return 0;
-    std::string key(Name);
+    if (name.empty() || ResidueIndexOfName(name) >= 0) return 0;
+    std::string key(name);
     for (char& c : key)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     const gemmi::ResidueInfo info = gemmi::find_tabulated_residue(key);

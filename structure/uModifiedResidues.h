@@ -10,4 +10,4 @@
 // 0 for a name of the residue table (ALA, ..., which keep their own letters) and for every name
 // that is not an amino acid with a letter (water, ligands, ions). The name is compared in upper
 // case.
-char ModifiedAminoAcidLetter(std::string_view Name);
+char ModifiedAminoAcidLetter(std::string_view name);

@@ -20,14 +20,14 @@ const char* TContainer::ClassName() const
     return "TContainer";
 }
 
-TContainer* TContainer::Items(std::int32_t Index) const
+TContainer* TContainer::Items(std::int32_t index) const
 {
-    if (Index < 0 || Index >= FCount)
-        throw EPdbException("Index " + std::to_string(Index) + " is out of bounds in " + ClassName());
-    return FItems[static_cast<std::size_t>(Index)];
+    if (index < 0 || index >= FCount)
+        throw EPdbException("Index " + std::to_string(index) + " is out of bounds in " + ClassName());
+    return FItems[static_cast<std::size_t>(index)];
 }
 
-TContainer* TContainer::Add(std::unique_ptr<TContainer> Child)
+TContainer* TContainer::Add(std::unique_ptr<TContainer> child)
 {
     const std::int32_t index = FCount;
     const std::int32_t count = FCount + 1;
@@ -51,40 +51,40 @@ TContainer* TContainer::Add(std::unique_ptr<TContainer> Child)
         std::copy_n(FItems.get(), used, grown.get());
         FItems = std::move(grown);
     }
-    FItems[used] = Child.get();
-    TContainer* child = Child.release();
+    FItems[used] = child.get();
+    TContainer* added = child.release();
     FCapacity = capacity;
     FCount = count;
-    return child;
+    return added;
 }
 
 void TContainer::WriteHead(TTextLines&) const {}
 
 void TContainer::WriteTail(TTextLines&) const {}
 
-void TContainer::WriteLines(TTextLines& Lines) const
+void TContainer::WriteLines(TTextLines& lines) const
 {
-    WriteHead(Lines);
-    for (std::int32_t i = 0; i < FCount; ++i) FItems[static_cast<std::size_t>(i)]->WriteLines(Lines);
-    WriteTail(Lines);
+    WriteHead(lines);
+    for (std::int32_t i = 0; i < FCount; ++i) FItems[static_cast<std::size_t>(i)]->WriteLines(lines);
+    WriteTail(lines);
 }
 
-void TContainer::SaveToFile(const std::string& FileName) const
+void TContainer::SaveToFile(const std::string& fileName) const
 {
     TTextLines lines;
     WriteLines(lines);
-    TTextWriter writer(FileName);
+    TTextWriter writer(fileName);
     for (const std::string& line : lines) writer.WriteLine(line);
     writer.Close();
 }
 
-std::int32_t TContainer::GrowthCapacity(std::int32_t Count, std::initializer_list<std::int32_t> Thresholds,
-                                        std::int32_t Step)
+std::int32_t TContainer::GrowthCapacity(std::int32_t count, std::initializer_list<std::int32_t> thresholds,
+                                        std::int32_t step)
 {
-    for (std::int32_t threshold : Thresholds)
-        if (threshold > Count) return threshold;
+    for (std::int32_t threshold : thresholds)
+        if (threshold > count) return threshold;
     // Clamped so that a count near the top of the range cannot wrap.
-    const std::int64_t next = static_cast<std::int64_t>(Count) + Step;
+    const std::int64_t next = static_cast<std::int64_t>(count) + step;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(next, INT32_MIN, INT32_MAX));
 }
 

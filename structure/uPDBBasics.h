@@ -25,28 +25,28 @@ public:
     // Length of the child array: slots in use plus empty slots reserved by the last growth.
     std::int32_t Capacity() const { return FCapacity; }
 
-    // The child at Index; raises EPdbException "Index <i> is out of bounds in <class>" outside.
-    TContainer* Items(std::int32_t Index) const;
+    // The child at index; raises EPdbException "index <i> is out of bounds in <class>" outside.
+    TContainer* Items(std::int32_t index) const;
 
-    // Appends Child as the last child and takes ownership; returns the stored child.
+    // Appends child as the last child and takes ownership; returns the stored child.
     // A node that cannot take children raises EPdbException and stays unchanged
-    // (Child is then freed with the unique_ptr).
-    TContainer* Add(std::unique_ptr<TContainer> Child);
+    // (child is then freed with the unique_ptr).
+    TContainer* Add(std::unique_ptr<TContainer> child);
 
-    virtual void WriteHead(TTextLines& Lines) const;
-    virtual void WriteTail(TTextLines& Lines) const;
+    virtual void WriteHead(TTextLines& lines) const;
+    virtual void WriteTail(TTextLines& lines) const;
     // Depth-first text output: head, every child, tail.
-    void WriteLines(TTextLines& Lines) const;
-    // Writes the text output to FileName with CR LF line ends, replacing the file.
-    virtual void SaveToFile(const std::string& FileName) const;
+    void WriteLines(TTextLines& lines) const;
+    // Writes the text output to fileName with CR LF line ends, replacing the file.
+    virtual void SaveToFile(const std::string& fileName) const;
 
-    // The shared capacity rule: the first threshold greater than Count, else Count + Step.
-    static std::int32_t GrowthCapacity(std::int32_t Count, std::initializer_list<std::int32_t> Thresholds,
-                                       std::int32_t Step);
+    // The shared capacity rule: the first threshold greater than Count, else Count + step.
+    static std::int32_t GrowthCapacity(std::int32_t count, std::initializer_list<std::int32_t> thresholds,
+                                       std::int32_t step);
 
 protected:
     // The child at an index known to lie in 0 to Count() - 1, for the readers' hot loops.
-    TContainer* ItemAt(std::int32_t Index) const { return FItems[static_cast<std::size_t>(Index)]; }
+    TContainer* ItemAt(std::int32_t index) const { return FItems[static_cast<std::size_t>(index)]; }
     // The capacity to grow the child array to, seen with the count already raised for the new
     // child. This base takes no children: it raises EPdbException.
     virtual std::int32_t CapacityFor() const;

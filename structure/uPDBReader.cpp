@@ -29,11 +29,11 @@ constexpr TErrorClass PdbError = RaiseAs<EPdbException>;
 
 // The charge columns 79-80. Blanks only (or nothing) is no charge. The usual PDB form is a
 // digit followed by its sign ("2+", "1-"); the signed form ("+2", "-1") is read as an integer.
-std::int8_t ParseCharge(std::string_view Field, bool RaiseOnError)
+std::int8_t ParseCharge(std::string_view field, bool raiseOnError)
 {
     char kept[2];
     std::size_t n = 0;
-    for (char c : Field)
+    for (char c : field)
         if (c != ' ' && n < sizeof kept) kept[n++] = c;  // the field is at most two columns
     const std::string_view text(kept, n);
     if (text.empty()) return 0;
@@ -41,7 +41,7 @@ std::int8_t ParseCharge(std::string_view Field, bool RaiseOnError)
     if (text.size() == 2 && text[0] >= '0' && text[0] <= '9' && (text[1] == '+' || text[1] == '-'))
         value = text[1] == '-' ? -(text[0] - '0') : text[0] - '0';
     else
-        value = ParseIntField(text, PdbError, RaiseOnError);
+        value = ParseIntField(text, PdbError, raiseOnError);
     return static_cast<std::int8_t>(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) & 0xFFu));
 }
 
@@ -49,56 +49,56 @@ std::int8_t ParseCharge(std::string_view Field, bool RaiseOnError)
 
 namespace {
 
-// Reads a field that the check never uses. Without Unused a malformed one raises as every field
-// does; with it, it is noted there and, when Unused->ReadAsZero, read as 0.
+// Reads a field that the check never uses. Without unused a malformed one raises as every field
+// does; with it, it is noted there and, when unused->ReadAsZero, read as 0.
 template <class Read>
-auto UnusedField(const char* Name, std::string_view Text, TUnusedFieldReading* Unused, Read read)
+auto UnusedField(const char* name, std::string_view text, TUnusedFieldReading* unused, Read read)
     -> decltype(read(true))
 {
-    if (!Unused) return read(false);
+    if (!unused) return read(false);
     try {
         // Raising is how a malformed field shows itself here, also where RaiseOnError is off.
         return read(true);
     } catch (const Exception&) {
-        if (Unused->Field.empty()) {
-            Unused->Field = Name;
-            Unused->Text = std::string(Text);
-            Unused->FieldLineIndex = Unused->LineIndex;
+        if (unused->Field.empty()) {
+            unused->Field = name;
+            unused->Text = std::string(text);
+            unused->FieldLineIndex = unused->LineIndex;
         }
-        if (!Unused->ReadAsZero) throw;
-        ++Unused->Count;
+        if (!unused->ReadAsZero) throw;
+        ++unused->Count;
         return decltype(read(true)){};
     }
 }
 
 }  // namespace
 
-TAtom* TAtomList::AddAtom(std::string_view Line, bool RaiseOnError, TUnusedFieldReading* Unused)
+TAtom* TAtomList::AddAtom(std::string_view line, bool raiseOnError, TUnusedFieldReading* unused)
 {
     auto atom = std::make_unique<TAtom>();
     atom->Owner = this;
     // Lenient reading raises to see a malformed field; strict reading keeps RaiseOnError.
-    auto raises = [&](bool Noting) { return RaiseOnError || (Noting && Unused->ReadAsZero); };
+    auto raises = [&](bool noting) { return raiseOnError || (noting && unused->ReadAsZero); };
     // Fields are read in this order so that of several malformed fields the first is reported.
-    const std::string_view serial = FieldOf(Line, 7, 11);
-    atom->Serial = UnusedField("serial number", serial, Unused,
+    const std::string_view serial = FieldOf(line, 7, 11);
+    atom->Serial = UnusedField("serial number", serial, unused,
                                [&](bool n) { return ParseHybrid36Field(serial, 5, PdbError, raises(n)); });
-    atom->AtomName = FieldOf(Line, 13, 16);
-    atom->Element = AfterLastBlank(FieldOf(Line, 77, 78));
-    atom->X = ParseDigitsField(FieldOf(Line, 31, 38), PdbError, RaiseOnError);
-    atom->Y = ParseDigitsField(FieldOf(Line, 39, 46), PdbError, RaiseOnError);
-    atom->Z = ParseDigitsField(FieldOf(Line, 47, 54), PdbError, RaiseOnError);
-    const std::string_view occupancy = FieldOf(Line, 55, 60);
-    atom->Occupancy = UnusedField("occupancy", occupancy, Unused,
+    atom->AtomName = FieldOf(line, 13, 16);
+    atom->Element = AfterLastBlank(FieldOf(line, 77, 78));
+    atom->X = ParseDigitsField(FieldOf(line, 31, 38), PdbError, raiseOnError);
+    atom->Y = ParseDigitsField(FieldOf(line, 39, 46), PdbError, raiseOnError);
+    atom->Z = ParseDigitsField(FieldOf(line, 47, 54), PdbError, raiseOnError);
+    const std::string_view occupancy = FieldOf(line, 55, 60);
+    atom->Occupancy = UnusedField("occupancy", occupancy, unused,
                                   [&](bool n) { return ParseRealField(occupancy, 2, PdbError, raises(n)); });
-    const std::string_view tempFactor = FieldOf(Line, 61, 66);
-    atom->TempFactor = UnusedField("temperature factor", tempFactor, Unused, [&](bool n) {
+    const std::string_view tempFactor = FieldOf(line, 61, 66);
+    atom->TempFactor = UnusedField("temperature factor", tempFactor, unused, [&](bool n) {
         return ParseRealField(tempFactor, 2, PdbError, raises(n));
     });
-    atom->AltLoc = ColumnOf(Line, 17);
-    const std::string_view charge = FieldOf(Line, 79, 80);
+    atom->AltLoc = ColumnOf(line, 17);
+    const std::string_view charge = FieldOf(line, 79, 80);
     atom->Charge =
-        UnusedField("charge", charge, Unused, [&](bool n) { return ParseCharge(charge, raises(n)); });
+        UnusedField("charge", charge, unused, [&](bool n) { return ParseCharge(charge, raises(n)); });
     return Add(std::move(atom));
 }
 
@@ -147,13 +147,13 @@ TLineCut CutLine(const char* p, const char* end)
 // line of the list, so no line is ever copied twice.
 class TLineSplitter {
 public:
-    explicit TLineSplitter(TTextLineList& Lines) : FLines(Lines) {}
+    explicit TLineSplitter(TTextLineList& lines) : FLines(lines) {}
 
-    void Feed(std::string_view Piece)
+    void Feed(std::string_view piece)
     {
         if (FEnded) return;
-        const char* p = Piece.data();
-        const char* const end = p + Piece.size();
+        const char* p = piece.data();
+        const char* const end = p + piece.size();
         if (FAfterCR && p < end) {
             if (*p == '\n') ++p;  // the LF of a CR LF split between pieces
             FAfterCR = false;
@@ -183,33 +183,33 @@ private:
 };
 
 // Cuts the whole of Text into lines by the same rules, as lines that Lines borrows from Text
-// (kept alive by Keeper) without copying them.
-void CutBorrowedLines(TTextLineList& Lines, std::shared_ptr<const void> Keeper, std::string_view Text)
+// (kept alive by keeper) without copying them.
+void CutBorrowedLines(TTextLineList& lines, std::shared_ptr<const void> keeper, std::string_view text)
 {
     // A standard record is 80 characters and a line end.
-    Lines.Borrow(std::move(Keeper), Text, Text.size() / 81 + 64);
-    const char* const begin = Text.data();
-    const char* const end = begin + Text.size();
+    lines.Borrow(std::move(keeper), text, text.size() / 81 + 64);
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
     for (const char* p = begin; p < end;) {
         const TLineCut cut = CutLine(p, end);
         if (cut.TextEnds) {
             // The line before the NUL is the last; an empty one is no line.
-            if (cut.TextEnd > p) Lines.EndBorrowedLine(static_cast<std::size_t>(cut.TextEnd - begin));
+            if (cut.TextEnd > p) lines.EndBorrowedLine(static_cast<std::size_t>(cut.TextEnd - begin));
             return;
         }
         p = cut.Next;
-        Lines.EndBorrowedLine(static_cast<std::size_t>(p - begin));
+        lines.EndBorrowedLine(static_cast<std::size_t>(p - begin));
     }
 }
 
 // Reads the file in pieces (gzip data decompressed on the way) and finds its format from the
 // first characters. PDB text goes straight into the line list, so the raw text is never held
-// whole next to its lines; mmCIF text is kept whole in CifText for its reader. Open and read
+// whole next to its lines; mmCIF text is kept whole in cifText for its reader. Open and read
 // failures raise the platform's file error.
-EStructureFormat ReadFileLines(const std::string& FileName, TTextLineList& Lines, std::string& CifText)
+EStructureFormat ReadFileLines(const std::string& fileName, TTextLineList& lines, std::string& cifText)
 {
     errno = 0;
-    std::FILE* f = std::fopen(FileName.c_str(), "rb");
+    std::FILE* f = std::fopen(fileName.c_str(), "rb");
     if (!f) throw InOutError(errno ? errno : EIO);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, &std::fclose);
     TDecompressingReader input(f);
@@ -224,8 +224,8 @@ EStructureFormat ReadFileLines(const std::string& FileName, TTextLineList& Lines
         format = FormatOfText(head, n == 0, decided);
     }
     if (format == EStructureFormat::Cif) {
-        CifText = std::move(head);
-        while ((n = input.Read(buffer.data(), buffer.size())) > 0) CifText.append(buffer.data(), n);
+        cifText = std::move(head);
+        while ((n = input.Read(buffer.data(), buffer.size())) > 0) cifText.append(buffer.data(), n);
         return format;
     }
     struct stat st {};
@@ -234,9 +234,9 @@ EStructureFormat ReadFileLines(const std::string& FileName, TTextLineList& Lines
         // A little room for short records (TER, END) spares a doubling of the line starts,
         // which would hold the old and the new array at once.
         const auto size = static_cast<std::size_t>(st.st_size);
-        Lines.reserve(size / 80 + 64, size);
+        lines.reserve(size / 80 + 64, size);
     }
-    TLineSplitter splitter(Lines);
+    TLineSplitter splitter(lines);
     splitter.Feed(head);
     while ((n = input.Read(buffer.data(), buffer.size())) > 0)
         splitter.Feed(std::string_view(buffer.data(), n));
@@ -273,19 +273,19 @@ void TProtein::Load()
         ReadLines();
 }
 
-void TProtein::LoadFromText(std::string_view Text)
+void TProtein::LoadFromText(std::string_view text)
 {
     CurrentModel = 1;
     Lines.clear();
     bool decided;
-    Format = FormatOfText(Text, true, decided);
+    Format = FormatOfText(text, true, decided);
     if (Format == EStructureFormat::Cif) {
-        ReadCifStructure(Text, *this);
+        ReadCifStructure(text, *this);
         return;
     }
-    Lines.reserve(Text.size() / 81 + 1, Text.size());
+    Lines.reserve(text.size() / 81 + 1, text.size());
     TLineSplitter splitter(Lines);
-    splitter.Feed(Text);
+    splitter.Feed(text);
     splitter.Finish();
     ReadLines();
 }
@@ -325,31 +325,31 @@ void TProtein::ReadLinesFrom(std::size_t& i)
     }
 }
 
-void TProtein::ReadAtomRecord(std::string_view Line, std::int32_t LineIndex)
+void TProtein::ReadAtomRecord(std::string_view line, std::int32_t lineIndex)
 {
     TModel* model = FindOrAddModel();
-    TChain* chain = model->FindOrAddChain(ColumnOf(Line, 22));
-    const std::string_view residueName = AfterLastBlank(FieldOf(Line, 18, 20));
-    const std::int32_t residueNumber = ParseHybrid36Field(FieldOf(Line, 23, 26), 4, PdbError, RaiseOnError);
-    const char insertionCode = ColumnOf(Line, 27);
+    TChain* chain = model->FindOrAddChain(ColumnOf(line, 22));
+    const std::string_view residueName = AfterLastBlank(FieldOf(line, 18, 20));
+    const std::int32_t residueNumber = ParseHybrid36Field(FieldOf(line, 23, 26), 4, PdbError, RaiseOnError);
+    const char insertionCode = ColumnOf(line, 27);
     TResidue* residue = chain->FindOrAddResidue(residueName, residueNumber, insertionCode);
-    TAtom* atom = residue->AddAtom(Line, RaiseOnError, &UnusedFields);
-    atom->LineIndex = LineIndex;
+    TAtom* atom = residue->AddAtom(line, RaiseOnError, &UnusedFields);
+    atom->LineIndex = lineIndex;
     atom->Protein = this;
 }
 
-void TProtein::ReadHetAtomRecord(std::string_view Line, std::int32_t LineIndex)
+void TProtein::ReadHetAtomRecord(std::string_view line, std::int32_t lineIndex)
 {
     // A modified amino acid stands in its chain like the residues of ATOM records; water,
     // ligands and ions go to the model's hetero atoms. The records of one group follow each
     // other, so the last name's answer is kept.
-    const std::string_view residueName = AfterLastBlank(FieldOf(Line, 18, 20));
+    const std::string_view residueName = AfterLastBlank(FieldOf(line, 18, 20));
     if (residueName != FLastHetName) {
         FLastHetName.assign(residueName);
         FLastHetNameInChain = FiledIntoChain(true, residueName);
     }
     if (FLastHetNameInChain)
-        ReadAtomRecord(Line, LineIndex);
+        ReadAtomRecord(line, lineIndex);
     else
-        FindOrAddModel()->HetAtoms->AddAtom(Line, RaiseOnError, &UnusedFields);
+        FindOrAddModel()->HetAtoms->AddAtom(line, RaiseOnError, &UnusedFields);
 }

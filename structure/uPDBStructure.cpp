@@ -22,14 +22,14 @@ const char* TAtomList::ClassName() const
     return "TAtomList";
 }
 
-TAtom* TAtomList::Atoms(std::int32_t Index) const
+TAtom* TAtomList::Atoms(std::int32_t index) const
 {
-    return static_cast<TAtom*>(Items(Index));
+    return static_cast<TAtom*>(Items(index));
 }
 
-TAtom* TAtomList::Add(std::unique_ptr<TAtom> Atom)
+TAtom* TAtomList::Add(std::unique_ptr<TAtom> atom)
 {
-    return static_cast<TAtom*>(TContainer::Add(std::move(Atom)));
+    return static_cast<TAtom*>(TContainer::Add(std::move(atom)));
 }
 
 std::int32_t TAtomList::CapacityFor() const
@@ -62,14 +62,14 @@ const char* TChain::ClassName() const
     return "TChain";
 }
 
-TResidue* TChain::Residues(std::int32_t Index) const
+TResidue* TChain::Residues(std::int32_t index) const
 {
-    return static_cast<TResidue*>(Items(Index));
+    return static_cast<TResidue*>(Items(index));
 }
 
-TResidue* TChain::Add(std::unique_ptr<TResidue> Residue)
+TResidue* TChain::Add(std::unique_ptr<TResidue> residue)
 {
-    return static_cast<TResidue*>(TContainer::Add(std::move(Residue)));
+    return static_cast<TResidue*>(TContainer::Add(std::move(residue)));
 }
 
 std::int32_t TChain::CapacityFor() const
@@ -79,12 +79,12 @@ std::int32_t TChain::CapacityFor() const
 
 namespace {
 
-std::uint64_t ResidueKey(std::string_view Name, std::int32_t Number, char InsertionCode)
+std::uint64_t ResidueKey(std::string_view name, std::int32_t number, char insertionCode)
 {
-    std::uint64_t key = static_cast<std::uint32_t>(Number);
-    key = key << 8 | static_cast<unsigned char>(InsertionCode);
+    std::uint64_t key = static_cast<std::uint32_t>(number);
+    key = key << 8 | static_cast<unsigned char>(insertionCode);
     for (std::size_t i = 0; i < 3; ++i)
-        key = key << 8 | (i < Name.size() ? static_cast<unsigned char>(Name[i]) : 0u);
+        key = key << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
     return key;
 }
 
@@ -92,15 +92,15 @@ std::uint64_t ResidueKey(std::string_view Name, std::int32_t Number, char Insert
 
 namespace {
 
-std::size_t SlotOf(std::uint64_t Key, std::size_t Mask)
+std::size_t SlotOf(std::uint64_t key, std::size_t mask)
 {
-    const std::uint64_t h = Key * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h ^ (h >> 32)) & Mask;
+    const std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h ^ (h >> 32)) & mask;
 }
 
 }  // namespace
 
-void TChain::IndexResidue(std::uint64_t Key, TResidue* Residue)
+void TChain::IndexResidue(std::uint64_t key, TResidue* residue)
 {
     if ((FIndexedKeys + 1) * 2 > FResidueIndex.size()) {
         std::vector<TResidueSlot> old(std::max<std::size_t>(64, FResidueIndex.size() * 2));
@@ -110,37 +110,37 @@ void TChain::IndexResidue(std::uint64_t Key, TResidue* Residue)
             if (slot.Residue) IndexResidue(slot.Key, slot.Residue);
     }
     const std::size_t mask = FResidueIndex.size() - 1;
-    for (std::size_t i = SlotOf(Key, mask);; i = (i + 1) & mask) {
+    for (std::size_t i = SlotOf(key, mask);; i = (i + 1) & mask) {
         TResidueSlot& slot = FResidueIndex[i];
         if (!slot.Residue) {
-            slot = {Key, Residue};
+            slot = {key, residue};
             ++FIndexedKeys;
             return;
         }
-        if (slot.Key == Key) {
-            slot.Residue = Residue;
+        if (slot.Key == key) {
+            slot.Residue = residue;
             return;
         }
     }
 }
 
-TResidue* TChain::IndexedResidue(std::uint64_t Key) const
+TResidue* TChain::IndexedResidue(std::uint64_t key) const
 {
     if (FResidueIndex.empty()) return nullptr;
     const std::size_t mask = FResidueIndex.size() - 1;
-    for (std::size_t i = SlotOf(Key, mask);; i = (i + 1) & mask) {
+    for (std::size_t i = SlotOf(key, mask);; i = (i + 1) & mask) {
         const TResidueSlot& slot = FResidueIndex[i];
         if (!slot.Residue) return nullptr;
-        if (slot.Key == Key) return slot.Residue;
+        if (slot.Key == key) return slot.Residue;
     }
 }
 
-TResidue* TChain::FindOrAddResidue(std::string_view ResidueName, std::int32_t ResidueNumber,
-                                   char InsertionCode)
+TResidue* TChain::FindOrAddResidue(std::string_view residueName, std::int32_t residueNumber,
+                                   char insertionCode)
 {
     auto matches = [&](const TResidue* r) {
-        return r->ResidueNumber == ResidueNumber && r->InsertionCode == InsertionCode &&
-               r->ResidueName == ResidueName;
+        return r->ResidueNumber == residueNumber && r->InsertionCode == insertionCode &&
+               r->ResidueName == residueName;
     };
     auto residueAt = [this](std::int32_t i) { return static_cast<TResidue*>(ItemAt(i)); };
     auto scan = [&]() -> TResidue* {
@@ -158,14 +158,14 @@ TResidue* TChain::FindOrAddResidue(std::string_view ResidueName, std::int32_t Re
     } else {
         // Packed keys are exact for names of up to three characters without NUL; other names
         // (never read from a file) and colliding keys go through the scan.
-        bool exact = ResidueName.size() <= 3 && ResidueName.find('\0') == std::string_view::npos;
+        bool exact = residueName.size() <= 3 && residueName.find('\0') == std::string_view::npos;
         for (; FIndexedCount < count; ++FIndexedCount) {
             TResidue* r = residueAt(FIndexedCount);
             // Of equal keys the later residue wins, as in the backward scan.
             IndexResidue(ResidueKey(r->ResidueName, r->ResidueNumber, r->InsertionCode), r);
         }
         if (exact) {
-            TResidue* hit = IndexedResidue(ResidueKey(ResidueName, ResidueNumber, InsertionCode));
+            TResidue* hit = IndexedResidue(ResidueKey(residueName, residueNumber, insertionCode));
             if (!hit)
                 found = nullptr;
             else if (matches(hit))
@@ -179,11 +179,11 @@ TResidue* TChain::FindOrAddResidue(std::string_view ResidueName, std::int32_t Re
     if (found) return found;
     auto residue = std::make_unique<TResidue>();
     residue->Chain = this;
-    residue->ResidueName = std::string(ResidueName);
-    residue->ResidueNumber = ResidueNumber;
-    residue->InsertionCode = InsertionCode;
-    residue->NameIndex = ResidueIndexOfName(ResidueName);
-    if (residue->NameIndex < 0) residue->ModifiedLetter = ModifiedAminoAcidLetter(ResidueName);
+    residue->ResidueName = std::string(residueName);
+    residue->ResidueNumber = residueNumber;
+    residue->InsertionCode = insertionCode;
+    residue->NameIndex = ResidueIndexOfName(residueName);
+    if (residue->NameIndex < 0) residue->ModifiedLetter = ModifiedAminoAcidLetter(residueName);
     TResidue* added = Add(std::move(residue));
     added->IndexInChain = Count() - 1;
     return added;
@@ -207,14 +207,14 @@ const char* TModel::ClassName() const
     return "TModel";
 }
 
-TChain* TModel::Chains(std::int32_t Index) const
+TChain* TModel::Chains(std::int32_t index) const
 {
-    return static_cast<TChain*>(Items(Index));
+    return static_cast<TChain*>(Items(index));
 }
 
-TChain* TModel::Add(std::unique_ptr<TChain> Chain)
+TChain* TModel::Add(std::unique_ptr<TChain> chain)
 {
-    return static_cast<TChain*>(TContainer::Add(std::move(Chain)));
+    return static_cast<TChain*>(TContainer::Add(std::move(chain)));
 }
 
 std::int32_t TModel::CapacityFor() const
@@ -222,68 +222,68 @@ std::int32_t TModel::CapacityFor() const
     return GrowthCapacity(Count(), {1, 2, 4, 8, 16}, 16);
 }
 
-std::int32_t TModel::IndexOfChain(char Letter) const
+std::int32_t TModel::IndexOfChain(char letter) const
 {
     // A file may have both 'C' and 'c': the id as written wins over its upper-case form.
-    const char upper = Letter >= 'a' && Letter <= 'z' ? static_cast<char>(Letter - 'a' + 'A') : Letter;
-    const bool letterIsBlank = Letter == ' ' || Letter == '-';
+    const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+    const bool letterIsBlank = letter == ' ' || letter == '-';
     std::int32_t raised = -1;
     for (std::int32_t i = 0; i < Count(); ++i) {
         const char id = Chains(i)->ChainID;
-        if (id == Letter || (letterIsBlank && (id == ' ' || id == '-'))) return i;
+        if (id == letter || (letterIsBlank && (id == ' ' || id == '-'))) return i;
         if (raised < 0 && id == upper) raised = i;
     }
     return raised;
 }
 
-TChain* TModel::ChainByLetter(char Letter) const
+TChain* TModel::ChainByLetter(char letter) const
 {
-    const std::int32_t i = IndexOfChain(Letter);
+    const std::int32_t i = IndexOfChain(letter);
     return i < 0 ? nullptr : Chains(i);
 }
 
-TChain* TModel::FindOrAddChain(char ChainID)
+TChain* TModel::FindOrAddChain(char chainId)
 {
     for (std::int32_t i = Count() - 1; i >= 0; --i)
-        if (auto* chain = static_cast<TChain*>(ItemAt(i)); chain->ChainID == ChainID) return chain;
+        if (auto* chain = static_cast<TChain*>(ItemAt(i)); chain->ChainID == chainId) return chain;
     auto chain = std::make_unique<TChain>();
     chain->Model = this;
-    chain->ChainID = ChainID;
-    chain->ChainName = std::string(1, ChainID);
+    chain->ChainID = chainId;
+    chain->ChainName = std::string(1, chainId);
     return Add(std::move(chain));
 }
 
-TChain* TModel::FindOrAddChainNamed(std::string_view ChainName)
+TChain* TModel::FindOrAddChainNamed(std::string_view chainName)
 {
-    if (ChainName.size() == 1) return FindOrAddChain(ChainName[0]);
+    if (chainName.size() == 1) return FindOrAddChain(chainName[0]);
     for (std::int32_t i = Count() - 1; i >= 0; --i)
-        if (auto* chain = static_cast<TChain*>(ItemAt(i)); chain->ChainName == ChainName) return chain;
+        if (auto* chain = static_cast<TChain*>(ItemAt(i)); chain->ChainName == chainName) return chain;
     auto chain = std::make_unique<TChain>();
     chain->Model = this;
     chain->ChainID = '\0';  // no one-character lookup finds it
-    chain->ChainName = std::string(ChainName);
+    chain->ChainName = std::string(chainName);
     return Add(std::move(chain));
 }
 
-TChain* TModel::ChainByName(std::string_view Name) const
+TChain* TModel::ChainByName(std::string_view name) const
 {
     for (std::int32_t i = 0; i < Count(); ++i)
-        if (Chains(i)->ChainName == Name) return Chains(i);
+        if (Chains(i)->ChainName == name) return Chains(i);
     return nullptr;
 }
 
-void TModel::WriteHead(TTextLines& Lines) const
+void TModel::WriteHead(TTextLines& lines) const
 {
     std::string line = BlankLine();
     PutLeft(line, 1, 6, "MODEL");
     PutRight(line, 11, 14, std::to_string(ModelNumber));
-    Lines.push_back(std::move(line));
+    lines.push_back(std::move(line));
 }
 
-void TModel::WriteTail(TTextLines& Lines) const
+void TModel::WriteTail(TTextLines& lines) const
 {
-    for (std::int32_t i = 0; i < HetAtoms->Count(); ++i) HetAtoms->Atoms(i)->WriteHead(Lines);
-    Lines.push_back("ENDMDL");
+    for (std::int32_t i = 0; i < HetAtoms->Count(); ++i) HetAtoms->Atoms(i)->WriteHead(lines);
+    lines.push_back("ENDMDL");
 }
 
 // ---- TAtom
@@ -322,10 +322,10 @@ public:
         return FFresh++;
     }
 
-    void Release(void* Atom) noexcept
+    void Release(void* atom) noexcept
     {
         TLock lock(FBusy);
-        auto* slot = static_cast<TSlot*>(Atom);
+        auto* slot = static_cast<TSlot*>(atom);
         slot->Next = FFree;
         FFree = slot;
     }
@@ -336,7 +336,7 @@ private:
         alignas(TAtom) unsigned char Storage[sizeof(TAtom)];
     };
     struct TLock {
-        explicit TLock(std::atomic_flag& Flag) : FFlag(Flag)
+        explicit TLock(std::atomic_flag& flag) : FFlag(flag)
         {
             while (FFlag.test_and_set(std::memory_order_acquire)) {
             }
@@ -362,24 +362,24 @@ TAtomPool& AtomPool()
 
 }  // namespace
 
-void* TAtom::operator new(std::size_t Size)
+void* TAtom::operator new(std::size_t size)
 {
 #if COLMARK_ATOM_POOL
-    if (Size == sizeof(TAtom)) return AtomPool().Allocate();
+    if (size == sizeof(TAtom)) return AtomPool().Allocate();
 #endif
-    return ::operator new(Size);  // a derived atom, or the sanitizer's build
+    return ::operator new(size);  // a derived atom, or the sanitizer's build
 }
 
-void TAtom::operator delete(void* Atom, std::size_t Size) noexcept
+void TAtom::operator delete(void* atom, std::size_t size) noexcept
 {
 #if COLMARK_ATOM_POOL
-    if (Size == sizeof(TAtom)) {
-        AtomPool().Release(Atom);
+    if (size == sizeof(TAtom)) {
+        AtomPool().Release(atom);
         return;
     }
 #endif
-    (void)Size;
-    ::operator delete(Atom);
+    (void)size;
+    ::operator delete(atom);
 }
 
 const char* TAtom::ClassName() const
@@ -387,9 +387,9 @@ const char* TAtom::ClassName() const
     return "TAtom";
 }
 
-void TAtom::WriteHead(TTextLines& Lines) const
+void TAtom::WriteHead(TTextLines& lines) const
 {
-    Lines.push_back(AtomLine());
+    lines.push_back(AtomLine());
 }
 
 std::string TAtom::AtomLine() const
@@ -400,21 +400,21 @@ std::string TAtom::AtomLine() const
 
 // ---- TProtein
 
-TProtein::TProtein(std::string FileName) : FileName(std::move(FileName)) {}
+TProtein::TProtein(std::string fileName) : FileName(std::move(fileName)) {}
 
 const char* TProtein::ClassName() const
 {
     return "TProtein";
 }
 
-TModel* TProtein::Models(std::int32_t Index) const
+TModel* TProtein::Models(std::int32_t index) const
 {
-    return static_cast<TModel*>(Items(Index));
+    return static_cast<TModel*>(Items(index));
 }
 
-TModel* TProtein::Add(std::unique_ptr<TModel> Model)
+TModel* TProtein::Add(std::unique_ptr<TModel> model)
 {
-    return static_cast<TModel*>(TContainer::Add(std::move(Model)));
+    return static_cast<TModel*>(TContainer::Add(std::move(model)));
 }
 
 std::int32_t TProtein::CapacityFor() const
@@ -422,16 +422,16 @@ std::int32_t TProtein::CapacityFor() const
     return GrowthCapacity(Count(), {1, 5, 10, 20, 60}, 60);
 }
 
-std::int32_t TProtein::IndexOfModel(std::int32_t Number) const
+std::int32_t TProtein::IndexOfModel(std::int32_t number) const
 {
     for (std::int32_t i = 0; i < Count(); ++i)
-        if (Models(i)->ModelNumber == Number) return i;
+        if (Models(i)->ModelNumber == number) return i;
     return -1;
 }
 
-TModel* TProtein::ModelByNumber(std::int32_t Number) const
+TModel* TProtein::ModelByNumber(std::int32_t number) const
 {
-    const std::int32_t i = IndexOfModel(Number);
+    const std::int32_t i = IndexOfModel(number);
     return i < 0 ? nullptr : Models(i);
 }
 

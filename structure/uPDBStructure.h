@@ -37,13 +37,13 @@ struct TUnusedFieldReading {
 class TAtomList : public TContainer {
 public:
     const char* ClassName() const override;
-    TAtom* Atoms(std::int32_t Index) const;
+    TAtom* Atoms(std::int32_t index) const;
     // A list holds atoms only.
-    TAtom* Add(std::unique_ptr<TAtom> Atom);
+    TAtom* Add(std::unique_ptr<TAtom> atom);
     // Reads the atom fields of an ATOM or HETATM line, appends the atom and returns it.
-    // A malformed field raises and appends nothing. With Unused, a malformed field that the check
-    // never uses is noted there and read as 0 when Unused->ReadAsZero.
-    TAtom* AddAtom(std::string_view Line, bool RaiseOnError, TUnusedFieldReading* Unused = nullptr);
+    // A malformed field raises and appends nothing. With unused, a malformed field that the check
+    // never uses is noted there and read as 0 when unused->ReadAsZero.
+    TAtom* AddAtom(std::string_view line, bool raiseOnError, TUnusedFieldReading* unused = nullptr);
 
     TModel* Model = nullptr;  // owner when the list is a model's HetAtoms
 
@@ -73,13 +73,13 @@ protected:
 class TChain : public TContainer {
 public:
     const char* ClassName() const override;
-    TResidue* Residues(std::int32_t Index) const;
+    TResidue* Residues(std::int32_t index) const;
     // A chain holds residues only.
-    TResidue* Add(std::unique_ptr<TResidue> Residue);
+    TResidue* Add(std::unique_ptr<TResidue> residue);
     // The residue with these three values (names compared exactly), appended when there is none.
     // A new residue gets its name's table index, or its letter when the name is a modified
     // amino acid.
-    TResidue* FindOrAddResidue(std::string_view ResidueName, std::int32_t ResidueNumber, char InsertionCode);
+    TResidue* FindOrAddResidue(std::string_view residueName, std::int32_t residueNumber, char insertionCode);
 
     TModel* Model = nullptr;
     // The one-character identifier; '\0' for a chain whose name is not one character long.
@@ -101,8 +101,8 @@ private:
         std::uint64_t Key = 0;
         TResidue* Residue = nullptr;
     };
-    void IndexResidue(std::uint64_t Key, TResidue* Residue);
-    TResidue* IndexedResidue(std::uint64_t Key) const;  // nullptr when none
+    void IndexResidue(std::uint64_t key, TResidue* residue);
+    TResidue* IndexedResidue(std::uint64_t key) const;  // nullptr when none
     std::vector<TResidueSlot> FResidueIndex;
     std::size_t FIndexedKeys = 0;
     std::int32_t FIndexedCount = 0;
@@ -113,22 +113,22 @@ public:
     TModel();
     ~TModel() override;
     const char* ClassName() const override;
-    TChain* Chains(std::int32_t Index) const;
+    TChain* Chains(std::int32_t index) const;
     // A model holds chains only.
-    TChain* Add(std::unique_ptr<TChain> Chain);
-    // First chain whose identifier is Letter as written; when there is none, first chain
-    // matching Letter upper-cased. A blank and '-' match each other. -1 when none.
-    std::int32_t IndexOfChain(char Letter) const;
-    TChain* ChainByLetter(char Letter) const;  // nullptr = none
+    TChain* Add(std::unique_ptr<TChain> chain);
+    // First chain whose identifier is letter as written; when there is none, first chain
+    // matching letter upper-cased. A blank and '-' match each other. -1 when none.
+    std::int32_t IndexOfChain(char letter) const;
+    TChain* ChainByLetter(char letter) const;  // nullptr = none
     // The chain with exactly this identifier, appended when there is none.
-    TChain* FindOrAddChain(char ChainID);
+    TChain* FindOrAddChain(char chainId);
     // The chain with exactly this name (any length), appended when there is none.
-    TChain* FindOrAddChainNamed(std::string_view ChainName);
-    // First chain whose whole name is exactly Name (case kept); nullptr = none.
-    TChain* ChainByName(std::string_view Name) const;
+    TChain* FindOrAddChainNamed(std::string_view chainName);
+    // First chain whose whole name is exactly name (case kept); nullptr = none.
+    TChain* ChainByName(std::string_view name) const;
 
-    void WriteHead(TTextLines& Lines) const override;
-    void WriteTail(TTextLines& Lines) const override;
+    void WriteHead(TTextLines& lines) const override;
+    void WriteTail(TTextLines& lines) const override;
 
     TProtein* Protein = nullptr;
     std::int32_t ModelNumber = NotSetNumber;
@@ -141,11 +141,11 @@ protected:
 class TAtom : public TContainer {
 public:
     // Atoms are by far the most numerous nodes; they come from a free list of atom slots.
-    static void* operator new(std::size_t Size);
-    static void operator delete(void* Atom, std::size_t Size) noexcept;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* atom, std::size_t size) noexcept;
 
     const char* ClassName() const override;
-    void WriteHead(TTextLines& Lines) const override;
+    void WriteHead(TTextLines& lines) const override;
     std::string AtomLine() const;
 
     // Fields ordered so that the small ones pack without padding: one atom per record adds up.
@@ -170,20 +170,20 @@ enum class EStructureFormat { Pdb, Cif };
 
 class TProtein : public TContainer {
 public:
-    explicit TProtein(std::string FileName);
+    explicit TProtein(std::string fileName);
     const char* ClassName() const override;
 
     // Reads FileName into the tree; a missing file leaves the protein as it is. The file may
     // be PDB or mmCIF, either of them gzip-compressed.
     void Load();
     // Reads the text of a file (as Load does after reading it) into Lines and the tree.
-    void LoadFromText(std::string_view Text);
+    void LoadFromText(std::string_view text);
 
-    TModel* Models(std::int32_t Index) const;
+    TModel* Models(std::int32_t index) const;
     // A protein holds models only.
-    TModel* Add(std::unique_ptr<TModel> Model);
-    std::int32_t IndexOfModel(std::int32_t Number) const;  // -1 when none
-    TModel* ModelByNumber(std::int32_t Number) const;      // nullptr when none
+    TModel* Add(std::unique_ptr<TModel> model);
+    std::int32_t IndexOfModel(std::int32_t number) const;  // -1 when none
+    TModel* ModelByNumber(std::int32_t number) const;      // nullptr when none
     // The model for CurrentModel, appended when there is none.
     TModel* FindOrAddModel();
 
@@ -201,9 +201,9 @@ protected:
 
 private:
     void ReadLines();
-    void ReadLinesFrom(std::size_t& Index);  // Index: the line being read, also when this raises
-    void ReadAtomRecord(std::string_view Line, std::int32_t LineIndex);
-    void ReadHetAtomRecord(std::string_view Line, std::int32_t LineIndex);
+    void ReadLinesFrom(std::size_t& index);  // Index: the line being read, also when this raises
+    void ReadAtomRecord(std::string_view line, std::int32_t lineIndex);
+    void ReadHetAtomRecord(std::string_view line, std::int32_t lineIndex);
     std::string FLastHetName;  // the residue name of the last HETATM record
     bool FLastHetNameInChain = false;
 };

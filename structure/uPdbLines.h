@@ -7,54 +7,54 @@
 #include <string_view>
 
 // Raises the error type that a parser reports a malformed field with.
-using TErrorClass = void (*)(const std::string& Message);
+using TErrorClass = void (*)(const std::string& message);
 
 template <class E>
-[[noreturn]] void RaiseAs(const std::string& Message)
+[[noreturn]] void RaiseAs(const std::string& message)
 {
-    throw E(Message);
+    throw E(message);
 }
 
-// Columns First to Last (1-based, inclusive) of Line; shorter or empty where the line ends.
+// Columns first to last (1-based, inclusive) of line; shorter or empty where the line ends.
 // Inline: the reader cuts a dozen fields from every atom record.
-inline std::string_view FieldOf(std::string_view Line, std::size_t First, std::size_t Last)
+inline std::string_view FieldOf(std::string_view line, std::size_t first, std::size_t last)
 {
-    if (First < 1 || Last < First || First > Line.size()) return {};
-    return Line.substr(First - 1, Last - First + 1);
+    if (first < 1 || last < first || first > line.size()) return {};
+    return line.substr(first - 1, last - first + 1);
 }
-// The character in column Column of Line; a blank where the line ends before it.
-inline char ColumnOf(std::string_view Line, std::size_t Column)
+// The character in column column of line; a blank where the line ends before it.
+inline char ColumnOf(std::string_view line, std::size_t column)
 {
-    return Column >= 1 && Column <= Line.size() ? Line[Column - 1] : ' ';
+    return column >= 1 && column <= line.size() ? line[column - 1] : ' ';
 }
 
-// Everything after the last blank of Text; Text itself without blanks; empty when it ends
+// Everything after the last blank of text; text itself without blanks; empty when it ends
 // with a blank.
-std::string_view AfterLastBlank(std::string_view Text);
+std::string_view AfterLastBlank(std::string_view text);
 
 // Integer field: the text after its last blank, by the platform's integer syntax.
-// Malformed: ErrorClass("<Text> is not a valid value") when RaiseOnError, else 0.
-std::int32_t ParseIntField(std::string_view Text, TErrorClass ErrorClass, bool RaiseOnError);
+// Malformed: ErrorClass("<text> is not a valid value") when raiseOnError, else 0.
+std::int32_t ParseIntField(std::string_view text, TErrorClass errorClass, bool raiseOnError);
 
-// A serial or residue number field of Width columns that may be written in hybrid-36: numbers
-// from 10^Width on as Width base-36 digits led by a letter, upper case first ("A0000" is 100000
-// for Width 5, "ZZZZZ" is followed by "a0000"), mixed case never. Any other text is read as
+// A serial or residue number field of width columns that may be written in hybrid-36: numbers
+// from 10^width on as width base-36 digits led by a letter, upper case first ("A0000" is 100000
+// for width 5, "ZZZZZ" is followed by "a0000"), mixed case never. Any other text is read as
 // ParseIntField reads it.
-std::int32_t ParseHybrid36Field(std::string_view Text, std::size_t Width, TErrorClass ErrorClass,
-                                bool RaiseOnError);
+std::int32_t ParseHybrid36Field(std::string_view text, std::size_t width, TErrorClass errorClass,
+                                bool raiseOnError);
 
-// Keeps only '-' and digits of Text, then ParseIntField of the kept text: "-0.045" gives -45.
-std::int32_t ParseDigitsField(std::string_view Text, TErrorClass ErrorClass, bool RaiseOnError);
+// Keeps only '-' and digits of text, then ParseIntField of the kept text: "-0.045" gives -45.
+std::int32_t ParseDigitsField(std::string_view text, TErrorClass errorClass, bool raiseOnError);
 
-// Real field with its point exactly Decimals places from the end. Empty text or a field of
+// Real field with its point exactly decimals places from the end. Empty text or a field of
 // blanks gives 0. A misplaced point: ErrorClass("<T> is not a valid real value") when
 // RaiseOnError, else 0. A malformed whole or fraction part raises EConvertError always.
-float ParseRealField(std::string_view Text, int Decimals, TErrorClass ErrorClass, bool RaiseOnError);
+float ParseRealField(std::string_view text, int decimals, TErrorClass errorClass, bool raiseOnError);
 
 // An output line of 80 blanks.
 std::string BlankLine();
-// Text left-aligned into columns First to Last of Line; the line keeps its length.
-void PutLeft(std::string& Line, int First, int Last, std::string_view Text);
-// Text right-aligned into columns First to Last of Line; leading characters that do not fit
+// Text left-aligned into columns first to last of line; the line keeps its length.
+void PutLeft(std::string& line, int first, int last, std::string_view text);
+// Text right-aligned into columns first to last of line; leading characters that do not fit
 // are dropped; the line keeps its length.
-void PutRight(std::string& Line, int First, int Last, std::string_view Text);
+void PutRight(std::string& line, int first, int last, std::string_view text);

@@ -20,21 +20,21 @@ TLongTexts& LongTexts()
 
 }  // namespace
 
-std::uint32_t LongTextNumber(std::string_view Text)
+std::uint32_t LongTextNumber(std::string_view text)
 {
     TLongTexts& table = LongTexts();
     std::lock_guard<std::mutex> lock(table.Busy);
-    const auto found = table.Numbers.find(Text);
+    const auto found = table.Numbers.find(text);
     if (found != table.Numbers.end()) return found->second;
     const auto number = static_cast<std::uint32_t>(table.Texts.size());
-    table.Texts.emplace_back(Text);
+    table.Texts.emplace_back(text);
     table.Numbers.emplace(table.Texts.back(), number);
     return number;
 }
 
-std::string_view LongText(std::uint32_t Number)
+std::string_view LongText(std::uint32_t number)
 {
     TLongTexts& table = LongTexts();
     std::lock_guard<std::mutex> lock(table.Busy);
-    return table.Texts[Number];
+    return table.Texts[number];
 }

@@ -15,8 +15,8 @@
 
 // The shared table behind TShortText: each distinct long text once, kept to the end of the
 // process (the atoms holding them may outlive static objects). Safe across threads.
-std::uint32_t LongTextNumber(std::string_view Text);
-std::string_view LongText(std::uint32_t Number);
+std::uint32_t LongTextNumber(std::string_view text);
+std::string_view LongText(std::uint32_t number);
 
 template <std::size_t N>
 class TShortText {
@@ -25,23 +25,23 @@ class TShortText {
 
 public:
     TShortText() = default;
-    TShortText(std::string_view Text) { assign(Text); }
-    TShortText(const char* Text) : TShortText(std::string_view(Text)) {}
-    TShortText& operator=(std::string_view Text)
+    TShortText(std::string_view text) { assign(text); }
+    TShortText(const char* text) : TShortText(std::string_view(text)) {}
+    TShortText& operator=(std::string_view text)
     {
-        assign(Text);
+        assign(text);
         return *this;
     }
-    TShortText& operator=(const char* Text) { return *this = std::string_view(Text); }
+    TShortText& operator=(const char* text) { return *this = std::string_view(text); }
 
-    void assign(std::string_view Text)
+    void assign(std::string_view text)
     {
-        if (Text.size() <= N) {
-            std::copy(Text.begin(), Text.end(), FChars);  // an empty view may have no data at all
-            FSize = static_cast<std::uint8_t>(Text.size());
+        if (text.size() <= N) {
+            std::copy(text.begin(), text.end(), FChars);  // an empty view may have no data at all
+            FSize = static_cast<std::uint8_t>(text.size());
             return;
         }
-        const std::uint32_t number = LongTextNumber(Text);
+        const std::uint32_t number = LongTextNumber(text);
         std::memcpy(FChars, &number, sizeof number);
         FSize = Long;
     }
@@ -60,11 +60,11 @@ public:
     // Texts up to this length are held inline.
     static constexpr std::size_t inline_size() { return N; }
 
-    friend bool operator==(const TShortText& A, const TShortText& B) { return A.view() == B.view(); }
-    friend bool operator==(const TShortText& A, std::string_view B) { return A.view() == B; }
-    friend bool operator==(const TShortText& A, const char* B) { return A.view() == std::string_view(B); }
-    friend bool operator==(const TShortText& A, const std::string& B) { return A.view() == B; }
-    friend std::ostream& operator<<(std::ostream& Out, const TShortText& Text) { return Out << Text.view(); }
+    friend bool operator==(const TShortText& a, const TShortText& b) { return a.view() == b.view(); }
+    friend bool operator==(const TShortText& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const TShortText& a, const char* b) { return a.view() == std::string_view(b); }
+    friend bool operator==(const TShortText& a, const std::string& b) { return a.view() == b; }
+    friend std::ostream& operator<<(std::ostream& out, const TShortText& text) { return out << text.view(); }
 
 private:
     char FChars[N] = {};

@@ -1,16 +1,16 @@
 #include "structure/uStructureFormat.h"
 
-EStructureFormat FormatOfText(std::string_view Head, bool Whole, bool& Decided)
+EStructureFormat FormatOfText(std::string_view head, bool whole, bool& decided)
 {
     std::size_t p = 0;
-    if (Head.substr(0, 3) == "\xEF\xBB\xBF") p = 3;  // a UTF-8 byte order mark
+    if (head.substr(0, 3) == "\xEF\xBB\xBF") p = 3;  // a UTF-8 byte order mark
     for (;;) {
-        while (p < Head.size() && (Head[p] == ' ' || Head[p] == '\t' || Head[p] == '\r' || Head[p] == '\n'))
+        while (p < head.size() && (head[p] == ' ' || head[p] == '\t' || head[p] == '\r' || head[p] == '\n'))
             ++p;
-        if (p < Head.size() && Head[p] == '#') {
-            const std::size_t end = Head.find('\n', p);
+        if (p < head.size() && head[p] == '#') {
+            const std::size_t end = head.find('\n', p);
             if (end == std::string_view::npos) {
-                Decided = Whole;
+                decided = whole;
                 return EStructureFormat::Pdb;
             }
             p = end + 1;
@@ -18,13 +18,13 @@ EStructureFormat FormatOfText(std::string_view Head, bool Whole, bool& Decided)
         }
         break;
     }
-    static constexpr std::string_view Tag = "data_";
-    const std::string_view rest = Head.substr(p);
+    static constexpr std::string_view tag = "data_";
+    const std::string_view rest = head.substr(p);
     bool prefix = true;  // rest so far agrees with the tag
-    for (std::size_t i = 0; i < Tag.size() && i < rest.size(); ++i) {
+    for (std::size_t i = 0; i < tag.size() && i < rest.size(); ++i) {
         const char c = rest[i] >= 'A' && rest[i] <= 'Z' ? static_cast<char>(rest[i] - 'A' + 'a') : rest[i];
-        if (c != Tag[i]) prefix = false;
+        if (c != tag[i]) prefix = false;
     }
-    Decided = Whole || !prefix || rest.size() >= Tag.size();
-    return prefix && rest.size() >= Tag.size() ? EStructureFormat::Cif : EStructureFormat::Pdb;
+    decided = whole || !prefix || rest.size() >= tag.size();
+    return prefix && rest.size() >= tag.size() ? EStructureFormat::Cif : EStructureFormat::Pdb;
 }

@@ -7,6 +7,6 @@
 #include "structure/uPDBStructure.h"
 
 // mmCIF when the first line that is neither blank nor a comment ('#') starts with "data_"
-// (any case), else PDB. Head is the start of the text; Whole says it is the whole text.
-// Decided is false when Head ends before the answer is known (read more and ask again).
-EStructureFormat FormatOfText(std::string_view Head, bool Whole, bool& Decided);
+// (any case), else PDB. Head is the start of the text; whole says it is the whole text.
+// Decided is false when head ends before the answer is known (read more and ask again).
+EStructureFormat FormatOfText(std::string_view head, bool whole, bool& decided);

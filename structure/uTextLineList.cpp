@@ -4,12 +4,12 @@
 
 #include "platform/HeapAdvice.h"
 
-TTextLineList::TTextLineList(std::initializer_list<std::string_view> Lines)
+TTextLineList::TTextLineList(std::initializer_list<std::string_view> lines)
 {
     std::size_t chars = 0;
-    for (std::string_view line : Lines) chars += line.size();
-    reserve(Lines.size(), chars);
-    for (std::string_view line : Lines) push_back(line);
+    for (std::string_view line : lines) chars += line.size();
+    reserve(lines.size(), chars);
+    for (std::string_view line : lines) push_back(line);
 }
 
 void TTextLineList::clear()
@@ -20,24 +20,24 @@ void TTextLineList::clear()
     FKeeper.reset();
 }
 
-void TTextLineList::Borrow(std::shared_ptr<const void> Keeper, std::string_view Text, std::size_t Lines)
+void TTextLineList::Borrow(std::shared_ptr<const void> keeper, std::string_view text, std::size_t lines)
 {
     clear();
-    FStarts.reserve(Lines + 1);
-    FBorrowed = Text.data();
-    FKeeper = std::move(Keeper);
+    FStarts.reserve(lines + 1);
+    FBorrowed = text.data();
+    FKeeper = std::move(keeper);
 }
 
-void TTextLineList::reserve(std::size_t Lines, std::size_t Chars)
+void TTextLineList::reserve(std::size_t lines, std::size_t chars)
 {
-    FStarts.reserve(FStarts.size() + Lines);
-    const bool grows = FText.size() + Chars > FText.capacity();
-    FText.reserve(FText.size() + Chars);
+    FStarts.reserve(FStarts.size() + lines);
+    const bool grows = FText.size() + chars > FText.capacity();
+    FText.reserve(FText.size() + chars);
     // A whole file's text is a block of its own that is filled right away.
     if (grows) AdviseHugePages(FText.data() + FText.size(), FText.capacity() - FText.size());
 }
 
-bool operator==(const TTextLineList& A, const TTextLineList& B)
+bool operator==(const TTextLineList& a, const TTextLineList& b)
 {
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin());
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }

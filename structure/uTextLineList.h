@@ -24,7 +24,7 @@ public:
         using pointer = void;
 
         const_iterator() = default;
-        const_iterator(const TTextLineList* List, std::size_t Index) : FList(List), FIndex(Index) {}
+        const_iterator(const TTextLineList* list, std::size_t index) : FList(list), FIndex(index) {}
         std::string_view operator*() const { return (*FList)[FIndex]; }
         const_iterator& operator++()
         {
@@ -37,7 +37,7 @@ public:
             ++FIndex;
             return before;
         }
-        bool operator==(const const_iterator& Other) const = default;
+        bool operator==(const const_iterator& other) const = default;
 
     private:
         const TTextLineList* FList = nullptr;
@@ -48,15 +48,15 @@ public:
     using size_type = std::size_t;
 
     TTextLineList() = default;
-    TTextLineList(std::initializer_list<std::string_view> Lines);
+    TTextLineList(std::initializer_list<std::string_view> lines);
 
     std::size_t size() const { return FStarts.size() - 1; }
     bool empty() const { return size() == 0; }
-    // Line Index without its line end; Index must be below size().
-    std::string_view operator[](std::size_t Index) const
+    // Line index without its line end; index must be below size().
+    std::string_view operator[](std::size_t index) const
     {
         const char* const base = FKeeper ? FBorrowed : FText.data();
-        std::string_view line(base + FStarts[Index], FStarts[Index + 1] - FStarts[Index]);
+        std::string_view line(base + FStarts[index], FStarts[index + 1] - FStarts[index]);
         if (FKeeper) {
             // A borrowed line ends in LF, CR LF, CR or nothing; its text has neither CR nor LF.
             if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
@@ -69,31 +69,31 @@ public:
 
     // Removes every line and the open line, and releases the storage.
     void clear();
-    // Room for Lines more lines of Chars more characters in all, so that filling grows nothing.
-    void reserve(std::size_t Lines, std::size_t Chars);
+    // Room for lines more lines of chars more characters in all, so that filling grows nothing.
+    void reserve(std::size_t lines, std::size_t chars);
 
-    // Empties the list and borrows Text, kept alive by Keeper, for lines that EndBorrowedLine
+    // Empties the list and borrows text, kept alive by keeper, for lines that EndBorrowedLine
     // cuts from it in order.
-    void Borrow(std::shared_ptr<const void> Keeper, std::string_view Text, std::size_t Lines);
+    void Borrow(std::shared_ptr<const void> keeper, std::string_view text, std::size_t lines);
     bool Borrowed() const { return FKeeper != nullptr; }
-    // Completes the next borrowed line, which runs up to Next (the offset after its line end).
-    void EndBorrowedLine(std::size_t Next) { FStarts.push_back(Next); }
+    // Completes the next borrowed line, which runs up to next (the offset after its line end).
+    void EndBorrowedLine(std::size_t next) { FStarts.push_back(next); }
 
-    // Appends Text to the open line, the line after the last complete one. Not for a borrowed
+    // Appends text to the open line, the line after the last complete one. Not for a borrowed
     // list.
-    void AppendToOpenLine(std::string_view Text) { FText.insert(FText.end(), Text.begin(), Text.end()); }
+    void AppendToOpenLine(std::string_view text) { FText.insert(FText.end(), text.begin(), text.end()); }
     // Characters of the open line so far.
     std::size_t OpenLineSize() const { return FText.size() - FStarts.back(); }
     // Completes the open line as the last line.
     void EndLine() { FStarts.push_back(FText.size()); }
-    // Appends Line as a complete line; the open line must be empty.
-    void push_back(std::string_view Line)
+    // Appends line as a complete line; the open line must be empty.
+    void push_back(std::string_view line)
     {
-        AppendToOpenLine(Line);
+        AppendToOpenLine(line);
         EndLine();
     }
 
-    friend bool operator==(const TTextLineList& A, const TTextLineList& B);
+    friend bool operator==(const TTextLineList& a, const TTextLineList& b);
 
 private:
     std::vector<char> FText;

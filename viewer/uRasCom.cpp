@@ -57,32 +57,32 @@ TViewerInfo LaunchViewer()
     return viewer;
 }
 
-int IndexOfViewer(TWindowHandle Window)
+int IndexOfViewer(TWindowHandle window)
 {
     for (std::size_t i = 0; i < Viewers.size(); ++i)
-        if (Viewers[i].CommandWindow == Window) return static_cast<int>(i);
+        if (Viewers[i].CommandWindow == window) return static_cast<int>(i);
     for (std::size_t i = 0; i < Viewers.size(); ++i)
-        if (Viewers[i].MainWindow == Window) return static_cast<int>(i);
+        if (Viewers[i].MainWindow == window) return static_cast<int>(i);
     return -1;
 }
 
-void ShowViewer(TWindowHandle Window, int ShowCommand)
+void ShowViewer(TWindowHandle window, int showCommand)
 {
-    int i = IndexOfViewer(Window);
-    if (i != -1) ShowCommandWindow(static_cast<std::size_t>(i), ShowCommand);
+    int i = IndexOfViewer(window);
+    if (i != -1) ShowCommandWindow(static_cast<std::size_t>(i), showCommand);
 }
 
-void SendViewerCommand(const std::string& Text, TWindowHandle Window)
+void SendViewerCommand(const std::string& text, TWindowHandle window)
 {
-    int i = IndexOfViewer(Window);
+    int i = IndexOfViewer(window);
     if (i == -1) return;
     // The viewer carries out its command line at a carriage return; a control character inside
     // the text would cut it into several commands or edit the line.
-    for (char c : Text) {
+    for (char c : text) {
         unsigned char code = static_cast<unsigned char>(c);
         if (code < 32 || code == 127)
             throw Exception("The viewer command contains the control character " + std::to_string(code) +
-                            " and is not sent: " + Printable(Text));
+                            " and is not sent: " + Printable(text));
     }
-    TypeCommand(static_cast<std::size_t>(i), Text);
+    TypeCommand(static_cast<std::size_t>(i), text);
 }

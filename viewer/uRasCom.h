@@ -59,15 +59,15 @@ extern std::vector<TViewerInfo> Viewers;
 // executable is known (the dialog was cancelled).
 TViewerInfo LaunchViewer();
 
-// Applies the show command to the command window of the registered viewer that owns Window;
+// Applies the show command to the command window of the registered viewer that owns window;
 // nothing for a window of no registered viewer.
-void ShowViewer(TWindowHandle Window, int ShowCommand);
+void ShowViewer(TWindowHandle window, int showCommand);
 
-// Sends one command line to the registered viewer that owns Window; nothing for a window of
+// Sends one command line to the registered viewer that owns window; nothing for a window of
 // no registered viewer. A text with a control character is refused, as it would make more
 // than one command line.
-void SendViewerCommand(const std::string& Text, TWindowHandle Window);
+void SendViewerCommand(const std::string& text, TWindowHandle window);
 
-// Index in Viewers of the viewer whose command window is Window, else of the first whose main
-// window is Window, else -1.
-int IndexOfViewer(TWindowHandle Window);
+// Index in Viewers of the viewer whose command window is window, else of the first whose main
+// window is window, else -1.
+int IndexOfViewer(TWindowHandle window);

@@ -19,37 +19,37 @@ TScoringSystem Worked()
     return TScoringSystem{3, 1, 0, 0, 5, -3};
 }
 
-void Fill(TAlignment& Alignment, const std::vector<std::string>& Rows)
+void Fill(TAlignment& alignment, const std::vector<std::string>& rows)
 {
-    for (const std::string& Text : Rows) {
-        auto Row = std::make_unique<TProteinText>();
-        Row->AddText(Text, 1);
-        Alignment.AddRow(std::move(Row));
+    for (const std::string& text : rows) {
+        auto row = std::make_unique<TProteinText>();
+        row->AddText(text, 1);
+        alignment.AddRow(std::move(row));
     }
-    Alignment.Scoring = Worked();
+    alignment.Scoring = Worked();
 }
 
-std::unique_ptr<TPdbProteinText> Structure(const std::string& Text)
+std::unique_ptr<TPdbProteinText> Structure(const std::string& text)
 {
-    auto Sequence = std::make_unique<TPdbProteinText>();
-    Sequence->AddText(Text, 1);
-    return Sequence;
+    auto sequence = std::make_unique<TPdbProteinText>();
+    sequence->AddText(text, 1);
+    return sequence;
 }
 
-std::vector<std::string> Texts(const TAlignment& Alignment)
+std::vector<std::string> Texts(const TAlignment& alignment)
 {
-    std::vector<std::string> Out;
-    for (std::int32_t I = 0; I < Alignment.Count(); ++I) Out.push_back(Alignment.Rows(I).Text());
-    return Out;
+    std::vector<std::string> out;
+    for (std::int32_t i = 0; i < alignment.Count(); ++i) out.push_back(alignment.Rows(i).Text());
+    return out;
 }
 
-std::string MessageOf(TAlignment& Alignment, iTAlignerState& State,
-                      std::unique_ptr<TPdbProteinText>& Sequence, std::int32_t Row)
+std::string MessageOf(TAlignment& alignment, iTAlignerState& state,
+                      std::unique_ptr<TPdbProteinText>& sequence, std::int32_t row)
 {
     try {
-        AddStructureSequence(Alignment, State, Sequence, Row);
-    } catch (const Exception& E) {
-        return E.Message();
+        AddStructureSequence(alignment, state, sequence, row);
+    } catch (const Exception& e) {
+        return e.Message();
     }
     return "no failure";
 }
@@ -65,7 +65,7 @@ struct Case {
 
 TEST(AlignerAddStructure, WorkedExamplesAndUndo)
 {
-    const Case Cases[] = {
+    const Case cases[] = {
         {{"ac-de", "acxde", "....."}, 0, "acyyde", {"ac--de", "acx-de", "...-..", "acyyde"}},
         {{"ac--de", "acxyde", "......"}, 0, "acwde", {"ac--de", "acxyde", "......", "acw-de"}},
         {{"ka--d", "ka-cd", "kabcd", "....."},
@@ -82,58 +82,58 @@ TEST(AlignerAddStructure, WorkedExamplesAndUndo)
         // A row that ends exactly where the run grows receives the gaps at its end, as equal rows do.
         {{"ac-de", "ac-", "acx", "......"}, 0, "acyyde", {"ac--de", "ac--", "acx-", "...-...", "acyyde"}},
     };
-    iTAlignerState State;  // one state for all cases, as in a run
-    for (const Case& C : Cases) {
-        TAlignment Alignment;
-        Fill(Alignment, C.Rows);
-        auto Sequence = Structure(C.Structure);
-        TPdbProteinText* Added = Sequence.get();
-        AddStructureSequence(Alignment, State, Sequence, C.Anchor);
-        EXPECT_EQ(Sequence, nullptr);
-        ASSERT_EQ(Alignment.Count(), static_cast<std::int32_t>(C.Rows.size()) + 1);
-        EXPECT_EQ(&Alignment.Rows(Alignment.Count() - 1), Added);
-        EXPECT_EQ(Texts(Alignment), C.After) << C.Structure;
+    iTAlignerState state;  // one state for all cases, as in a run
+    for (const Case& c : cases) {
+        TAlignment alignment;
+        Fill(alignment, c.Rows);
+        auto sequence = Structure(c.Structure);
+        TPdbProteinText* added = sequence.get();
+        AddStructureSequence(alignment, state, sequence, c.Anchor);
+        EXPECT_EQ(sequence, nullptr);
+        ASSERT_EQ(alignment.Count(), static_cast<std::int32_t>(c.Rows.size()) + 1);
+        EXPECT_EQ(&alignment.Rows(alignment.Count() - 1), added);
+        EXPECT_EQ(Texts(alignment), c.After) << c.Structure;
 
-        Alignment.DeleteRow(Alignment.Count() - 1);
-        Alignment.RemoveGapColumns();
-        EXPECT_EQ(Texts(Alignment), C.Rows) << C.Structure;
+        alignment.DeleteRow(alignment.Count() - 1);
+        alignment.RemoveGapColumns();
+        EXPECT_EQ(Texts(alignment), c.Rows) << c.Structure;
     }
 }
 
 TEST(AlignerAddStructure, LoneAnchorRowLosesItsEndGaps)
 {
-    iTAlignerState State;
-    TAlignment Alignment;
-    Fill(Alignment, {"-acde-"});
-    auto Sequence = Structure("acyyde");
-    AddStructureSequence(Alignment, State, Sequence, 0);
-    EXPECT_EQ(Texts(Alignment), (std::vector<std::string>{"ac--de", "acyyde"}));
+    iTAlignerState state;
+    TAlignment alignment;
+    Fill(alignment, {"-acde-"});
+    auto sequence = Structure("acyyde");
+    AddStructureSequence(alignment, state, sequence, 0);
+    EXPECT_EQ(Texts(alignment), (std::vector<std::string>{"ac--de", "acyyde"}));
 }
 
 TEST(AlignerAddStructure, ProcessWideStateThroughTheAlignment)
 {
-    TAlignment Alignment;
-    Fill(Alignment, {"ac-de", "acxde", "....."});
-    for (int Round = 0; Round < 2; ++Round) {
-        auto Sequence = Structure(Round == 0 ? "acyyde" : "acwde");
-        Alignment.AddStructureSequence(Sequence, 0);
-        EXPECT_EQ(Alignment.Rows(3).Text(), Round == 0 ? "acyyde" : "acwde");
-        Alignment.DeleteRow(3);
-        Alignment.RemoveGapColumns();
-        EXPECT_EQ(Texts(Alignment), (std::vector<std::string>{"ac-de", "acxde", "....."}));
+    TAlignment alignment;
+    Fill(alignment, {"ac-de", "acxde", "....."});
+    for (int round = 0; round < 2; ++round) {
+        auto sequence = Structure(round == 0 ? "acyyde" : "acwde");
+        alignment.AddStructureSequence(sequence, 0);
+        EXPECT_EQ(alignment.Rows(3).Text(), round == 0 ? "acyyde" : "acwde");
+        alignment.DeleteRow(3);
+        alignment.RemoveGapColumns();
+        EXPECT_EQ(Texts(alignment), (std::vector<std::string>{"ac-de", "acxde", "....."}));
     }
 }
 
 // Every failure leaves the rows as they were, and the sequence unadded and the caller's.
 TEST(AlignerAddStructure, FailuresLeaveTheAlignmentAsItWas)
 {
-    TScoringSystem Extreme;  // makes the trace back pass an Impossible candidate
-    Extreme.GapExists = 0;
-    Extreme.GapExtend = -1073741823;
-    Extreme.FlangGapExists = -2147483647 - 1;
-    Extreme.FlangGapExtend = 0;
-    Extreme.Equal = -2147483647 - 1;
-    Extreme.NotEqual = -2147483647 - 1;
+    TScoringSystem extreme;  // makes the trace back pass an Impossible candidate
+    extreme.GapExists = 0;
+    extreme.GapExtend = -1073741823;
+    extreme.FlangGapExists = -2147483647 - 1;
+    extreme.FlangGapExtend = 0;
+    extreme.Equal = -2147483647 - 1;
+    extreme.NotEqual = -2147483647 - 1;
 
     struct FailCase {
         std::vector<std::string> Rows;
@@ -142,7 +142,7 @@ TEST(AlignerAddStructure, FailuresLeaveTheAlignmentAsItWas)
         bool ExtremeScoring;
         std::string Message;
     };
-    const FailCase Cases[] = {
+    const FailCase cases[] = {
         {{"ac-de", "acxde", "....."}, -1, "acyyde", false, "Out of bounds: -1 of 3"},
         {{"ac-de", "acxde", "....."}, 3, "acyyde", false, "Out of bounds: 3 of 3"},
         {{"---", "a-c", "..."}, 0, "acyyde", false, "An empty sequence does not allowed in the alignment"},
@@ -150,43 +150,43 @@ TEST(AlignerAddStructure, FailuresLeaveTheAlignmentAsItWas)
         {{"a-c", "a-c", "..."}, 0, "--", false, "An empty sequence does not allowed in the alignment"},
         {{"a-b", "-xy", "..."}, 0, "x", true, "Out of bounds: 2 of 1"},
     };
-    iTAlignerState State;
-    for (const FailCase& C : Cases) {
-        TAlignment Alignment;
-        Fill(Alignment, C.Rows);
-        if (C.ExtremeScoring) Alignment.Scoring = Extreme;
-        auto Sequence = Structure(C.Structure);
-        Sequence->InsertGaps(0, 1);  // the sequence's own layout comes back too
-        const std::string SequenceText = Sequence->Text();
-        EXPECT_EQ(MessageOf(Alignment, State, Sequence, C.Anchor), C.Message);
-        ASSERT_NE(Sequence, nullptr);
-        EXPECT_EQ(Sequence->Text(), SequenceText);
-        EXPECT_EQ(Texts(Alignment), C.Rows);
+    iTAlignerState state;
+    for (const FailCase& c : cases) {
+        TAlignment alignment;
+        Fill(alignment, c.Rows);
+        if (c.ExtremeScoring) alignment.Scoring = extreme;
+        auto sequence = Structure(c.Structure);
+        sequence->InsertGaps(0, 1);  // the sequence's own layout comes back too
+        const std::string sequenceText = sequence->Text();
+        EXPECT_EQ(MessageOf(alignment, state, sequence, c.Anchor), c.Message);
+        ASSERT_NE(sequence, nullptr);
+        EXPECT_EQ(sequence->Text(), sequenceText);
+        EXPECT_EQ(Texts(alignment), c.Rows);
 
         // The same alignment and state work normally afterwards.
-        Alignment.Scoring = Worked();
-        auto Next = Structure("acd");
-        AddStructureSequence(Alignment, State, Next, 1);
-        EXPECT_EQ(Alignment.Count(), static_cast<std::int32_t>(C.Rows.size()) + 1);
+        alignment.Scoring = Worked();
+        auto next = Structure("acd");
+        AddStructureSequence(alignment, state, next, 1);
+        EXPECT_EQ(alignment.Count(), static_cast<std::int32_t>(c.Rows.size()) + 1);
     }
     // A null sequence is treated as an empty one.
-    TAlignment Alignment;
-    Fill(Alignment, {"abc"});
-    std::unique_ptr<TPdbProteinText> None;
-    EXPECT_EQ(MessageOf(Alignment, State, None, 0), "An empty sequence does not allowed in the alignment");
-    EXPECT_EQ(Alignment.Count(), 1);
+    TAlignment alignment;
+    Fill(alignment, {"abc"});
+    std::unique_ptr<TPdbProteinText> none;
+    EXPECT_EQ(MessageOf(alignment, state, none, 0), "An empty sequence does not allowed in the alignment");
+    EXPECT_EQ(alignment.Count(), 1);
 }
 
 TEST(AlignerAddStructure, ApplyGapInfoInsertsInKeyOrder)
 {
-    TProteinText Row;
-    Row.AddText("abcd", 1);
-    iTGapProfile P;
-    iTGapInfo Info;
-    P.AddGaps(Info, 0, 1);
-    P.AddGaps(Info, 2, 2);
-    P.AddGaps(Info, 3, 0);
-    P.AddGaps(Info, 4, 1);
-    ApplyGapInfo(Row, Info);
-    EXPECT_EQ(Row.Text(), "-ab--cd-");
+    TProteinText row;
+    row.AddText("abcd", 1);
+    iTGapProfile p;
+    iTGapInfo info;
+    p.AddGaps(info, 0, 1);
+    p.AddGaps(info, 2, 2);
+    p.AddGaps(info, 3, 0);
+    p.AddGaps(info, 4, 1);
+    ApplyGapInfo(row, info);
+    EXPECT_EQ(row.Text(), "-ab--cd-");
 }

@@ -21,84 +21,84 @@ using TGapRun = TSequence::TGapRun;
 // A row from text where '-' is a gap, '*' an item whose letter is '-', and '=' a gap that
 // comes from InsertGaps rather than the text.
 template <typename TRow = TProteinText>
-std::unique_ptr<TRow> RowOf(const std::string& Text)
+std::unique_ptr<TRow> RowOf(const std::string& text)
 {
-    auto Row = std::make_unique<TRow>();
-    for (char C : Text) {
-        if (C == '=') {
-            Row->InsertGaps(Row->Count(), 1);
-        } else if (C == '*') {
-            TSequenceItem Item;
-            Item.Letter = '-';
-            Row->Insert(Row->Count(), &Item);
+    auto row = std::make_unique<TRow>();
+    for (char c : text) {
+        if (c == '=') {
+            row->InsertGaps(row->Count(), 1);
+        } else if (c == '*') {
+            TSequenceItem item;
+            item.Letter = '-';
+            row->Insert(row->Count(), &item);
         } else {
-            Row->AddText(std::string(1, C), Row->Count() + 1);
+            row->AddText(std::string(1, c), row->Count() + 1);
         }
     }
-    return Row;
+    return row;
 }
 
 // Gaps as '-', items as their letters or '*' for a '-' item.
-std::string Layout(const TSequence& Row)
+std::string Layout(const TSequence& row)
 {
-    std::string Out;
-    for (std::int32_t I = 0; I < Row.Count(); ++I) {
-        const TSequenceItem* Item = Row.Items(I);
-        Out += Item == nullptr ? '-' : (Item->Letter == '-' ? '*' : Item->Letter);
+    std::string out;
+    for (std::int32_t i = 0; i < row.Count(); ++i) {
+        const TSequenceItem* item = row.Items(i);
+        out += item == nullptr ? '-' : (item->Letter == '-' ? '*' : item->Letter);
     }
-    return Out;
+    return out;
 }
 
-std::string Outcome(TSequence& Row, const std::vector<TGapRun>& Runs, bool Bulk)
+std::string Outcome(TSequence& row, const std::vector<TGapRun>& runs, bool bulk)
 {
-    std::string Message = "ok";
+    std::string message = "ok";
     try {
-        if (Bulk) {
-            Row.InsertGapRuns(Runs.data(), Runs.size());
+        if (bulk) {
+            row.InsertGapRuns(runs.data(), runs.size());
         } else {
-            std::int32_t Shift = 0;
-            for (const TGapRun& Run : Runs) {
-                Row.InsertGaps(Run.Before + Shift, Run.Gaps);
-                Shift += Run.Gaps;
+            std::int32_t shift = 0;
+            for (const TGapRun& run : runs) {
+                row.InsertGaps(run.Before + shift, run.Gaps);
+                shift += run.Gaps;
             }
         }
-    } catch (const Exception& E) {
-        Message = E.Message();
+    } catch (const Exception& e) {
+        message = e.Message();
     }
-    return Message + " " + Layout(Row) + " " + std::to_string(Row.Count()) + "/" +
-           std::to_string(Row.Capacity()) + "/" + std::to_string(Row.NonGapCount());
+    return message + " " + Layout(row) + " " + std::to_string(row.Count()) + "/" +
+           std::to_string(row.Capacity()) + "/" + std::to_string(row.NonGapCount());
 }
 
-std::vector<TGapRun> ReferenceRuns(const TSequence& Row, bool ByLetter)
+std::vector<TGapRun> ReferenceRuns(const TSequence& row, bool byLetter)
 {
-    std::vector<TGapRun> Runs;
-    std::int32_t Before = 0;
-    for (std::int32_t I = 0; I < Row.Count(); ++I) {
-        const bool Gap = ByLetter ? Row.Letters(I) == '-' : Row.Items(I) == nullptr;
-        if (!Gap)
-            ++Before;
-        else if (!Runs.empty() && Runs.back().Before == Before)
-            ++Runs.back().Gaps;
+    std::vector<TGapRun> runs;
+    std::int32_t before = 0;
+    for (std::int32_t i = 0; i < row.Count(); ++i) {
+        const bool gap = byLetter ? row.Letters(i) == '-' : row.Items(i) == nullptr;
+        if (!gap)
+            ++before;
+        else if (!runs.empty() && runs.back().Before == before)
+            ++runs.back().Gaps;
         else
-            Runs.push_back({Before, 1});
+            runs.push_back({before, 1});
     }
-    return Runs;
+    return runs;
 }
 
-bool SameRuns(const std::vector<TGapRun>& X, const std::vector<TGapRun>& Y)
+bool SameRuns(const std::vector<TGapRun>& x, const std::vector<TGapRun>& y)
 {
-    if (X.size() != Y.size()) return false;
-    for (std::size_t I = 0; I < X.size(); ++I)
-        if (X[I].Before != Y[I].Before || X[I].Gaps != Y[I].Gaps) return false;
+    if (x.size() != y.size()) return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (x[i].Before != y[i].Before || x[i].Gaps != y[i].Gaps) return false;
     return true;
 }
 
-std::string RandomRowText(std::mt19937& Random, int Length)
+std::string RandomRowText(std::mt19937& random, int length)
 {
-    const char Kinds[] = "ab-=*";
-    std::string Text;
-    for (int I = 0; I < Length; ++I) Text += Kinds[Random() % 5];
-    return Text;
+    const char kinds[] = "ab-=*";
+    std::string text;
+    for (int i = 0; i < length; ++i) text += kinds[random() % 5];
+    return text;
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ TEST(AlignerBulkRegap, InsertGapRunsMatchesInsertGapsOneByOne)
         std::string Row;
         std::vector<TGapRun> Runs;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {"abcd", {{0, 1}, {2, 2}, {3, 0}, {4, 1}}},
         {"abcd", {}},
         {"", {{0, 3}}},
@@ -121,69 +121,69 @@ TEST(AlignerBulkRegap, InsertGapRunsMatchesInsertGapsOneByOne)
         {"abcd", {{3, 0}, {1, 2}}},
         {"a*b=", {{0, 2}, {2, 1}}},
     };
-    for (const Case& C : Cases) {
-        auto Bulk = RowOf(C.Row);
-        auto Single = RowOf(C.Row);
-        EXPECT_EQ(Outcome(*Bulk, C.Runs, true), Outcome(*Single, C.Runs, false)) << C.Row;
+    for (const Case& c : cases) {
+        auto bulk = RowOf(c.Row);
+        auto single = RowOf(c.Row);
+        EXPECT_EQ(Outcome(*bulk, c.Runs, true), Outcome(*single, c.Runs, false)) << c.Row;
     }
 
     // Random rows, runs and capacities, in place and growing.
-    std::mt19937 Random(7);
-    for (int Round = 0; Round < 2000; ++Round) {
-        const std::string Text = RandomRowText(Random, static_cast<int>(Random() % 20));
-        auto Bulk = RowOf(Text);
-        auto Single = RowOf(Text);
-        if (Random() % 2 == 0) {
-            Bulk->Pack();
-            Single->Pack();
+    std::mt19937 random(7);
+    for (int round = 0; round < 2000; ++round) {
+        const std::string text = RandomRowText(random, static_cast<int>(random() % 20));
+        auto bulk = RowOf(text);
+        auto single = RowOf(text);
+        if (random() % 2 == 0) {
+            bulk->Pack();
+            single->Pack();
         }
-        std::vector<TGapRun> Runs;
-        std::int32_t Before = 0;
-        const int RunCount = static_cast<int>(Random() % 6);
-        for (int I = 0; I < RunCount; ++I) {
-            Before += static_cast<std::int32_t>(Random() % 4) - (Random() % 10 == 0 ? 3 : 0);
-            Runs.push_back({Before, static_cast<std::int32_t>(Random() % 5) - (Random() % 20 == 0 ? 1 : 0)});
+        std::vector<TGapRun> runs;
+        std::int32_t before = 0;
+        const int runCount = static_cast<int>(random() % 6);
+        for (int i = 0; i < runCount; ++i) {
+            before += static_cast<std::int32_t>(random() % 4) - (random() % 10 == 0 ? 3 : 0);
+            runs.push_back({before, static_cast<std::int32_t>(random() % 5) - (random() % 20 == 0 ? 1 : 0)});
         }
-        EXPECT_EQ(Outcome(*Bulk, Runs, true), Outcome(*Single, Runs, false)) << Text;
+        EXPECT_EQ(Outcome(*bulk, runs, true), Outcome(*single, runs, false)) << text;
     }
 }
 
 TEST(AlignerBulkRegap, GapRunsAndGapListsMatchTheirDefinitions)
 {
-    std::mt19937 Random(11);
-    iTGapProfile P;
-    iTGapInfo Info;
-    std::vector<TGapRun> Runs;
-    for (int Round = 0; Round < 500; ++Round) {
-        const std::string Text = RandomRowText(Random, static_cast<int>(Random() % 30));
-        auto Row = RowOf(Text);
-        for (bool ByLetter : {true, false}) {
-            const std::int32_t Counted = Row->GapRuns(ByLetter, Runs);
-            EXPECT_TRUE(SameRuns(Runs, ReferenceRuns(*Row, ByLetter))) << Text << ByLetter;
-            std::int32_t Expected = 0;
-            for (std::int32_t I = 0; I < Row->Count(); ++I)
-                Expected += ByLetter ? Row->Letters(I) != '-' : Row->Items(I) != nullptr;
-            EXPECT_EQ(Counted, Expected) << Text;
+    std::mt19937 random(11);
+    iTGapProfile p;
+    iTGapInfo info;
+    std::vector<TGapRun> runs;
+    for (int round = 0; round < 500; ++round) {
+        const std::string text = RandomRowText(random, static_cast<int>(random() % 30));
+        auto row = RowOf(text);
+        for (bool byLetter : {true, false}) {
+            const std::int32_t counted = row->GapRuns(byLetter, runs);
+            EXPECT_TRUE(SameRuns(runs, ReferenceRuns(*row, byLetter))) << text << byLetter;
+            std::int32_t expected = 0;
+            for (std::int32_t i = 0; i < row->Count(); ++i)
+                expected += byLetter ? row->Letters(i) != '-' : row->Items(i) != nullptr;
+            EXPECT_EQ(counted, expected) << text;
         }
 
         // The gap list, its entry order and its storage, as built entry by entry.
-        iTGapInfo Reference;
-        Reference.Entries.resize(Info.Entries.size());
-        std::int32_t R = 0;
-        for (std::int32_t I = 0; I < Row->Count(); ++I) {
-            if (Row->Letters(I) == '-')
-                P.AddGaps(Reference, R, 1);
+        iTGapInfo reference;
+        reference.Entries.resize(info.Entries.size());
+        std::int32_t r = 0;
+        for (std::int32_t i = 0; i < row->Count(); ++i) {
+            if (row->Letters(i) == '-')
+                p.AddGaps(reference, r, 1);
             else
-                ++R;
+                ++r;
         }
-        P.AddGaps(Reference, 0, 0);
-        P.AddGaps(Reference, Row->NonGapCount(), 0);
-        P.GapInfoOf(*Row, Info);
-        ASSERT_EQ(Info.Count, Reference.Count) << Text;
-        EXPECT_EQ(Info.Entries.size(), Reference.Entries.size()) << Text;
-        for (std::int32_t I = 0; I < Info.Count; ++I) {
-            EXPECT_EQ(Info.Entries[I].Key, Reference.Entries[I].Key) << Text;
-            EXPECT_EQ(Info.Entries[I].Gaps, Reference.Entries[I].Gaps) << Text;
+        p.AddGaps(reference, 0, 0);
+        p.AddGaps(reference, row->NonGapCount(), 0);
+        p.GapInfoOf(*row, info);
+        ASSERT_EQ(info.Count, reference.Count) << text;
+        EXPECT_EQ(info.Entries.size(), reference.Entries.size()) << text;
+        for (std::int32_t i = 0; i < info.Count; ++i) {
+            EXPECT_EQ(info.Entries[i].Key, reference.Entries[i].Key) << text;
+            EXPECT_EQ(info.Entries[i].Gaps, reference.Entries[i].Gaps) << text;
         }
     }
 }
@@ -192,68 +192,68 @@ TEST(AlignerBulkRegap, GapRunsAndGapListsMatchTheirDefinitions)
 // once the rows are packed, like the rows read from a file.
 TEST(AlignerBulkRegap, FailureRestoresRowsWithDashItems)
 {
-    TAlignment Alignment;
-    const std::string Rows[] = {"a-b", "-*xy", "*b=-", "...."};
-    for (const std::string& Text : Rows) Alignment.AddRow(RowOf(Text));
+    TAlignment alignment;
+    const std::string rows[] = {"a-b", "-*xy", "*b=-", "...."};
+    for (const std::string& text : rows) alignment.AddRow(RowOf(text));
     // Makes the trace back pass an Impossible candidate, which is refused after packing.
-    Alignment.Scoring.GapExists = 0;
-    Alignment.Scoring.GapExtend = -1073741823;
-    Alignment.Scoring.FlangGapExists = -2147483647 - 1;
-    Alignment.Scoring.FlangGapExtend = 0;
-    Alignment.Scoring.Equal = -2147483647 - 1;
-    Alignment.Scoring.NotEqual = -2147483647 - 1;
-    iTAlignerState State;
-    auto Sequence = RowOf<TPdbProteinText>("=x");
-    EXPECT_THROW(AddStructureSequence(Alignment, State, Sequence, 0), Exception);
-    ASSERT_NE(Sequence, nullptr);
-    EXPECT_EQ(Layout(*Sequence), "-x");
-    ASSERT_EQ(Alignment.Count(), 4);
-    for (std::int32_t I = 0; I < Alignment.Count(); ++I)
-        EXPECT_EQ(Layout(Alignment.Rows(I)), Rows[I] == "*b=-" ? "*b--" : Rows[I]);
+    alignment.Scoring.GapExists = 0;
+    alignment.Scoring.GapExtend = -1073741823;
+    alignment.Scoring.FlangGapExists = -2147483647 - 1;
+    alignment.Scoring.FlangGapExtend = 0;
+    alignment.Scoring.Equal = -2147483647 - 1;
+    alignment.Scoring.NotEqual = -2147483647 - 1;
+    iTAlignerState state;
+    auto sequence = RowOf<TPdbProteinText>("=x");
+    EXPECT_THROW(AddStructureSequence(alignment, state, sequence, 0), Exception);
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_EQ(Layout(*sequence), "-x");
+    ASSERT_EQ(alignment.Count(), 4);
+    for (std::int32_t i = 0; i < alignment.Count(); ++i)
+        EXPECT_EQ(Layout(alignment.Rows(i)), rows[i] == "*b=-" ? "*b--" : rows[i]);
 }
 
 namespace {
 
 // The widening step by its definition: one lookup per anchor entry and pairing.
-void WidenByDefinition(iTAlignerState& State)
+void WidenByDefinition(iTAlignerState& state)
 {
-    State.SortAlignInfos(true);
-    for (std::int32_t P = 0; P < State.AlignInfoCount; ++P) {
-        iTGapInfo& Own = State.AlignInfos[P][0];
-        iTGapInfo& Partner = State.AlignInfos[P][1];
-        std::int32_t PartnerEnd = 0;
-        for (std::int32_t I = 0; I < Partner.Count; ++I) PartnerEnd += Partner.Entries[I].Gaps;
-        if (Partner.Count > 0) PartnerEnd += Partner.Entries[Partner.Count - 1].Key;
-        State.ExtraGaps.Count = 0;
-        for (std::int32_t I = 0; I < State.AnchorGaps.Count; ++I) {
-            const std::int32_t K = State.AnchorGaps.Entries[I].Key;
-            const std::int32_t E = State.AnchorGaps.Entries[I].Gaps;
-            const std::int32_t D = State.GapsAt(Own, K);
-            if (E == D) continue;
-            const std::int32_t Column = ColumnOfKey(Own, K) + D;
-            if (Column > PartnerEnd) continue;
-            State.AddGaps(State.ExtraGaps, KeyOfColumn(Partner, Column), E - D);
+    state.SortAlignInfos(true);
+    for (std::int32_t p = 0; p < state.AlignInfoCount; ++p) {
+        iTGapInfo& own = state.AlignInfos[p][0];
+        iTGapInfo& partner = state.AlignInfos[p][1];
+        std::int32_t partnerEnd = 0;
+        for (std::int32_t i = 0; i < partner.Count; ++i) partnerEnd += partner.Entries[i].Gaps;
+        if (partner.Count > 0) partnerEnd += partner.Entries[partner.Count - 1].Key;
+        state.ExtraGaps.Count = 0;
+        for (std::int32_t i = 0; i < state.AnchorGaps.Count; ++i) {
+            const std::int32_t k = state.AnchorGaps.Entries[i].Key;
+            const std::int32_t e = state.AnchorGaps.Entries[i].Gaps;
+            const std::int32_t d = state.GapsAt(own, k);
+            if (e == d) continue;
+            const std::int32_t column = ColumnOfKey(own, k) + d;
+            if (column > partnerEnd) continue;
+            state.AddGaps(state.ExtraGaps, KeyOfColumn(partner, column), e - d);
         }
-        for (std::int32_t I = 0; I < State.ExtraGaps.Count; ++I)
-            State.AddGaps(Partner, State.ExtraGaps.Entries[I].Key, State.ExtraGaps.Entries[I].Gaps);
+        for (std::int32_t i = 0; i < state.ExtraGaps.Count; ++i)
+            state.AddGaps(partner, state.ExtraGaps.Entries[i].Key, state.ExtraGaps.Entries[i].Gaps);
     }
 }
 
 // Keys in any order, each once, as lists only ever hold them.
-void RandomList(std::mt19937& Random, iTGapProfile& P, iTGapInfo& Info)
+void RandomList(std::mt19937& random, iTGapProfile& p, iTGapInfo& info)
 {
-    Info.Count = 0;
-    const int N = static_cast<int>(Random() % 8);
-    for (int I = 0; I < N; ++I)
-        P.AddGaps(Info, static_cast<std::int32_t>(Random() % 12), static_cast<std::int32_t>(Random() % 4));
+    info.Count = 0;
+    const int n = static_cast<int>(random() % 8);
+    for (int i = 0; i < n; ++i)
+        p.AddGaps(info, static_cast<std::int32_t>(random() % 12), static_cast<std::int32_t>(random() % 4));
 }
 
-std::string Dump(const iTGapInfo& Info)
+std::string Dump(const iTGapInfo& info)
 {
-    std::string Out = std::to_string(Info.Entries.size()) + ":";
-    for (std::int32_t I = 0; I < Info.Count; ++I)
-        Out += " " + std::to_string(Info.Entries[I].Key) + "/" + std::to_string(Info.Entries[I].Gaps);
-    return Out;
+    std::string out = std::to_string(info.Entries.size()) + ":";
+    for (std::int32_t i = 0; i < info.Count; ++i)
+        out += " " + std::to_string(info.Entries[i].Key) + "/" + std::to_string(info.Entries[i].Gaps);
+    return out;
 }
 
 }  // namespace
@@ -262,32 +262,32 @@ std::string Dump(const iTGapInfo& Info)
 // the same lists, in the same order and with the same storage, as the definition.
 TEST(AlignerBulkRegap, WidenPartnerGapsMatchesItsDefinition)
 {
-    std::mt19937 Random(5);
-    for (int Round = 0; Round < 3000; ++Round) {
-        iTAlignerState Fast;
-        iTAlignerState Slow;
-        const std::int32_t Pairings = 1 + static_cast<std::int32_t>(Random() % 5);
-        Fast.ResetAlignInfos(Pairings);
-        RandomList(Random, Fast, Fast.AnchorGaps);
-        iTGapInfo Shared;
-        RandomList(Random, Fast, Shared);
-        for (std::int32_t P = 0; P < Pairings; ++P) {
-            if (Random() % 3 == 0)
-                RandomList(Random, Fast, Fast.AlignInfos[P][0]);
+    std::mt19937 random(5);
+    for (int round = 0; round < 3000; ++round) {
+        iTAlignerState fast;
+        iTAlignerState slow;
+        const std::int32_t pairings = 1 + static_cast<std::int32_t>(random() % 5);
+        fast.ResetAlignInfos(pairings);
+        RandomList(random, fast, fast.AnchorGaps);
+        iTGapInfo shared;
+        RandomList(random, fast, shared);
+        for (std::int32_t p = 0; p < pairings; ++p) {
+            if (random() % 3 == 0)
+                RandomList(random, fast, fast.AlignInfos[p][0]);
             else
-                CopyGapInfo(Shared, Fast.AlignInfos[P][0]);
-            RandomList(Random, Fast, Fast.AlignInfos[P][1]);
+                CopyGapInfo(shared, fast.AlignInfos[p][0]);
+            RandomList(random, fast, fast.AlignInfos[p][1]);
         }
-        Fast.AlignInfoCount = Pairings;
-        Slow.AnchorGaps = Fast.AnchorGaps;
-        Slow.AlignInfos = Fast.AlignInfos;
-        Slow.AlignInfoCount = Pairings;
-        WidenPartnerGaps(Fast);
-        WidenByDefinition(Slow);
-        EXPECT_EQ(Dump(Fast.AnchorGaps), Dump(Slow.AnchorGaps)) << Round;
-        for (std::int32_t P = 0; P < Pairings; ++P) {
-            EXPECT_EQ(Dump(Fast.AlignInfos[P][0]), Dump(Slow.AlignInfos[P][0])) << Round;
-            EXPECT_EQ(Dump(Fast.AlignInfos[P][1]), Dump(Slow.AlignInfos[P][1])) << Round;
+        fast.AlignInfoCount = pairings;
+        slow.AnchorGaps = fast.AnchorGaps;
+        slow.AlignInfos = fast.AlignInfos;
+        slow.AlignInfoCount = pairings;
+        WidenPartnerGaps(fast);
+        WidenByDefinition(slow);
+        EXPECT_EQ(Dump(fast.AnchorGaps), Dump(slow.AnchorGaps)) << round;
+        for (std::int32_t p = 0; p < pairings; ++p) {
+            EXPECT_EQ(Dump(fast.AlignInfos[p][0]), Dump(slow.AlignInfos[p][0])) << round;
+            EXPECT_EQ(Dump(fast.AlignInfos[p][1]), Dump(slow.AlignInfos[p][1])) << round;
         }
     }
 }

@@ -18,117 +18,117 @@ namespace {
 
 TEST(AlignerGapProfile, GapInfoOfRows)
 {
-    const std::pair<std::string, Entries> Cases[] = {
+    const std::pair<std::string, Entries> cases[] = {
         {"ab--c-", {{2, 2}, {3, 1}, {0, 0}}},
         {"abc", {{0, 0}, {3, 0}}},
         {"--ab", {{0, 2}, {2, 0}}},
         {"---", {{0, 3}}},
         {"", {{0, 0}}},
     };
-    iTGapProfile P;
-    iTGapInfo Info;
-    for (const auto& [Text, Expected] : Cases) {
-        P.GapInfoOf(*TextRow(Text), Info);  // the list is reused: each call replaces it
-        EXPECT_EQ(EntriesOf(Info), Expected) << Text;
+    iTGapProfile p;
+    iTGapInfo info;
+    for (const auto& [Text, Expected] : cases) {
+        p.GapInfoOf(*TextRow(Text), info);  // the list is reused: each call replaces it
+        EXPECT_EQ(EntriesOf(info), Expected) << Text;
     }
 }
 
 TEST(AlignerGapProfile, SortColumnOfKeyAndKeyOfColumn)
 {
-    iTGapProfile P;
-    iTGapInfo Info;
-    P.GapInfoOf(*TextRow("ab--c-"), Info);
+    iTGapProfile p;
+    iTGapInfo info;
+    p.GapInfoOf(*TextRow("ab--c-"), info);
     // ColumnOfKey works on any order.
-    const std::int32_t Columns[] = {0, 1, 2, 5};
-    for (std::int32_t Key = 0; Key < 4; ++Key) EXPECT_EQ(ColumnOfKey(Info, Key), Columns[Key]) << Key;
-    SortGapInfo(Info);
-    EXPECT_EQ(EntriesOf(Info), (Entries{{0, 0}, {2, 2}, {3, 1}}));
-    const std::int32_t Keys[] = {0, 1, 2, 2, 2, 3, 3, 7};
-    for (std::int32_t Column = 0; Column < 8; ++Column)
-        EXPECT_EQ(KeyOfColumn(Info, Column), Keys[Column]) << Column;
+    const std::int32_t columns[] = {0, 1, 2, 5};
+    for (std::int32_t key = 0; key < 4; ++key) EXPECT_EQ(ColumnOfKey(info, key), columns[key]) << key;
+    SortGapInfo(info);
+    EXPECT_EQ(EntriesOf(info), (Entries{{0, 0}, {2, 2}, {3, 1}}));
+    const std::int32_t keys[] = {0, 1, 2, 2, 2, 3, 3, 7};
+    for (std::int32_t column = 0; column < 8; ++column)
+        EXPECT_EQ(KeyOfColumn(info, column), keys[column]) << column;
     EXPECT_EQ(KeyOfColumn(iTGapInfo{}, 5), 5);
 
     // The quicksort on a longer list in scrambled order.
-    iTGapInfo Many;
-    for (std::int32_t K : {9, 3, 7, 1, 8, 0, 5, 2, 6, 4}) P.AddGaps(Many, K, K + 10);
-    SortGapInfo(Many);
-    for (std::int32_t I = 0; I < 10; ++I) {
-        EXPECT_EQ(Many.Entries[I].Key, I);
-        EXPECT_EQ(Many.Entries[I].Gaps, I + 10);  // moved whole
+    iTGapInfo many;
+    for (std::int32_t k : {9, 3, 7, 1, 8, 0, 5, 2, 6, 4}) p.AddGaps(many, k, k + 10);
+    SortGapInfo(many);
+    for (std::int32_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(many.Entries[i].Key, i);
+        EXPECT_EQ(many.Entries[i].Gaps, i + 10);  // moved whole
     }
 }
 
 TEST(AlignerGapProfile, LookupsAndStorage)
 {
-    iTGapProfile P;
-    iTGapInfo A;
-    iTGapInfo B;
-    EXPECT_EQ(P.IndexOfGapKey(A, 4), -1);
-    EXPECT_EQ(P.GapsAt(A, 4), 0);
-    EXPECT_EQ(P.AddGaps(A, 4, 0), 0);  // 0 gaps still creates the entry
-    EXPECT_EQ(EntriesOf(A), (Entries{{4, 0}}));
-    EXPECT_EQ(A.Entries.size(), 2u);  // capacity twice the new count
-    P.AddGaps(A, 4, 3);
-    P.AddGaps(A, 1, 2);
-    P.AddGaps(A, 9, 1);
-    EXPECT_EQ(EntriesOf(A), (Entries{{4, 3}, {1, 2}, {9, 1}}));
-    EXPECT_EQ(A.Entries.size(), 6u);
+    iTGapProfile p;
+    iTGapInfo a;
+    iTGapInfo b;
+    EXPECT_EQ(p.IndexOfGapKey(a, 4), -1);
+    EXPECT_EQ(p.GapsAt(a, 4), 0);
+    EXPECT_EQ(p.AddGaps(a, 4, 0), 0);  // 0 gaps still creates the entry
+    EXPECT_EQ(EntriesOf(a), (Entries{{4, 0}}));
+    EXPECT_EQ(a.Entries.size(), 2u);  // capacity twice the new count
+    p.AddGaps(a, 4, 3);
+    p.AddGaps(a, 1, 2);
+    p.AddGaps(a, 9, 1);
+    EXPECT_EQ(EntriesOf(a), (Entries{{4, 3}, {1, 2}, {9, 1}}));
+    EXPECT_EQ(a.Entries.size(), 6u);
     // The shared hint never changes an answer, also when lookups alternate between lists.
-    for (std::int32_t K : {0, 1, 2, 3}) P.AddGaps(B, K, 1);
-    for (int Round = 0; Round < 3; ++Round)
-        for (std::int32_t K : {9, 0, 4, 3, 1, 7}) {
-            EXPECT_EQ(P.GapsAt(A, K), K == 4 ? 3 : K == 1 ? 2 : K == 9 ? 1 : 0) << K;
-            EXPECT_EQ(P.GapsAt(B, K), K <= 3 ? 1 : 0) << K;
+    for (std::int32_t k : {0, 1, 2, 3}) p.AddGaps(b, k, 1);
+    for (int round = 0; round < 3; ++round)
+        for (std::int32_t k : {9, 0, 4, 3, 1, 7}) {
+            EXPECT_EQ(p.GapsAt(a, k), k == 4 ? 3 : k == 1 ? 2 : k == 9 ? 1 : 0) << k;
+            EXPECT_EQ(p.GapsAt(b, k), k <= 3 ? 1 : 0) << k;
         }
-    iTGapInfo C;
-    CopyGapInfo(A, C);
-    EXPECT_EQ(EntriesOf(C), EntriesOf(A));
-    EXPECT_EQ(C.Entries.size(), 3u);  // exactly the source's count
-    A.Count = 0;                      // emptied, storage kept
-    EXPECT_EQ(A.Entries.size(), 6u);
-    EXPECT_EQ(P.IndexOfGapKey(A, 4), -1);
+    iTGapInfo c;
+    CopyGapInfo(a, c);
+    EXPECT_EQ(EntriesOf(c), EntriesOf(a));
+    EXPECT_EQ(c.Entries.size(), 3u);  // exactly the source's count
+    a.Count = 0;                      // emptied, storage kept
+    EXPECT_EQ(a.Entries.size(), 6u);
+    EXPECT_EQ(p.IndexOfGapKey(a, 4), -1);
 }
 
 TEST(AlignerGapProfile, BuildAlignInfos)
 {
-    TAlignment Alignment;
-    for (const char* Text : {"a-b", "-ab", "ab--"}) Alignment.AddRow(TextRow(Text));
-    iTGapProfile P;
-    P.ResetAlignInfos(3);
-    P.BuildAlignInfos(Alignment, 1);
-    EXPECT_EQ(P.AlignInfoCount, 2);
-    EXPECT_EQ(EntriesOf(P.AnchorGaps), (Entries{{0, 1}, {2, 0}}));
-    EXPECT_EQ(EntriesOf(P.AlignInfos[0][0]), EntriesOf(P.AnchorGaps));
-    EXPECT_EQ(EntriesOf(P.AlignInfos[0][1]), (Entries{{1, 1}, {0, 0}, {2, 0}}));  // row 0
-    EXPECT_EQ(EntriesOf(P.AlignInfos[1][0]), EntriesOf(P.AnchorGaps));
-    EXPECT_EQ(EntriesOf(P.AlignInfos[1][1]), (Entries{{2, 2}, {0, 0}}));  // row 2
+    TAlignment alignment;
+    for (const char* text : {"a-b", "-ab", "ab--"}) alignment.AddRow(TextRow(text));
+    iTGapProfile p;
+    p.ResetAlignInfos(3);
+    p.BuildAlignInfos(alignment, 1);
+    EXPECT_EQ(p.AlignInfoCount, 2);
+    EXPECT_EQ(EntriesOf(p.AnchorGaps), (Entries{{0, 1}, {2, 0}}));
+    EXPECT_EQ(EntriesOf(p.AlignInfos[0][0]), EntriesOf(p.AnchorGaps));
+    EXPECT_EQ(EntriesOf(p.AlignInfos[0][1]), (Entries{{1, 1}, {0, 0}, {2, 0}}));  // row 0
+    EXPECT_EQ(EntriesOf(p.AlignInfos[1][0]), EntriesOf(p.AnchorGaps));
+    EXPECT_EQ(EntriesOf(p.AlignInfos[1][1]), (Entries{{2, 2}, {0, 0}}));  // row 2
 
-    P.ResetAlignInfos(3);
+    p.ResetAlignInfos(3);
     try {
-        P.BuildAlignInfos(Alignment, 3);
+        p.BuildAlignInfos(alignment, 3);
         FAIL() << "no failure";
-    } catch (const Exception& E) {
-        EXPECT_STREQ(E.what(), "Out of bounds: 3 of 3");
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Out of bounds: 3 of 3");
     }
-    EXPECT_EQ(P.AlignInfoCount, 0);
-    EXPECT_EQ(P.AlignInfos[0][1].Count, 0);
+    EXPECT_EQ(p.AlignInfoCount, 0);
+    EXPECT_EQ(p.AlignInfos[0][1].Count, 0);
 }
 
 TEST(AlignerGapProfile, ResetAlignInfosGrowsAndKeepsStorage)
 {
-    iTGapProfile P;
-    P.ResetAlignInfos(2);
-    P.AddGaps(P.AlignInfos[1][1], 5, 1);
-    P.AddGaps(P.AnchorGaps, 1, 1);
-    P.AlignInfoCount = 2;
-    P.ResetAlignInfos(1);
-    EXPECT_EQ(P.AlignInfos.size(), 2u);  // never shrinks
-    EXPECT_EQ(P.AlignInfos[0][1].Count, 0);
-    EXPECT_EQ(P.AnchorGaps.Count, 0);
-    EXPECT_EQ(P.AlignInfoCount, 0);
-    EXPECT_EQ(P.AlignInfos[1][1].Count, 1);  // beyond N: left as it was
-    P.ResetAlignInfos(4);
-    EXPECT_EQ(P.AlignInfos.size(), 4u);
-    EXPECT_EQ(P.AlignInfos[1][1].Count, 0);
-    EXPECT_EQ(P.AlignInfos[1][1].Entries.size(), 2u);
+    iTGapProfile p;
+    p.ResetAlignInfos(2);
+    p.AddGaps(p.AlignInfos[1][1], 5, 1);
+    p.AddGaps(p.AnchorGaps, 1, 1);
+    p.AlignInfoCount = 2;
+    p.ResetAlignInfos(1);
+    EXPECT_EQ(p.AlignInfos.size(), 2u);  // never shrinks
+    EXPECT_EQ(p.AlignInfos[0][1].Count, 0);
+    EXPECT_EQ(p.AnchorGaps.Count, 0);
+    EXPECT_EQ(p.AlignInfoCount, 0);
+    EXPECT_EQ(p.AlignInfos[1][1].Count, 1);  // beyond N: left as it was
+    p.ResetAlignInfos(4);
+    EXPECT_EQ(p.AlignInfos.size(), 4u);
+    EXPECT_EQ(p.AlignInfos[1][1].Count, 0);
+    EXPECT_EQ(p.AlignInfos[1][1].Entries.size(), 2u);
 }

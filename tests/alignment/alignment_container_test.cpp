@@ -12,13 +12,13 @@
 namespace {
 
 // An alignment of text rows; '*' stands for an item whose letter is '-' (a structure residue
-// without a one-letter code). Rows without one are filled by AddText when ByText is set, so
+// without a one-letter code). Rows without one are filled by AddText when byText is set, so
 // both ways items enter a row are covered.
-void Fill(TAlignment& a, const std::vector<std::string>& texts, bool ByText = false)
+void Fill(TAlignment& a, const std::vector<std::string>& texts, bool byText = false)
 {
     for (const auto& text : texts) {
         auto row = std::make_unique<TSequence>();
-        if (ByText && text.find('*') == std::string::npos) {
+        if (byText && text.find('*') == std::string::npos) {
             row->AddText(text, 0);
             a.AddRow(std::move(row));
             continue;

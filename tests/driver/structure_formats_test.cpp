@@ -12,15 +12,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string SetKey(const std::string& Ini, const std::string& Key, const std::string& Value)
+std::string SetKey(const std::string& ini, const std::string& key, const std::string& value)
 {
-    return std::regex_replace(Ini, std::regex("(^|\n)" + Key + "=[^\r\n]*"), "$1" + Key + "=" + Value);
+    return std::regex_replace(ini, std::regex("(^|\n)" + key + "=[^\r\n]*"), "$1" + key + "=" + value);
 }
 
-std::string KeyValue(const std::string& Ini, const std::string& Key)
+std::string KeyValue(const std::string& ini, const std::string& key)
 {
     std::smatch m;
-    EXPECT_TRUE(std::regex_search(Ini, m, std::regex("(^|\n)" + Key + "=([^\r\n]*)"))) << Key;
+    EXPECT_TRUE(std::regex_search(ini, m, std::regex("(^|\n)" + key + "=([^\r\n]*)"))) << key;
     return m[2];
 }
 
@@ -143,12 +143,12 @@ struct TChainRun {
     std::vector<std::string> Marked;
 };
 
-TChainRun RunWithChain(const std::string& Structure, const std::string& Chain)
+TChainRun RunWithChain(const std::string& structure, const std::string& chain)
 {
     const std::string dir = MakeTempDir("chains");
-    WriteFile(dir + "/s.cif", Structure);
+    WriteFile(dir + "/s.cif", structure);
     WriteFile(dir + "/a.fasta", ">r\nMKW\n");
-    WriteFile(dir + "/colmark.ini", std::string(Task) + "[r]\nchain=" + Chain + "\n");
+    WriteFile(dir + "/colmark.ini", std::string(Task) + "[r]\nchain=" + chain + "\n");
     TToolResult r = RunProgram(ColmarkPath(), {}, dir);
     EXPECT_EQ(r.ExitCode, 0);
     TChainRun run{r.Stdout, r.Stderr, {}};

@@ -8,11 +8,11 @@
 #include "platform/Exception.h"
 #include "structure/uPDBStructure.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     TProtein protein("");
     try {
-        protein.LoadFromText(std::string_view(reinterpret_cast<const char*>(Data), Size));
+        protein.LoadFromText(std::string_view(reinterpret_cast<const char*>(data), size));
     } catch (const Exception&) {
         // a malformed field: the tree keeps what was read before it
     }
@@ -37,5 +37,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
             }
         }
     }
-    return letters > Size ? 1 : 0;
+    return letters > size ? 1 : 0;
 }

@@ -9,17 +9,17 @@
 
 namespace {
 
-// Everything the reader gives for these file bytes, read Piece bytes at a time.
-std::string ReadThrough(const std::string& Bytes, std::size_t Piece = 1 << 16)
+// Everything the reader gives for these file bytes, read piece bytes at a time.
+std::string ReadThrough(const std::string& bytes, std::size_t piece = 1 << 16)
 {
     std::FILE* f = std::tmpfile();
     EXPECT_NE(f, nullptr);
-    std::fwrite(Bytes.data(), 1, Bytes.size(), f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
     std::string text;
     try {
         TDecompressingReader reader(f);
-        std::string buffer(Piece, '\0');
+        std::string buffer(piece, '\0');
         while (std::size_t n = reader.Read(buffer.data(), buffer.size())) text.append(buffer.data(), n);
     } catch (...) {
         std::fclose(f);
@@ -37,10 +37,10 @@ std::string LongText()
     return text;
 }
 
-std::string Failure(const std::string& Bytes)
+std::string Failure(const std::string& bytes)
 {
     try {
-        ReadThrough(Bytes);
+        ReadThrough(bytes);
     } catch (const EInOutError& e) {
         return e.Message();
     }

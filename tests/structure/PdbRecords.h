@@ -30,10 +30,10 @@ struct TAtomRecord {
     }
 };
 
-// Line with the columns from First on replaced by Text.
-inline std::string WithColumns(std::string Line, std::size_t First, const std::string& Text)
+// Line with the columns from first on replaced by text.
+inline std::string WithColumns(std::string line, std::size_t first, const std::string& text)
 {
-    if (Line.size() < First - 1 + Text.size()) Line.resize(First - 1 + Text.size(), ' ');
-    Line.replace(First - 1, Text.size(), Text);
-    return Line;
+    if (line.size() < first - 1 + text.size()) line.resize(first - 1 + text.size(), ' ');
+    line.replace(first - 1, text.size(), text);
+    return line;
 }

@@ -64,13 +64,13 @@ struct TResidueRow {
     std::int32_t Atoms;
 };
 
-std::vector<TResidueRow> Residues(const TModel& Model)
+std::vector<TResidueRow> Residues(const TModel& model)
 {
     std::vector<TResidueRow> rows;
-    for (std::int32_t c = 0; c < Model.Count(); ++c)
-        for (std::int32_t r = 0; r < Model.Chains(c)->Count(); ++r) {
-            const TResidue* residue = Model.Chains(c)->Residues(r);
-            rows.push_back({Model.Chains(c)->ChainName, residue->ResidueName, residue->ResidueNumber,
+    for (std::int32_t c = 0; c < model.Count(); ++c)
+        for (std::int32_t r = 0; r < model.Chains(c)->Count(); ++r) {
+            const TResidue* residue = model.Chains(c)->Residues(r);
+            rows.push_back({model.Chains(c)->ChainName, residue->ResidueName, residue->ResidueNumber,
                             residue->InsertionCode, residue->Count()});
         }
     return rows;

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-std::string Gzip(const std::string& Text)
+std::string Gzip(const std::string& text)
 {
     z_stream z{};
     EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&z, Text.size()) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Text.data()));
-    z.avail_in = static_cast<uInt>(Text.size());
+    std::string out(deflateBound(&z, text.size()) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
     z.next_out = reinterpret_cast<Bytef*>(out.data());
     z.avail_out = static_cast<uInt>(out.size());
     EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
@@ -18,10 +18,10 @@ std::string Gzip(const std::string& Text)
     return out;
 }
 
-std::string Gunzip(const std::string& Path)
+std::string Gunzip(const std::string& path)
 {
-    gzFile f = gzopen(Path.c_str(), "rb");
-    EXPECT_NE(f, nullptr) << Path;
+    gzFile f = gzopen(path.c_str(), "rb");
+    EXPECT_NE(f, nullptr) << path;
     std::string text;
     char buffer[1 << 15];
     int n;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-// One gzip member holding Text (best compression, no file name in the header).
-std::string Gzip(const std::string& Text);
+// One gzip member holding text (best compression, no file name in the header).
+std::string Gzip(const std::string& text);
 
 // The text a gzip file holds.
-std::string Gunzip(const std::string& Path);
+std::string Gunzip(const std::string& path);
