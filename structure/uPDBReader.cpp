@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #if defined(__SSE2__)
@@ -255,14 +254,7 @@ void TProtein::Load()
     // is read in pieces.
     if (auto mapped = TMappedFile::Open(FileName); mapped && !StartsWithGzipMagic(mapped->Text())) {
         const std::string_view text = mapped->Text();
-        bool decided;
-        Format = FormatOfText(text, true, decided);
-        if (Format == EStructureFormat::Cif) {
-            ReadCifStructure(text, *this);
-            return;
-        }
-        CutBorrowedLines(Lines, std::move(mapped), text);
-        ReadLines();
+        ReadWholeText(text, std::move(mapped));
         return;
     }
     std::string cifText;
@@ -277,16 +269,25 @@ void TProtein::LoadFromText(std::string_view text)
 {
     CurrentModel = 1;
     Lines.clear();
+    ReadWholeText(text, nullptr);
+}
+
+void TProtein::ReadWholeText(std::string_view text, std::shared_ptr<const void> keeper)
+{
     bool decided;
     Format = FormatOfText(text, true, decided);
     if (Format == EStructureFormat::Cif) {
         ReadCifStructure(text, *this);
         return;
     }
-    Lines.reserve(text.size() / 81 + 1, text.size());
-    TLineSplitter splitter(Lines);
-    splitter.Feed(text);
-    splitter.Finish();
+    if (keeper) {
+        CutBorrowedLines(Lines, std::move(keeper), text);
+    } else {
+        Lines.reserve(text.size() / 81 + 1, text.size());
+        TLineSplitter splitter(Lines);
+        splitter.Feed(text);
+        splitter.Finish();
+    }
     ReadLines();
 }
 

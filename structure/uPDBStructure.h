@@ -200,6 +200,9 @@ protected:
     std::int32_t CapacityFor() const override;
 
 private:
+    // Text is the whole file: its format, then its atoms. The lines borrow Text when keeper
+    // holds it alive, else they are copied.
+    void ReadWholeText(std::string_view text, std::shared_ptr<const void> keeper);
     void ReadLines();
     void ReadLinesFrom(std::size_t& index);  // Index: the line being read, also when this raises
     void ReadAtomRecord(std::string_view line, std::int32_t lineIndex);
