@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,11 +55,15 @@ bool WriteAll(int fd, const std::string& text)
 }
 
 // The descriptor the program reads as its standard input (-1 when it could not be made), and
-// the terminal's controlling side, which stays open until the program has ended: closing it
-// would hang the terminal up under the program.
+// for a pipe or a terminal the end the text is written into once the program runs (written
+// before, a text longer than the pipe's or the terminal's buffer would never be taken). The
+// terminal's controlling side stays open until the program has ended: closing it would hang
+// the terminal up under the program.
 struct TInputEnds {
     int Program = -1;
-    int Terminal = -1;
+    int Writer = -1;
+    bool Terminal = false;
+    std::string Text;
 };
 
 TInputEnds OpenStandardInput(EStandardInput input, const std::string& fileName, std::string text)
@@ -69,16 +74,16 @@ TInputEnds OpenStandardInput(EStandardInput input, const std::string& fileName, 
         ends.Program = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
         return ends;
     }
-    int writeEnd = -1;
     if (input == EStandardInput::Pipe) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return ends;
         ends.Program = fds[0];
-        writeEnd = fds[1];
+        ends.Writer = fds[1];
     } else {
-        ends.Terminal = writeEnd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (writeEnd < 0 || ::grantpt(writeEnd) != 0 || ::unlockpt(writeEnd) != 0) return ends;
-        ends.Program = ::open(::ptsname(writeEnd), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ends.Terminal = true;
+        ends.Writer = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (ends.Writer < 0 || ::grantpt(ends.Writer) != 0 || ::unlockpt(ends.Writer) != 0) return ends;
+        ends.Program = ::open(::ptsname(ends.Writer), O_RDWR | O_NOCTTY | O_CLOEXEC);
         // No echo: nobody reads the controlling side.
         termios mode{};
         if (ends.Program >= 0 && ::tcgetattr(ends.Program, &mode) == 0) {
@@ -87,11 +92,7 @@ TInputEnds OpenStandardInput(EStandardInput input, const std::string& fileName, 
         }
         text += '\x04';  // Ctrl-D at a line start ends the input
     }
-    if (ends.Program >= 0 && !WriteAll(writeEnd, text)) {
-        ::close(ends.Program);
-        ends.Program = -1;
-    }
-    if (input == EStandardInput::Pipe) ::close(writeEnd);
+    ends.Text = std::move(text);
     return ends;
 }
 
@@ -104,7 +105,7 @@ TToolResult RunProgram(const std::string& program, const std::vector<std::string
     std::string dir = MakeTempDir("run");
     std::string in = dir + "/stdin", out = stdoutFile.empty() ? dir + "/stdout" : stdoutFile,
                 err = dir + "/stderr";
-    const TInputEnds ends = OpenStandardInput(input, in, stdinText);
+    TInputEnds ends = OpenStandardInput(input, in, stdinText);
     pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
@@ -123,9 +124,16 @@ TToolResult RunProgram(const std::string& program, const std::vector<std::string
         ::_exit(127);
     }
     if (ends.Program >= 0) ::close(ends.Program);
+    if (ends.Writer >= 0) {
+        // A program that ends before reading all of it must not take this process with it.
+        void (*before)(int) = std::signal(SIGPIPE, SIG_IGN);
+        WriteAll(ends.Writer, ends.Text);  // a short write shows as missing input in the result
+        std::signal(SIGPIPE, before);
+        if (!ends.Terminal) ::close(ends.Writer);  // the end of a pipe's input
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (ends.Terminal >= 0) ::close(ends.Terminal);
+    if (ends.Terminal && ends.Writer >= 0) ::close(ends.Writer);
     TToolResult r;
     r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (stdoutFile.empty()) r.Stdout = ReadFile(out);
