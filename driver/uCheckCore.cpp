@@ -68,7 +68,8 @@ void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec
 
     // A chain without letters would align as nothing at all and finish as a part of 0 residues.
     if (!HasResidueWithLetter(chain))
-        throw EPartNotAligned(TFailureKind::EmptyChain, "the chain has no residues with a letter");
+        throw EPartNotAligned(TFailureKind::EmptyChain,
+                              "no residue of the chain is an amino acid or nucleotide that colmark knows");
     TPartAlignment aligned;
     try {
         aligned = AlignPart(alignment, namedRow, chain);
