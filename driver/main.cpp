@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/uCheckRun.h"
+#include "driver/uConfigurationKeys.h"
 #include "driver/uDiagnostics.h"
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
@@ -29,7 +30,8 @@ const char* const Usage =
     "directory of the colmark executable.\n"
     "\n"
     "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n";
+    "  --version  show the version and exit\n"
+    "\n";
 
 }  // namespace
 
@@ -42,6 +44,7 @@ int main(int argc, char** argv)
     // must not start a run with an empty configuration that reads the terminal.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(Usage, stdout);
+        std::fputs(ConfigurationKeysHelp().c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {

@@ -66,7 +66,7 @@ struct TPartSummary {
     std::int32_t FirstColumn = 0;    // first and last column holding a marked residue; 0 when none
     std::int32_t LastColumn = 0;
     // Residues of the chain left out of its letters (name not in the residue table), as
-    // name + number + insertion code, e.g. "MSE12".
+    // messages write them, e.g. "NH2 25" (ResidueForMessages).
     std::vector<std::string> ResiduesWithoutLetter;
     // The aligned strip, position by position over the part's working layout: the named row's
     // letters, the structure's letters ('-' for gaps) and the loaded column (0: opened by the

@@ -47,6 +47,7 @@ void CheckRun(EStructureRelease release)
     std::vector<TCheckOutput*> outputs{&rasmol, &diagnostics};
     for (const auto& output : extra) outputs.push_back(output.get());
     RunCheckCore(outputs, release);
+    ReportFilesWritten();  // before the viewer, which may ask for its executable
 
     if (RunViewer) ShowScriptInViewer(ScriptFileName);
 }

@@ -30,6 +30,11 @@ for src in "$cases"/*/; do
         "$dir/colmark.ini" > "$dir/c.ini" && mv "$dir/c.ini" "$dir/colmark.ini"
     fi
     (cd "$dir" && "$tool" >/dev/null 2>"$dir/err") || { echo "$name/$union: colmark failed: $(cat "$dir/err")"; status=1; continue; }
+    # colmark notes the default name, the one this RasMol rejects, and nothing of a chosen one.
+    noted=no
+    grep -q "^colmark: note: the union set has the default name 'align'.*union_name=aligned" "$dir/err" && noted=yes
+    if [ "$union" = default ] && [ $noted = no ]; then echo "$name: no note on the default union name"; status=1; fi
+    if [ "$union" = aligned ] && [ $noted = yes ]; then echo "$name/aligned: a note on the union name"; status=1; fi
     out=$(run_rasmol "$dir" "$pdb" out.scr)
     # The script lines RasMol rejected: it echoes each one, then a caret line, then the message.
     # (Its line numbers drift in scripts with pauses, so the texts are compared.)
