@@ -222,3 +222,21 @@ TEST(LongChainNames, APdbStructureKeepsTakingTheFirstCharacter)
     EXPECT_EQ(run.Marked, (std::vector<std::string>{"MET1:A", "LYS2:A", "TRP3:A"}));
     EXPECT_EQ(WithoutNotes(run.Stderr), "");
 }
+
+// Residues that share a number through insertion codes: RasMol cannot tell them apart by name in
+// a PDB file (a warning says so), but the script for an mmCIF file selects them by their atoms.
+TEST(InsertionCodes, OnlyAPdbStructureWarnsThatRasMolSelectsByNumber)
+{
+    const fs::path data(COLMARK_TEST_DATA);
+    for (const auto& [folder, warned] : {std::pair{data / "cases" / "elastase_1ppg_insertion_codes", true},
+                                         std::pair{data / "cif_rasmol" / "urokinase_4zhl", false}}) {
+        SCOPED_TRACE(folder.string());
+        const std::string dir = MakeTempDir("insertions");
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.is_regular_file()) fs::copy_file(entry.path(), fs::path(dir) / entry.path().filename());
+        const TToolResult r = RunProgram(ColmarkPath(), {}, dir);
+        EXPECT_EQ(r.ExitCode, 0);
+        EXPECT_EQ(r.Stderr.find("RasMol selects by number only") != std::string::npos, warned) << r.Stderr;
+        fs::remove_all(dir);
+    }
+}
