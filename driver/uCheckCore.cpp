@@ -90,6 +90,7 @@ void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec
         placed.ResidueName = residue ? residue->ResidueName : std::string();
         placed.ResidueNumber = residue ? residue->ResidueNumber : 0;
         placed.InsertionCode = residue ? residue->InsertionCode : ' ';
+        placed.Residue = residue;
         placed.Letter = Upper(ch);
         placed.RowLetter = Upper(aligned.RowText[i]);
         // The structure's letter stands in a loaded column under the same letter of the row.

@@ -13,6 +13,7 @@
 
 class TAlignment;
 class TProtein;
+class TResidue;
 
 struct TRunInfo {
     std::int32_t ColumnCount = 0;   // columns of the loaded alignment after gap-column removal
@@ -53,9 +54,10 @@ struct TPlacedResidue {
     std::string ResidueName;  // as the file writes it, e.g. "LEU", "MSE"
     std::int32_t ResidueNumber = 0;
     char InsertionCode = ' ';
-    char Letter = '-';       // the structure row's letter (upper case)
-    char RowLetter = '-';    // the named row's letter in that column (upper case), '-' for a gap
-    bool Identical = false;  // Letter == RowLetter: the residue is marked in column Column
+    char Letter = '-';                  // the structure row's letter (upper case)
+    char RowLetter = '-';               // the named row's letter in that column (upper case), '-' for a gap
+    bool Identical = false;             // Letter == RowLetter: the residue is marked in column Column
+    const TResidue* Residue = nullptr;  // the residue itself; lives until RunFinished
 };
 
 // Counts of a part that finished.

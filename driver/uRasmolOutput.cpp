@@ -4,6 +4,7 @@
 
 #include "driver/uScriptLines.h"
 #include "platform/Exception.h"
+#include "structure/uPDBStructure.h"
 
 namespace {
 
@@ -46,8 +47,11 @@ void TRasmolOutput::Start(const TRunInfo& run)
     FScriptFileName = run.ScriptFileName;
     FColumnCount = run.ColumnCount;
     FUnionName = run.UnionName;
+    // RasMol names the residues of an mmCIF file in its own way (see TRasmolCifSelection).
+    const bool cif = run.Protein && run.Protein->Format == EStructureFormat::Cif;
+    if (cif) FCifSelection = std::make_unique<TRasmolCifSelection>(*run.Protein);
     FScript = std::make_unique<TTextWriter>(run.ScriptFileName);
-    if (run.RunViewer) FScript->WriteLine(LoadLine(run.PdbFileName));
+    if (run.RunViewer) FScript->WriteLine(LoadLine(run.PdbFileName, cif));
     for (std::int32_t k = 1; k <= FColumnCount; ++k) FScript->WriteLine(EmptyColumnLine(k));
     FScript->WriteLine(EmptyUnionLine(FUnionName));
 }
@@ -55,6 +59,11 @@ void TRasmolOutput::Start(const TRunInfo& run)
 void TRasmolOutput::ResidueMarked(const TPartInfo& part, const TPlacedResidue& residue)
 {
     if (!part.RasMolCanSelect) return;  // a set RasMol cannot select would select the wrong chain
+    if (FCifSelection && residue.Residue) {
+        FScript->WriteLine(
+            MarkedSelectionLine(residue.Column, FCifSelection->Selection(*residue.Residue, residue.Letter)));
+        return;
+    }
     const char chain = part.ScriptChainId.empty() ? '-' : part.ScriptChainId[0];
     FScript->WriteLine(MarkedLine(residue.Column, residue.Letter, residue.ResidueName, residue.ResidueNumber,
                                   chain, part.ModelNumber));
