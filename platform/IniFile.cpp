@@ -76,15 +76,22 @@ bool StartsWith(const std::string& text, const char* prefix, std::size_t length)
 }
 
 // The wide encoding a text is in, by its byte order mark or, without one, by the zero bytes
-// that ASCII letters have beside them there; "" for a text in a byte encoding.
+// that the first two visible ASCII characters have beside them; "" for a text in a byte
+// encoding. Line ends do not count as visible: a rewrite changes only them, so a text that
+// is not wide stays so when it is rewritten.
 std::string WideEncodingOf(const std::string& text)
 {
     if (StartsWith(text, "\xFF\xFE\0\0", 4) || StartsWith(text, "\0\0\xFE\xFF", 4)) return "UTF-32";
     if (StartsWith(text, "\xFF\xFE", 2) || StartsWith(text, "\xFE\xFF", 2)) return "UTF-16";
     if (text.size() < 4) return "";
-    const bool z0 = text[0] == '\0', z1 = text[1] == '\0', z2 = text[2] == '\0', z3 = text[3] == '\0';
-    if ((!z0 && z1 && z2 && z3) || (z0 && z1 && z2 && !z3)) return "UTF-32";
-    if ((!z0 && z1 && !z2 && z3) || (z0 && !z1 && z2 && !z3)) return "UTF-16";
+    // 'z' a zero byte, 'v' a visible ASCII character, '?' anything else.
+    std::string shape;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        shape += c == 0 ? 'z' : (c == '\t' || (c >= 32 && c < 127)) ? 'v' : '?';
+    }
+    if (shape == "vzzz" || shape == "zzzv") return "UTF-32";
+    if (shape == "vzvz" || shape == "zvzv") return "UTF-16";
     return "";
 }
 
