@@ -2,10 +2,12 @@
 // files that are there but cannot be read, and what the viewer step says when no viewer starts.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "PdbText.h"
 #include "RunTool.h"
@@ -65,6 +67,26 @@ TEST_F(RunInputs, AnUnreadableConfigurationEndsTheRun)
                   "colmark: error: configuration file '" + name + "' cannot be read: " + cause + "\n");
         EXPECT_EQ(r.Stdout, "") << name;
     }
+}
+
+// The cause users meet most: a file they may not read. Root reads every file, so as root the
+// tool runs as nobody.
+TEST_F(RunInputs, AConfigurationThatMayNotBeReadEndsTheRun)
+{
+    WriteRun(std::string(Task) + "[r1]\nchain=A\n");
+    fs::permissions(At("colmark.ini"), fs::perms::none);
+    std::string program = ColmarkPath();
+    std::vector<std::string> args;
+    if (::geteuid() == 0) {
+        if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "root, and no setpriv to run as nobody";
+        program = "/usr/bin/setpriv";
+        args = {"--reuid=65534", "--regid=65534", "--clear-groups", ColmarkPath()};
+    }
+    TToolResult r = RunProgram(program, args, Dir);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stderr,
+              "colmark: error: configuration file 'colmark.ini' cannot be read: Permission denied\n");
+    EXPECT_FALSE(fs::exists(At("out.scr")));
 }
 
 // A scoring file that cannot be read is an error; one without its section warns as a missing
