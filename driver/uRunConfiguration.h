@@ -35,7 +35,8 @@ extern bool DotIsGap;
 constexpr const char* DefaultUnionName = "align";
 // quiet=1: no summaries and no warnings on standard error (errors are still written).
 extern bool Quiet;
-// The configuration file as the user named it (argument or "colmark.ini"), and whether it exists.
+// The configuration file as the user named it (argument or "colmark.ini"), and whether it was
+// read (false: there is no such file).
 extern std::string ConfigurationFileName;
 extern bool ConfigurationFileFound;
 // What the configuration itself gives reason to warn about, in file order (without prefix).
