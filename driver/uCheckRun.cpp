@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "alignment/uScoringSystem.h"
 #include "driver/uCheckCore.h"
 #include "driver/uDiagnostics.h"
 #include "driver/uInputChecks.h"
@@ -23,11 +24,11 @@ void WarnBeforeTheRun()
         Warn("configuration file '" + ConfigurationFileName +
              "' not found; running with every default (no structure, alignment from standard input)");
     for (const std::string& warning : ConfigurationWarnings) Warn(EscapeForTerminal(warning));
-    const std::string matrix = ExecutableDirectory() + "matrix.ini";
-    if (!FileExists(matrix))
-        Warn("scoring file '" + matrix +
-             "' not found; every score is then 2147483647 and the alignment of the "
-             "chains is meaningless");
+    // Read here for what it says (and to fail before the run on an unreadable file); the run
+    // reads it again into its alignment.
+    TScoringSystem scoring;
+    const std::string scoringWarning = LoadScoringSystem(scoring, ExecutableDirectory() + "matrix.ini");
+    if (!scoringWarning.empty()) Warn(scoringWarning);
     if (AlignmentFileName.empty() && StandardInputIsTerminal())
         Warn("no fasta_file in [check_task]: reading the alignment from standard input (end it with Ctrl-D)");
 }

@@ -37,7 +37,8 @@ extern bool DotIsGap;
 constexpr const char* DefaultUnionName = "align";
 // quiet=1: no summaries and no warnings on standard error (errors are still written).
 extern bool Quiet;
-// The configuration file as the user named it (argument or "colmark.ini"), and whether it exists.
+// The configuration file as the user named it (argument or "colmark.ini"), and whether it was
+// read (false: there is no such file).
 extern std::string ConfigurationFileName;
 extern bool ConfigurationFileFound;
 // What the configuration itself gives reason to warn about, in file order (without prefix).
@@ -57,12 +58,13 @@ std::string WorkingDirectory();
 // ends, then cut to MaxLabelLength characters.
 std::string LabelOfSection(const std::string& sectionName);
 
-// The run configuration's file: the first command-line argument behind the working directory,
-// or "colmark.ini" there.
+// The run configuration's file: the first command-line argument, or "colmark.ini". An absolute
+// path is taken as it is; any other name is placed behind the working directory.
 std::string RunConfigurationFileName();
 
-// Reads the run configuration (the first command-line argument behind the working directory,
-// or "colmark.ini" there) into the run variables.
+// Reads the run configuration (RunConfigurationFileName) into the run variables. A missing file
+// gives every default; a file that is there but cannot be read raises Exception naming it and
+// the cause.
 void ReadRunConfiguration();
 
 // Resets every run variable to its default (used before reading, and by tests).
