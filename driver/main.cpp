@@ -1,13 +1,17 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "driver/uCheckRun.h"
 #include "driver/uDiagnostics.h"
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
+#include "platform/FileIO.h"
 #include "platform/StandardStreams.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/TerminalText.h"
 
 #ifndef COLMARK_VERSION
@@ -37,6 +41,8 @@ int main(int argc, char** argv)
 {
     OpenNullOnClosedStandardStreams();
     UseBinaryStandardStreams();
+    ReportBrokenPipesAsWriteErrors();
+    RemoveTemporaryFilesOnInterrupt();
     SetCommandLine(argc, argv);
     // These two words are taken away from configuration file names on purpose: typing them
     // must not start a run with an empty configuration that reads the terminal.
@@ -50,13 +56,18 @@ int main(int argc, char** argv)
     }
     try {
         CheckRun(EStructureRelease::AtProcessEnd);  // the process ends with the run
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "colmark: error: out of memory\n");
+        return 1;
     } catch (const std::exception& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "colmark: error: %s\n", EscapeForTerminal(e.what()).c_str());
         return 1;
     }
+    errno = 0;
     if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "colmark: error: I/O error writing standard output\n");
+        std::fprintf(stderr, "colmark: error: standard output: %s\n", InOutError(errno ? errno : EIO).what());
         return 1;
     }
     return 0;

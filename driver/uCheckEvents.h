@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Exception.h"
+
 class TAlignment;
 class TProtein;
 
@@ -89,6 +91,13 @@ enum class TFailureKind {
 struct TPartFailureInfo {
     TFailureKind Kind = TFailureKind::Other;
     std::string Message;  // the exception's message, or a message in a user's words
+};
+
+// Raised by an output that cannot write its file: it ends the run, also when raised while a
+// part is handled (the part itself did not fail).
+class EOutputFailure : public Exception {
+public:
+    using Exception::Exception;
 };
 
 class TCheckOutput {
