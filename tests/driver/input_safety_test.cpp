@@ -48,8 +48,9 @@ protected:
     std::string ErrorFile() const { return Dir + ".stderr"; }
     // Starts the tool in the folder with standard output on outFd (closed when -1), standard
     // input on the null device, the interrupts at their default action, and when asNobody (for
-    // root, who may write any folder) as the unprivileged user nobody.
-    pid_t Start(int outFd, bool asNobody = false) const
+    // root, who may write any folder) as the unprivileged user nobody; with addressSpace, no
+    // more bytes of address space than that.
+    pid_t Start(int outFd, bool asNobody = false, rlim_t addressSpace = 0) const
     {
         const std::string tool = ColmarkPath();
         const pid_t pid = ::fork();
@@ -68,6 +69,8 @@ protected:
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(sig, SIG_DFL);
         if (asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
+        const rlimit limit{addressSpace, addressSpace};
+        if (addressSpace && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
         ::execl(tool.c_str(), tool.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -380,6 +383,20 @@ TEST_F(ExampleRun, AScriptThatCannotBeWrittenIsNoPartFailure)
     EXPECT_EQ(r.Stdout, "");
     EXPECT_EQ(WithoutNotes(r.Stderr), "colmark: error: script file 'out.scr': File too large\n");
     EXPECT_EQ(r.Stderr.find("error in"), std::string::npos) << r.Stderr;
+}
+
+TEST_F(ExampleRun, RunningOutOfMemoryNamesTheFileBeingRead)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit leaves";
+#endif
+    // Address space for the tool to start and read its configuration, not for the structure.
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int status = WaitFor(Start(null, false, 12 << 20));
+    ::close(null);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    EXPECT_EQ(ReadFile(ErrorFile()),
+              "colmark: error: out of memory while reading the structure file '2hhb.pdb'\n");
 }
 
 TEST_F(ExampleRun, TwoHundredThousandPartsRunInLinearTime)
