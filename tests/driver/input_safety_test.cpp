@@ -46,31 +46,36 @@ protected:
     std::string At(const std::string& name) const { return Dir + "/" + name; }
     // Standard error of a run begun by Start, beside the folder so that Names does not see it.
     std::string ErrorFile() const { return Dir + ".stderr"; }
-    // Starts the tool in the folder with standard output on outFd (closed when -1), standard
-    // input on the null device, the interrupts at their default action, and when asNobody (for
-    // root, who may write any folder) as the unprivileged user nobody; with addressSpace, no
-    // more bytes of address space than that.
-    pid_t Start(int outFd, bool asNobody = false, rlim_t addressSpace = 0) const
+    // How Start sets up the tool's process.
+    struct TStart {
+        int Out = -1;                  // the descriptor for standard output; -1: closed
+        std::string In = "/dev/null";  // the file standard input reads
+        bool AsNobody = false;         // as the user nobody (root may write any folder)
+        rlim_t AddressSpace = 0;       // the most bytes of address space; 0: no limit
+    };
+    // Starts the tool in the folder, with the interrupts at their default action.
+    pid_t Start(const TStart& how) const
     {
         const std::string tool = ColmarkPath();
         const pid_t pid = ::fork();
         if (pid != 0) return pid;
         int err = ::open(ErrorFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int in = ::open("/dev/null", O_RDONLY);
-        if (::chdir(Dir.c_str()) != 0 || err < 0 || in < 0) ::_exit(126);
+        if (::chdir(Dir.c_str()) != 0 || err < 0) ::_exit(126);
+        int in = ::open(how.In.c_str(), O_RDONLY);
+        if (in < 0) ::_exit(126);
         ::dup2(in, 0);
         ::dup2(err, 2);
-        if (outFd < 0)
+        if (how.Out < 0)
             ::close(1);
         else
-            ::dup2(outFd, 1);
+            ::dup2(how.Out, 1);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(sig, SIG_DFL);
-        if (asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
-        const rlimit limit{addressSpace, addressSpace};
-        if (addressSpace && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
+        if (how.AsNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
+        const rlimit limit{how.AddressSpace, how.AddressSpace};
+        if (how.AddressSpace && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
         ::execl(tool.c_str(), tool.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -247,6 +252,15 @@ TEST_F(ExampleRun, TwoOutputsNamingOneFileAreRefusedBeforeAnythingIsWritten)
               "colmark: error: The web page 'page.html' is the file standard output is written to; "
               "nothing was written\n");
     EXPECT_EQ(ReadFile(At("page.html")), "");
+    // The script over the file standard input gives the alignment from.
+    Configure("pdb_file=2hhb.pdb\nscr_file=in.fasta");
+    WriteFile(At("in.fasta"), ReadFile(At("globins.fasta")));
+    const int status = WaitFor(Start({.Out = -1, .In = At("in.fasta")}));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    EXPECT_EQ(ReadFile(ErrorFile()),
+              "colmark: error: The script file 'in.fasta' is the file standard input reads "
+              "the alignment from; nothing was written\n");
+    EXPECT_EQ(ReadFile(At("in.fasta")), ReadFile(At("globins.fasta")));
 }
 
 TEST_F(ExampleRun, AnInterruptedRunRemovesItsTemporaryFileAndEndsByTheSignal)
@@ -262,7 +276,7 @@ TEST_F(ExampleRun, AnInterruptedRunRemovesItsTemporaryFileAndEndsByTheSignal)
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         int fds[2];
         ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-        const pid_t pid = Start(fds[1]);
+        const pid_t pid = Start({.Out = fds[1]});
         ::close(fds[1]);
         bool seen = false;
         for (int i = 0; i < 2000 && !seen; ++i) {
@@ -301,7 +315,7 @@ TEST_F(ExampleRun, AReaderThatLeavesEarlyCostsNoFile)
         int fds[2];
         ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
         ::close(fds[0]);  // as grep -q does once it has found its line
-        const int status = WaitFor(Start(fds[1]));
+        const int status = WaitFor(Start({.Out = fds[1]}));
         ::close(fds[1]);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.Script << ": status " << status;
         EXPECT_EQ(ReadFile(ErrorFile()), c.Error);
@@ -326,7 +340,7 @@ TEST_F(ExampleRun, AReaderThatLeavesEarlyCostsNoFile)
 TEST_F(ExampleRun, AScriptForAClosedStandardOutputIsAnError)
 {
     Configure("pdb_file=2hhb.pdb\nfasta_file=globins.fasta\nmap_file=m.txt");
-    const int status = WaitFor(Start(-1));
+    const int status = WaitFor(Start({}));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
     EXPECT_EQ(
         WithoutNotes(ReadFile(ErrorFile())),
@@ -357,7 +371,7 @@ TEST_F(ExampleRun, AnExistingScriptIsNeverWrittenOverInPlace)
     for (const TCase& c : cases) {
         Configure("pdb_file=2hhb.pdb\nfasta_file=globins.fasta\nquiet=1\nscr_file=" + c.Script);
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        const int status = WaitFor(Start(null, asNobody));
+        const int status = WaitFor(Start({.Out = null, .AsNobody = asNobody}));
         ::close(null);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.Script << ": status " << status;
         EXPECT_EQ(ReadFile(ErrorFile()), c.Error);
@@ -392,7 +406,7 @@ TEST_F(ExampleRun, RunningOutOfMemoryNamesTheFileBeingRead)
 #endif
     // Address space for the tool to start and read its configuration, not for the structure.
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const int status = WaitFor(Start(null, false, 12 << 20));
+    const int status = WaitFor(Start({.Out = null, .AddressSpace = 12 << 20}));
     ::close(null);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
     EXPECT_EQ(ReadFile(ErrorFile()),
