@@ -171,7 +171,10 @@ TEST_F(ExampleRun, AWriteThatFailsPartWayKeepsThePreviousScript)
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_NE(r.Stderr, "");
+    // The limit stops the script while a part writes its lines: the script's failure, no part's.
+    EXPECT_EQ(r.Stdout, "");
+    EXPECT_EQ(WithoutNotes(r.Stderr), "colmark: error: script file 'out.scr': File too large\n");
+    EXPECT_EQ(r.Stderr.find("error in"), std::string::npos) << r.Stderr;
     EXPECT_EQ(ReadFile(At("out.scr")), good);
     EXPECT_EQ(Names(), (std::vector<std::string>{"2hhb.pdb", "colmark.ini", "globins.fasta", "out.scr"}));
 }
@@ -380,23 +383,6 @@ TEST_F(ExampleRun, AnExistingScriptIsNeverWrittenOverInPlace)
         for (const auto& e : fs::directory_iterator(At("ro"))) names.push_back(e.path().filename().string());
         EXPECT_EQ(names, std::vector<std::string>{"out.scr"});
     }
-}
-
-TEST_F(ExampleRun, AScriptThatCannotBeWrittenIsNoPartFailure)
-{
-    // The limit stops the script while a part writes its lines.
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small{8192, old.rlim_max};
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    TToolResult r = Run();
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Stdout, "");
-    EXPECT_EQ(WithoutNotes(r.Stderr), "colmark: error: script file 'out.scr': File too large\n");
-    EXPECT_EQ(r.Stderr.find("error in"), std::string::npos) << r.Stderr;
 }
 
 TEST_F(ExampleRun, RunningOutOfMemoryNamesTheFileBeingRead)
