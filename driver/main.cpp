@@ -35,6 +35,15 @@ const char* const Usage =
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";
 
+// Exit code 0 once standard output holds everything written to it, else 1 with the cause.
+int FlushedStandardOutput()
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "colmark: error: standard output: %s\n", InOutError(errno ? errno : EIO).what());
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -48,11 +57,11 @@ int main(int argc, char** argv)
     // must not start a run with an empty configuration that reads the terminal.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(Usage, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return FlushedStandardOutput();
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::fputs("colmark " COLMARK_VERSION "\n", stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return FlushedStandardOutput();
     }
     try {
         CheckRun(EStructureRelease::AtProcessEnd);  // the process ends with the run
@@ -65,10 +74,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "colmark: error: %s\n", EscapeForTerminal(e.what()).c_str());
         return 1;
     }
-    errno = 0;
-    if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "colmark: error: standard output: %s\n", InOutError(errno ? errno : EIO).what());
-        return 1;
-    }
-    return 0;
+    return FlushedStandardOutput();
 }

@@ -185,7 +185,7 @@ EInOutError NoTemporaryFile(int err, bool existing)
 {
     if (err == 0) err = EIO;
     if (!existing) return InOutError(err);
-    return EInOutError("no temporary file can be made in its folder to replace it safely (" +
+    return EInOutError("no temporary file can be made beside it to replace it safely (" +
                            InOutError(err).Message() + "); it is left as it was",
                        err);
 }

@@ -338,6 +338,11 @@ TEST_F(ExampleRun, AReaderThatLeavesEarlyCostsNoFile)
               "colmark: error: standard output: Disk full; the script file 'out.scr' and the other "
               "files were written all the same\n");
     EXPECT_EQ(ReadFile(At("out.scr")), Expected("out.scr"));
+    for (const char* word : {"--help", "--version"}) {
+        r = RunProgram(ColmarkPath(), {word}, Dir, "", "/dev/full");
+        EXPECT_EQ(r.ExitCode, 1) << word;
+        EXPECT_EQ(r.Stderr, "colmark: error: standard output: Disk full\n") << word;
+    }
 }
 
 TEST_F(ExampleRun, AScriptForAClosedStandardOutputIsAnError)
@@ -367,7 +372,7 @@ TEST_F(ExampleRun, AnExistingScriptIsNeverWrittenOverInPlace)
     };
     const std::vector<TCase> cases{
         {"ro/out.scr",
-         "colmark: error: script file 'ro/out.scr': no temporary file can be made in its folder to replace "
+         "colmark: error: script file 'ro/out.scr': no temporary file can be made beside it to replace "
          "it "
          "safely (File access denied); it is left as it was\n"},
         {"ro/new.scr", "colmark: error: script file 'ro/new.scr': File access denied\n"}};

@@ -221,7 +221,7 @@ TEST_F(FileSafety, AFileIsNeverWrittenOverInPlaceWhereNoTemporaryFileCanBeMade)
         const std::string existing = MessageOf([&] { WriteWholeFile(At("out.scr"), "new\r\n"); });
         const std::string fresh = MessageOf([&] { WriteWholeFile(At("new.scr"), "new\r\n"); });
         if (existing !=
-            "no temporary file can be made in its folder to replace it safely (File access denied); "
+            "no temporary file can be made beside it to replace it safely (File access denied); "
             "it is left as it was")
             return 2;
         return fresh == "File access denied" ? 0 : 3;
