@@ -85,7 +85,7 @@ enum class TFailureKind {
     NoRow,        // no alignment row of that name
     EmptyChain,   // the chain has no residue letters
     EmptyRow,     // the named row has no letters
-    Other         // anything else raised while aligning or writing the part
+    Other         // anything else raised while aligning the part
 };
 
 struct TPartFailureInfo {
