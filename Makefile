@@ -7,6 +7,8 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # gemmi (header-only here, with the PEGTL parser library) reads mmCIF; zlib reads gzip.
 BUILD_PKGS := cmake make g++ libc6-dev gemmi-dev tao-pegtl-dev zlib1g-dev
 TEST_PKGS  := $(BUILD_PKGS) libgtest-dev libgmock-dev rasmol
+# gemmi's Python module counts the atoms that RasMol must select in an mmCIF run.
+TEST_PKGS  += python3-gemmi
 # The Windows build and its tests under wine, and the Linux viewer test with RasMol under Xvfb.
 WINDOWS_PKGS := cmake make g++-mingw-w64-x86-64-posix gemmi-dev tao-pegtl-dev libz-mingw-w64-dev
 TEST_PKGS  += g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xvfb x11-utils imagemagick

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver/uCheckRun.h"
+#include "driver/uConfigurationKeys.h"
 #include "driver/uDiagnostics.h"
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
@@ -33,7 +34,8 @@ const char* const Usage =
     "directory of the colmark executable.\n"
     "\n"
     "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n";
+    "  --version  show the version and exit\n"
+    "\n";
 
 // Exit code 0 once standard output holds everything written to it, else 1 with the cause.
 int FlushedStandardOutput()
@@ -57,6 +59,7 @@ int main(int argc, char** argv)
     // must not start a run with an empty configuration that reads the terminal.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(Usage, stdout);
+        std::fputs(ConfigurationKeysHelp().c_str(), stdout);
         return FlushedStandardOutput();
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {

@@ -12,6 +12,7 @@
 #include "driver/uChainNames.h"
 #include "driver/uDiagnostics.h"
 #include "driver/uPartAlignment.h"
+#include "driver/uResidueNotation.h"
 #include "driver/uRunConfiguration.h"
 #include "driver/uStructureLoad.h"
 #include "platform/Exception.h"
@@ -51,6 +52,13 @@ const TChain& ChainOfPart(const TProtein& protein, TPartInfo& part, char chainLe
     return *chain;
 }
 
+bool HasResidueWithLetter(const TChain& chain)
+{
+    for (std::int32_t r = 0; r < chain.Count(); ++r)
+        if (chain.Residues(r)->OneLetterCode() != '-') return true;
+    return false;
+}
+
 void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec& spec, TPartInfo& part,
                 TCheckOutput& out)
 {
@@ -59,16 +67,16 @@ void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec
     if (namedRow < 0)
         throw EPartNotAligned(TFailureKind::NoRow, "no alignment row named '" + part.RowName + "'");
 
+    // A chain without letters would align as nothing at all and finish as a part of 0 residues.
+    if (!HasResidueWithLetter(chain))
+        throw EPartNotAligned(TFailureKind::EmptyChain,
+                              "no residue of the chain is an amino acid or nucleotide that colmark knows");
     TPartAlignment aligned;
     try {
         aligned = AlignPart(alignment, namedRow, chain);
     } catch (const std::exception& e) {
         if (alignment.Rows(namedRow).NonGapCount() == 0)
             throw EPartNotAligned(TFailureKind::EmptyRow, "the row '" + part.RowName + "' has no letters");
-        TPdbProteinText letters;
-        letters.AddResidues(chain, OpenBound, OpenBound);
-        if (letters.NonGapCount() == 0)
-            throw EPartNotAligned(TFailureKind::EmptyChain, "the chain has no residues with a letter");
         throw;
     }
 
@@ -83,6 +91,7 @@ void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec
         placed.ResidueName = residue ? residue->ResidueName : std::string();
         placed.ResidueNumber = residue ? residue->ResidueNumber : 0;
         placed.InsertionCode = residue ? residue->InsertionCode : ' ';
+        placed.Residue = residue;
         placed.Letter = Upper(ch);
         placed.RowLetter = Upper(aligned.RowText[i]);
         // The structure's letter stands in a loaded column under the same letter of the row.
@@ -100,9 +109,8 @@ void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec
     for (std::int32_t r = 0; r < chain.Count(); ++r) {
         const TResidue* residue = chain.Residues(r);
         if (residue->OneLetterCode() != '-') continue;
-        std::string name = residue->ResidueName + std::to_string(residue->ResidueNumber);
-        if (residue->InsertionCode != ' ') name += residue->InsertionCode;
-        summary.ResiduesWithoutLetter.push_back(std::move(name));
+        summary.ResiduesWithoutLetter.push_back(
+            ResidueForMessages(residue->ResidueName, residue->ResidueNumber, residue->InsertionCode));
     }
     summary.RowText = std::move(aligned.RowText);
     summary.StructureText = std::move(aligned.StructureText);

@@ -15,6 +15,7 @@
 
 class TAlignment;
 class TProtein;
+class TResidue;
 
 struct TRunInfo {
     std::int32_t ColumnCount = 0;   // columns of the loaded alignment after gap-column removal
@@ -55,9 +56,10 @@ struct TPlacedResidue {
     std::string ResidueName;  // as the file writes it, e.g. "LEU", "MSE"
     std::int32_t ResidueNumber = 0;
     char InsertionCode = ' ';
-    char Letter = '-';       // the structure row's letter (upper case)
-    char RowLetter = '-';    // the named row's letter in that column (upper case), '-' for a gap
-    bool Identical = false;  // Letter == RowLetter: the residue is marked in column Column
+    char Letter = '-';                  // the structure row's letter (upper case)
+    char RowLetter = '-';               // the named row's letter in that column (upper case), '-' for a gap
+    bool Identical = false;             // Letter == RowLetter: the residue is marked in column Column
+    const TResidue* Residue = nullptr;  // the residue itself; lives until RunFinished
 };
 
 // Counts of a part that finished.
@@ -68,7 +70,7 @@ struct TPartSummary {
     std::int32_t FirstColumn = 0;    // first and last column holding a marked residue; 0 when none
     std::int32_t LastColumn = 0;
     // Residues of the chain left out of its letters (name not in the residue table), as
-    // name + number + insertion code, e.g. "MSE12".
+    // messages write them, e.g. "NH2 25" (ResidueForMessages).
     std::vector<std::string> ResiduesWithoutLetter;
     // The aligned strip, position by position over the part's working layout: the named row's
     // letters, the structure's letters ('-' for gaps) and the loaded column (0: opened by the

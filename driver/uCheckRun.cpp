@@ -53,6 +53,7 @@ void CheckRun(EStructureRelease release)
         throw Exception(ScriptFileName.empty() ? failure
                                                : failure + "; the script file '" + ScriptFileName +
                                                      "' and the other files were written all the same");
+    ReportFilesWritten();  // before the viewer, which may ask for its executable
 
     if (RunViewer) ShowScriptInViewer(ScriptFileName);
 }

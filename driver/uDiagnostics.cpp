@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "alignment/uSequences.h"
+#include "driver/uChainNames.h"
 #include "driver/uRunConfiguration.h"
 #include "platform/FileIO.h"
 #include "platform/FileIdentity.h"
@@ -99,6 +100,28 @@ std::string StructureFileProblem(const TProtein& protein)
     return "structure file '" + fileName + "' holds no ATOM records";
 }
 
+// Why a chain yields no letters: the names of its residues, none of them in the residue table.
+std::string ResiduesWithoutLetterText(const TProtein& protein, const TPartInfo& part)
+{
+    const TChain* chain = FindPartChain(protein, part.ModelNumber, part.ChainId);
+    const std::int32_t count = chain ? chain->Count() : 0;
+    std::vector<std::string> names;
+    for (std::int32_t r = 0; r < count; ++r) {
+        std::string name;
+        for (char c : chain->Residues(r)->ResidueName)
+            if (c != ' ') name += c;
+        bool seen = false;
+        for (const std::string& n : names) seen = seen || n == name;
+        if (!seen) names.push_back(std::move(name));
+    }
+    std::string list;
+    for (std::size_t i = 0; i < names.size() && i < 8; ++i) list += (i ? ", " : "") + names[i];
+    if (names.size() > 8) list += ", ...";
+    const std::string known = "an amino acid or nucleotide that colmark knows";
+    if (count == 1) return "its only residue (" + list + ") is not " + known;
+    return "none of its " + std::to_string(count) + " residues (" + list + ") is " + known;
+}
+
 }  // namespace
 
 void Warn(const std::string& text)
@@ -158,7 +181,7 @@ std::string FailureText(const TRunInfo& run, const TPartInfo& part, const TPartF
         }
         case TFailureKind::EmptyChain:
             return "chain " + ChainText(part.FoundChainId) +
-                   " has no residue with a one-letter code (no amino acid or nucleotide names)";
+                   " has no residue to align: " + ResiduesWithoutLetterText(*run.Protein, part);
         case TFailureKind::EmptyRow:
             return "the alignment row '" + part.RowName + "' holds only gaps";
         case TFailureKind::Other:
@@ -191,6 +214,12 @@ void TDiagnosticsOutput::RunStarted(const TRunInfo& run)
 void TDiagnosticsOutput::PartStarted(const TPartInfo&)
 {
     FCodesOfNumber.clear();
+    FInRowLetters = 0;
+}
+
+void TDiagnosticsOutput::ResiduePlaced(const TPartInfo&, const TPlacedResidue& residue)
+{
+    if (residue.RowLetter != '-') ++FInRowLetters;
 }
 
 void TDiagnosticsOutput::ResidueMarked(const TPartInfo&, const TPlacedResidue& residue)
@@ -210,8 +239,10 @@ void TDiagnosticsOutput::PartFinished(const TPartInfo& part, const TPartSummary&
     if (part.ModelNumber != -1) where += " model " + std::to_string(part.ModelNumber);
     std::string line = label + ": " + where;
     if (part.RowName != part.Label) line += ", row " + EscapeForTerminal(part.RowName);
-    line += ": " + std::to_string(summary.ChainResidues) + " residues, " + std::to_string(summary.Placed) +
-            " placed, " + std::to_string(summary.Identical) + " identical (" +
+    // Residues under gaps of the row are no mismatches: the row has no letter there.
+    line += ": " + std::to_string(summary.ChainResidues) + " residues, " + std::to_string(FInRowLetters) +
+            " in row letters, " + std::to_string(summary.ChainResidues - FInRowLetters) +
+            " under gaps of the row, " + std::to_string(summary.Identical) + " identical (" +
             Percent(summary.Identical, summary.ChainResidues) + ")";
     if (summary.Identical > 0)
         line += ", columns " + std::to_string(summary.FirstColumn) + "-" + std::to_string(summary.LastColumn);
@@ -228,7 +259,9 @@ void TDiagnosticsOutput::PartFinished(const TPartInfo& part, const TPartSummary&
         shared += shared.empty() ? "" : ", ";
         shared += std::to_string(number);
     }
-    if (!shared.empty())
+    // In an mmCIF structure the script selects such residues by their atoms.
+    const bool cif = FRun.Protein && FRun.Protein->Format == EStructureFormat::Cif;
+    if (!shared.empty() && !cif)
         Warn(label + ": marked residues with insertion codes share the numbers " + shared +
              "; RasMol selects by number only, so those column sets select each of them");
 
@@ -246,4 +279,30 @@ void TDiagnosticsOutput::PartFailed(const TPartInfo& part, const TPartFailureInf
 {
     WriteStandardError("error in " + EscapeForTerminal(part.Label) + ": " +
                        EscapeForTerminal(FailureText(FRun, part, failure)));
+}
+
+void TDiagnosticsOutput::RunFinished()
+{
+    // Said once the script is written: a note, since RasMol up to 2.7.5 and Jmol take the name.
+    if (!UnionNameConfigured && FRun.UnionName == DefaultUnionName)
+        Inform(std::string("note: the union set has the default name '") + DefaultUnionName +
+               "', which RasMol 2.7.6 takes for a command word: it rejects the script's lines that use it. "
+               "For that RasMol set union_name=aligned (or another name) in [check_task]");
+}
+
+void ReportFilesWritten()
+{
+    const std::pair<const std::string*, const char*> outputs[] = {{&ScriptFileName, "RasMol script"},
+                                                                  {&PymolFileName, "PyMOL script"},
+                                                                  {&JmolFileName, "Jmol script"},
+                                                                  {&MapFileName, "residue map"},
+                                                                  {&HtmlFileName, "web page"}};
+    std::string files;
+    for (const auto& [fileName, kind] : outputs) {
+        if (fileName->empty()) continue;
+        files += (files.empty() ? "" : ", ") + std::string(kind) + " '" + EscapeForTerminal(*fileName) + "'";
+    }
+    std::string text = files.empty() ? "no file written" : "wrote " + files;
+    if (ScriptFileName.empty()) text += "; the RasMol script went to standard output";
+    Inform(text);
 }

@@ -28,14 +28,20 @@ bool IsNearMissRowName(const std::string& name, const std::string& rowName);
 // The reason of a failed part in a user's words, without the label.
 std::string FailureText(const TRunInfo& run, const TPartInfo& part, const TPartFailureInfo& failure);
 
+// The last line of a run: every file it wrote, with its kind, or where the script went.
+void ReportFilesWritten();
+
 // Per part: why it failed, or what it found, and the warnings its results call for.
 class TDiagnosticsOutput : public TCheckOutput {
 public:
     void RunStarted(const TRunInfo& run) override;
     void PartStarted(const TPartInfo& part) override;
+    void ResiduePlaced(const TPartInfo& part, const TPlacedResidue& residue) override;
     void ResidueMarked(const TPartInfo& part, const TPlacedResidue& residue) override;
     void PartFinished(const TPartInfo& part, const TPartSummary& summary) override;
     void PartFailed(const TPartInfo& part, const TPartFailureInfo& failure) override;
+    // Warns about the default union name, which the script then holds.
+    void RunFinished() override;
 
     // Below this share of the chain's residues identical, the chain may be the wrong one.
     static constexpr double LowIdentityPercent = 30.0;
@@ -44,4 +50,6 @@ private:
     TRunInfo FRun;
     // Marked residue numbers of the current part and the insertion codes seen with each.
     std::map<std::int32_t, std::set<char>> FCodesOfNumber;
+    // Residues of the current part standing under a letter of its row.
+    std::int32_t FInRowLetters = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "driver/uScriptLines.h"
 #include "platform/Exception.h"
+#include "structure/uPDBStructure.h"
 
 template <class TStep>
 void TRasmolOutput::OnScript(TStep step)
@@ -47,8 +48,11 @@ void TRasmolOutput::RunStarted(const TRunInfo& run)
     FColumnCount = run.ColumnCount;
     FUnionName = run.UnionName;
     FStandardOutputFailure.clear();
+    // RasMol names the residues of an mmCIF file in its own way (see TRasmolCifSelection).
+    const bool cif = run.Protein && run.Protein->Format == EStructureFormat::Cif;
+    if (cif) FCifSelection = std::make_unique<TRasmolCifSelection>(*run.Protein);
     OnScript([&] { FScript = std::make_unique<TTextWriter>(run.ScriptFileName); });
-    if (run.RunViewer) ScriptLine(LoadLine(run.PdbFileName));
+    if (run.RunViewer) ScriptLine(LoadLine(run.PdbFileName, cif));
     for (std::int32_t k = 1; k <= FColumnCount; ++k) ScriptLine(EmptyColumnLine(k));
     ScriptLine(EmptyUnionLine(FUnionName));
 }
@@ -56,6 +60,11 @@ void TRasmolOutput::RunStarted(const TRunInfo& run)
 void TRasmolOutput::ResidueMarked(const TPartInfo& part, const TPlacedResidue& residue)
 {
     if (!part.RasMolCanSelect) return;  // a set RasMol cannot select would select the wrong chain
+    if (FCifSelection && residue.Residue) {
+        ScriptLine(
+            MarkedSelectionLine(residue.Column, FCifSelection->Selection(*residue.Residue, residue.Letter)));
+        return;
+    }
     const char chain = part.ScriptChainId.empty() ? '-' : part.ScriptChainId[0];
     ScriptLine(MarkedLine(residue.Column, residue.Letter, residue.ResidueName, residue.ResidueNumber, chain,
                           part.ModelNumber));

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "driver/uCheckEvents.h"
+#include "driver/uRasmolCifSelection.h"
 #include "platform/FileIO.h"
 
 // The RasMol script (to the script file, or standard output when none is named) and the
@@ -37,4 +38,5 @@ private:
     std::int32_t FColumnCount = 0;
     std::string FUnionName;
     std::string FStandardOutputFailure;
+    std::unique_ptr<TRasmolCifSelection> FCifSelection;  // set for an mmCIF structure
 };

@@ -2,14 +2,23 @@
 
 #include "structure/uPDBStructure.h"
 
+namespace {
+
+std::string WithoutBlanks(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != ' ') out += c;
+    return out;
+}
+
+}  // namespace
+
 std::string ChainIdOf(const TPartInfo& part)
 {
     std::string id = part.FoundChainId;
     if (id.empty() && part.ChainId != "-") id = part.ChainId;
-    std::string out;
-    for (char c : id)
-        if (c != ' ') out += c;
-    return out;
+    return WithoutBlanks(id);
 }
 
 std::int32_t ModelNumberOf(const TPartInfo& part)
@@ -31,10 +40,7 @@ std::int32_t ModelCountOf(const TRunInfo& run)
 
 std::string ResidueNameOf(const TPlacedResidue& residue)
 {
-    std::string name;
-    for (char c : residue.ResidueName)
-        if (c != ' ') name += c;
-    return name;
+    return WithoutBlanks(residue.ResidueName);
 }
 
 std::string ResidueText(const TPartInfo& part, const TPlacedResidue& residue)
@@ -44,5 +50,12 @@ std::string ResidueText(const TPartInfo& part, const TPlacedResidue& residue)
     const std::string chain = ChainIdOf(part);
     if (!chain.empty()) text += ':' + chain;
     if (part.ModelNumber != -1) text += '/' + std::to_string(ModelNumberOf(part));
+    return text;
+}
+
+std::string ResidueForMessages(const std::string& name, std::int32_t number, char insertionCode)
+{
+    std::string text = WithoutBlanks(name) + ' ' + std::to_string(number);
+    if (insertionCode != ' ') text += insertionCode;
     return text;
 }

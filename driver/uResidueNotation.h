@@ -26,3 +26,7 @@ std::string ResidueNameOf(const TPlacedResidue& residue);
 // A residue for people: name, number, insertion code, then ":chain" unless the chain is blank and
 // "/model" when the part names a model, e.g. "GLY186A:E", "LEU43:A/2".
 std::string ResidueText(const TPartInfo& part, const TPlacedResidue& residue);
+
+// A residue in messages on standard error: name (blanks dropped), a blank, number and insertion
+// code, e.g. "NH2 25", "GLY 186A", so that a name ending in a digit stays apart from the number.
+std::string ResidueForMessages(const std::string& name, std::int32_t number, char insertionCode);

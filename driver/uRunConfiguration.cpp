@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "driver/uConfigurationKeys.h"
 #include "platform/CommandLine.h"
 #include "platform/FileIO.h"
 #include "platform/IniFile.h"
@@ -21,6 +22,7 @@ std::string MapFileName;
 std::vector<TChainSpec> ChainSpecs;
 std::string HtmlFileName;
 std::string UnionName = DefaultUnionName;
+bool UnionNameConfigured = false;
 bool Quiet = false;
 std::string ConfigurationFileName;
 bool ConfigurationFileFound = false;
@@ -29,12 +31,6 @@ bool DotIsGap = false;
 
 namespace {
 const char* const TaskSection = "check_task";
-
-// The keys each kind of section is read for; any other key is most likely a typo.
-const char* const TaskKeys[] = {"pdb_file",   "fasta_file", "scr_file",   "run",
-                                "union_name", "quiet",      "pymol_file", "jmol_file",
-                                "html_file",  "map_file",   "dot_is_gap", "pdb_lenient"};
-const char* const PartKeys[] = {"model", "chain", "row"};
 
 bool SameText(const std::string& a, const std::string& b)
 {
@@ -48,14 +44,6 @@ bool SameText(const std::string& a, const std::string& b)
     return true;
 }
 
-template <std::size_t N>
-bool IsOneOf(const std::string& key, const char* const (&keys)[N])
-{
-    for (const char* k : keys)
-        if (SameText(key, k)) return true;
-    return false;
-}
-
 // Unknown keys of every section and repeated section names, in file order.
 void CollectConfigurationWarnings(const TIniFile& ini, const std::vector<std::string>& sections)
 {
@@ -64,8 +52,9 @@ void CollectConfigurationWarnings(const TIniFile& ini, const std::vector<std::st
         const std::string& name = sections[i];
         const bool task = SameText(name, TaskSection);
         for (const std::string& key : ini.ReadSectionKeys(i)) {
-            const bool known =
-                (task && IsOneOf(key, TaskKeys)) || (name != TaskSection && IsOneOf(key, PartKeys));
+            // Any key outside the table is most likely a typo.
+            const bool known = (task && IsConfigurationKey(EKeySection::Task, key)) ||
+                               (name != TaskSection && IsConfigurationKey(EKeySection::Part, key));
             if (!known)
                 ConfigurationWarnings.push_back("unknown key '" + key + "' in section [" + name + "] of '" +
                                                 ConfigurationFileName + "'; it is ignored");
@@ -110,6 +99,7 @@ void ResetRunConfiguration()
     ChainSpecs.clear();
     HtmlFileName.clear();
     UnionName = DefaultUnionName;
+    UnionNameConfigured = false;
     Quiet = false;
     ConfigurationFileName.clear();
     ConfigurationFileFound = false;
@@ -156,6 +146,7 @@ void ReadRunConfiguration()
     std::string unionName = ini.ReadString(TaskSection, "union_name", "");
     if (IsValidSetName(unionName)) {
         UnionName = unionName;
+        UnionNameConfigured = true;
     } else if (!unionName.empty()) {
         ConfigurationWarnings.push_back(
             "union_name '" + unionName +

@@ -29,6 +29,8 @@ extern std::vector<TChainSpec> ChainSpecs;
 extern std::string HtmlFileName;
 // Name of the union set in the script: "align", or the valid value of key union_name.
 extern std::string UnionName;
+// Whether union_name gave that name (a valid value; "align" too).
+extern bool UnionNameConfigured;
 // Key dot_is_gap: the alignment is aligned FASTA in which '.' marks a gap (A2M).
 extern bool DotIsGap;
 

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
 #include "PdbText.h"
 #include "RunTool.h"
+#include "driver/uConfigurationKeys.h"
 
 namespace fs = std::filesystem;
 
@@ -123,7 +126,7 @@ TEST_F(CheckRunTest, NoPartsGivesTheFixedBlocksOnly)
     TToolResult r = Run(Task, AtomLines(ChainA()), ">r1\nMK-AGW\n>r2\nMK-AG-\n");
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Stdout, "\r\n");
-    EXPECT_EQ(r.Stderr, "");
+    EXPECT_EQ(r.Stderr, RunEndLines());
     std::vector<std::string> s = Script();
     const std::size_t columns = 5;  // the all-gap column is removed
     ASSERT_EQ(s.size(), 9 * columns + 16);
@@ -218,7 +221,7 @@ TEST_F(CheckRunTest, EmptyScriptNameWritesTheScriptToStandardOutput)
 TEST_F(CheckRunTest, UnionNameKey)
 {
     TToolResult r = Run(std::string(Task) + "union_name=aligned\n", AtomLines(ChainA()), ">r1\nMK\n");
-    EXPECT_EQ(r.Stderr, "");
+    EXPECT_EQ(r.Stderr, "colmark: wrote RasMol script 'out.scr'\n");
     std::vector<std::string> s = Script();
     EXPECT_EQ(s[2], "define aligned none");
     EXPECT_EQ(s[3], "define aligned aligned or col1");
@@ -262,8 +265,8 @@ TEST_F(CheckRunTest, AFullDiskIsAnErrorNeverASilentTruncation)
             AtomLines(ChainA()), ">r1\nMKAGW\n");
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Stderr, "colmark: error: script file '/dev/full': Disk full\n");
-    // The script on a full standard output.
-    WriteFile(Dir + "/colmark.ini", "[check_task]\npdb_file=s.pdb\nfasta_file=a.fasta\n");
+    // The script on a full standard output (the run still finishes its other outputs).
+    WriteFile(Dir + "/colmark.ini", "[check_task]\npdb_file=s.pdb\nfasta_file=a.fasta\nquiet=1\n");
     r = RunProgram(ColmarkPath(), {}, Dir, "", "/dev/full");
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Stderr, "colmark: error: script (standard output): Disk full\n");
@@ -400,6 +403,63 @@ TEST_F(CaseVariant, ChainIdsAreFoundAsWrittenFirstAndNamedAsTheFileWritesThem)
     EXPECT_EQ(Script(), expected);
 }
 
+// The last line of standard error names every file the run wrote; the default union name is
+// noted once, and only while it is in use.
+TEST_F(CaseVariant, StandardErrorEndsWithTheFilesWrittenAndNotesTheDefaultUnionName)
+{
+    const std::string task = "[check_task]\npdb_file=2hhb.pdb\nfasta_file=globins.fasta\n";
+    const std::string parts = "[HBA_HUMAN]\nchain=A\n[HBB_HORSE]\nchain=D\n";
+    const std::string all =
+        "scr_file=out.scr\npymol_file=out.pml\njmol_file=out.spt\nmap_file=out.tsv\n"
+        "html_file=page.html\n";
+    const std::string allFiles =
+        "colmark: wrote RasMol script 'out.scr', PyMOL script 'out.pml', Jmol script 'out.spt', residue map "
+        "'out.tsv', web page 'page.html'\n";
+    struct TCase {
+        std::string Keys;
+        std::string LastLine;
+        bool Note;
+    };
+    const TCase cases[] = {
+        {all, allFiles, true},
+        {all + "union_name=aligned\n", allFiles, false},
+        {all + "union_name=align\n", allFiles, false},  // chosen, not defaulted
+        {all + "union_name=1bad\n", allFiles, true},
+        {"map_file=out.tsv\n",
+         "colmark: wrote residue map 'out.tsv'; the RasMol script went to standard output\n", true},
+        {"", "colmark: no file written; the RasMol script went to standard output\n", true},
+        {all + "quiet=1\n", "", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Keys);
+        TToolResult r = Run("hemoglobin_2hhb", {{"colmark.ini", task + c.Keys + parts}});
+        EXPECT_EQ(r.ExitCode, 0);
+        const std::size_t last = r.Stderr.rfind('\n', r.Stderr.size() - 2);
+        EXPECT_EQ(r.Stderr.substr(last == std::string::npos ? 0 : last + 1), c.LastLine) << r.Stderr;
+        const std::size_t note = r.Stderr.find(DefaultUnionNameNote);
+        EXPECT_EQ(note != std::string::npos, c.Note) << r.Stderr;
+        if (c.Note) {
+            EXPECT_EQ(r.Stderr.find(DefaultUnionNameNote, note + 1), std::string::npos) << "said twice";
+        }
+        for (const char* file : {"out.pml", "out.spt", "out.tsv", "page.html"})
+            EXPECT_EQ(fs::exists(Dir + "/" + file), c.Keys.find(file) != std::string::npos) << file;
+        for (const char* file : {"out.scr", "out.pml", "out.spt", "out.tsv", "page.html"})
+            fs::remove(Dir + "/" + file);
+    }
+}
+
+// Residues under gaps of the named row are counted apart from those under its letters.
+TEST_F(CaseVariant, SummariesCountResiduesInRowLettersAndUnderGapsOfTheRow)
+{
+    TToolResult r = Run("elastase_1ppg_insertion_codes", {});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_NE(
+        r.Stderr.find("colmark: 1PPG: chain E: 218 residues, 212 in row letters, 6 under gaps of the row, "
+                      "212 identical (97.2%), columns 1-227\n"),
+        std::string::npos)
+        << r.Stderr;
+}
+
 TEST_F(CheckRunTest, MalformedFieldsTheCheckNeverUsesEndTheRunUnlessLenient)
 {
     // An OPM-style dummy atom with a 4-decimal occupancy, and an AMBER-style charge, twice.
@@ -483,6 +543,52 @@ TEST(CommandLine, HelpAndVersion)
     EXPECT_EQ(r.Stdout.rfind("colmark 1.", 0), 0u) << r.Stdout;  // the project's version, never "unknown"
     EXPECT_EQ(r.Stdout.find("unknown"), std::string::npos);
     fs::remove_all(dir);
+}
+
+// --help lists every key the configuration reader knows, one line each, and the README's key
+// tables list the same keys once each.
+TEST(CommandLine, HelpAndReadmeListEveryConfigurationKey)
+{
+    std::string dir = MakeTempDir("cli-keys");
+    const std::string help = RunProgram(ColmarkPath(), {"--help"}, dir).Stdout;
+    fs::remove_all(dir);
+    std::set<std::string> keys;
+    for (const TConfigurationKey& key : ConfigurationKeys()) {
+        keys.insert(key.Name);
+        const std::string start = std::string("\n  ") + key.Name + "=";
+        const std::size_t at = help.find(start);
+        ASSERT_NE(at, std::string::npos) << key.Name << "\n" << help;
+        EXPECT_EQ(help.find(start, at + 1), std::string::npos) << key.Name;
+        const std::size_t end = help.find('\n', at + 1);
+        EXPECT_LE(end - at - 1, 80u) << help.substr(at + 1, end - at - 1);
+    }
+    EXPECT_GE(keys.size(), 15u);
+
+    // The key rows of the README's section on the run configuration: "| `key` | ...".
+    const std::string readme = ReadFile(std::string(COLMARK_TEST_DATA) + "/../../README.md");
+    const std::size_t from = readme.find("\n## The run configuration\n");
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t to = readme.find("\n## ", from + 1);
+    std::istringstream section(readme.substr(from, to - from));
+    std::map<std::string, int> rows;
+    for (std::string line; std::getline(section, line);) {
+        if (line.rfind("| `", 0) != 0) continue;
+        const std::size_t close = line.find('`', 3);
+        ++rows[line.substr(3, close - 3)];
+    }
+    std::set<std::string> listed;
+    for (const auto& [key, count] : rows) {
+        listed.insert(key);
+        EXPECT_EQ(count, 1) << key;
+    }
+    EXPECT_EQ(listed, keys);
+
+    // Each section heading once.
+    std::istringstream lines(readme);
+    std::map<std::string, int> headings;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("#", 0) == 0) ++headings[line];
+    for (const auto& [heading, count] : headings) EXPECT_EQ(count, 1) << heading;
 }
 
 }  // namespace

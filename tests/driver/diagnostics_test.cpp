@@ -73,11 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "colmark: error in r1: no model 200 (model 1)"},
         TDiagnosticCase{"RowOfGapsOnly", "[r1]\nchain=A\n", ">r1\n-----\n>r2\nMKAGW\n",
                         "colmark: error in r1: the alignment row 'r1' holds only gaps"},
-        TDiagnosticCase{"Summary", "[r1]\nchain=A\n", ">r1\nMKAGW\n",
-                        "colmark: r1: chain A: 5 residues, 5 placed, 5 identical (100.0%), columns 1-5"},
+        TDiagnosticCase{
+            "Summary", "[r1]\nchain=A\n", ">r1\nMKAGW\n",
+            "colmark: r1: chain A: 5 residues, 5 in row letters, 0 under gaps of the row, 5 identical "
+            "(100.0%), columns 1-5"},
         TDiagnosticCase{
             "SummaryOfARowKey", "[chainB]\nchain=B\nrow=r2\n", ">r1\nMKAGW\n>r2\nGGGGG\n",
-            "colmark: chainB: chain B, row r2: 5 residues, 5 placed, 5 identical (100.0%), columns 1-5"},
+            "colmark: chainB: chain B, row r2: 5 residues, 5 in row letters, 0 under gaps of the row, 5 "
+            "identical (100.0%), columns 1-5"},
         TDiagnosticCase{
             "WrongButExistingChain", "[r1]\nchain=B\n", ">r1\nMKAGW\n",
             "colmark: warning: r1: only 20.0% of chain B is identical to row 'r1'; the chain may be the "
@@ -122,7 +125,7 @@ TEST_F(DiagnosticsRun, MissingFilesAreNamed)
     TToolResult r = RunProgram(ColmarkPath(), {}, Dir);
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Stdout, "error in r1\r\n\r\n");
-    EXPECT_EQ(r.Stderr, "colmark: error in r1: structure file '1CS4.pdb' not found\n");
+    EXPECT_EQ(r.Stderr, "colmark: error in r1: structure file '1CS4.pdb' not found\n" + RunEndLines());
 
     r = RunProgram(ColmarkPath(), {"nosuch.ini"}, Dir, ">r1\nMKAGW\n");
     EXPECT_EQ(r.ExitCode, 0);
@@ -149,7 +152,7 @@ TEST_F(DiagnosticsRun, AStructureFileWithoutAtomsIsNamedWithItsFormat)
     for (const auto& [text, problem] : cases) {
         WriteFile(Dir + "/s.pdb", text);
         TToolResult r = RunProgram(ColmarkPath(), {}, Dir);
-        EXPECT_EQ(r.Stderr, "colmark: error in r1: structure file 's.pdb' " + problem + "\n")
+        EXPECT_EQ(r.Stderr, "colmark: error in r1: structure file 's.pdb' " + problem + "\n" + RunEndLines())
             << text.size() << " bytes";
     }
 }
@@ -195,9 +198,72 @@ TEST_F(DiagnosticsRun, InsertionCodesAndUnknownResiduesAreWarnedAbout)
         << r.Stderr;
     EXPECT_NE(r.Stderr.find(
                   "colmark: warning: r1: 1 residue(s) of chain A are left out of its letters (name not in "
-                  "the residue table): XYZ52A\n"),
+                  "the residue table): XYZ 52A\n"),
               std::string::npos)
         << r.Stderr;
+}
+
+// A chain that yields no residue to align is a failed part with its reason, never a summary of
+// 0 residues. The real DNA entry 133D, its waters written as ATOM records of a chain W of their
+// own, as molecular-dynamics programs write solvent.
+TEST_F(DiagnosticsRun, AChainWithoutResiduesToAlignFailsWithItsReason)
+{
+    std::string pdb = ReadFile(std::string(COLMARK_TEST_DATA) + "/pdb/133d.pdb");
+    std::size_t start = 0, waters = 0;
+    while (start < pdb.size()) {
+        const std::size_t end = std::min(pdb.find('\n', start), pdb.size());
+        if (end - start > 21 && pdb.compare(start, 6, "HETATM") == 0 &&
+            pdb.compare(start + 17, 3, "HOH") == 0) {
+            pdb.replace(start, 6, "ATOM  ");
+            pdb[start + 21] = 'W';
+            ++waters;
+        }
+        start = end + 1;
+    }
+    ASSERT_EQ(waters, 49u);
+    WriteFile(Dir + "/s.pdb", pdb);
+    WriteFile(Dir + "/a.fasta", ">133D_A\nCGCGCG\n");
+    WriteFile(Dir + "/colmark.ini", std::string(Task) + "[WATERS]\nrow=133D_A\nchain=W\n[133D_A]\nchain=A\n");
+    TToolResult r = RunProgram(ColmarkPath(), {}, Dir);
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stdout.rfind("error in WATERS\r\n", 0), 0u) << r.Stdout;
+    EXPECT_NE(r.Stderr.find("colmark: error in WATERS: chain W has no residue to align: none of its 49 "
+                            "residues (HOH) is an amino acid or nucleotide that colmark knows\n"),
+              std::string::npos)
+        << r.Stderr;
+    // The DNA chain: a failure of that kind while the readers do not know its names, residues once
+    // they do; never a part of 0 residues.
+    const bool failed = r.Stdout.find("error in 133D_A\r\n") != std::string::npos;
+    EXPECT_EQ(
+        r.Stderr.find("colmark: error in 133D_A: chain A has no residue to align: none of its 5 residues "
+                      "(DC, DG) is an amino acid or nucleotide that colmark knows\n") != std::string::npos,
+        failed)
+        << r.Stderr;
+    EXPECT_EQ(r.Stderr.find(" 0 residues"), std::string::npos) << r.Stderr;
+}
+
+// A real Amber output (PyMOL's helix_amber.pdb): caps (ACE, NME) and Amber's histidine and
+// cystine names are ATOM records the residue table does not know. Messages keep each name apart
+// from its number ("ACE 1", never "ACE1"); chain B, a capped cystine, has nothing to align.
+TEST_F(DiagnosticsRun, AmberNamesAreNamedApartFromTheirNumbers)
+{
+    fs::copy_file(std::string(COLMARK_TEST_DATA) + "/pdb/helix_amber.pdb", Dir + "/s.pdb");
+    WriteFile(Dir + "/a.fasta", ">helix\nARDNCEQGHHHILMKFPSTWVY\n");
+    WriteFile(Dir + "/colmark.ini",
+              std::string(Task) + "pdb_lenient=1\n[helix]\n[capped]\nrow=helix\nchain=B\n");
+    TToolResult r = RunProgram(ColmarkPath(), {}, Dir);
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stdout, "error in capped\r\n\r\n");
+    for (const char* line : {"colmark: helix: chain (blank): 18 residues, 18 in row letters, 0 under gaps of "
+                             "the row, 18 identical "
+                             "(100.0%), columns 1-22\n",
+                             "colmark: warning: helix: 6 residue(s) of chain (blank) are left out of its "
+                             "letters (name not in the "
+                             "residue table): ACE 1, CYX 6, HIE 10, HID 11, HIP 12, NME 24\n",
+                             "colmark: error in capped: chain B has no residue to align: none of its 3 "
+                             "residues (ACE, CYX, NME) is "
+                             "an amino acid or nucleotide that colmark knows\n"})
+        EXPECT_NE(r.Stderr.find(line), std::string::npos) << line << r.Stderr;
 }
 
 #ifdef __linux__
@@ -224,7 +290,8 @@ TEST_F(DiagnosticsRun, AnAlignmentAwaitedFromATerminalIsAnnounced)
         }
         // Both lines of the row arrived.
         EXPECT_NE(
-            r.Stderr.find("colmark: r1: chain A: 5 residues, 5 placed, 5 identical (100.0%), columns 1-5\n"),
+            r.Stderr.find("colmark: r1: chain A: 5 residues, 5 in row letters, 0 under gaps of the row, 5 "
+                          "identical (100.0%), columns 1-5\n"),
             std::string::npos)
             << r.Stderr;
         EXPECT_NE(ReadFile(Dir + "/out.scr").find("define col5 col5 or TRP5:A"), std::string::npos);

@@ -155,3 +155,13 @@ std::string WithoutNotes(const std::string& stderrText)
     }
     return kept;
 }
+
+const char* const DefaultUnionNameNote =
+    "colmark: note: the union set has the default name 'align', which RasMol 2.7.6 takes for a command "
+    "word: it rejects the script's lines that use it. For that RasMol set union_name=aligned (or another "
+    "name) in [check_task]\n";
+
+std::string RunEndLines()
+{
+    return std::string(DefaultUnionNameNote) + "colmark: wrote RasMol script 'out.scr'\n";
+}

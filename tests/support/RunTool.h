@@ -32,3 +32,8 @@ void WriteFile(const std::string& path, const std::string& text);
 // Standard error without the tool's summaries and warnings ("colmark: " lines that are no
 // errors): what the rules alone write there.
 std::string WithoutNotes(const std::string& stderrText);
+
+// The last lines of standard error of a run that keeps the default union name and writes the
+// RasMol script to out.scr, and nothing else.
+extern const char* const DefaultUnionNameNote;
+std::string RunEndLines();
