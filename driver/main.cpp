@@ -1,6 +1,8 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "driver/uCheckRun.h"
@@ -8,7 +10,9 @@
 #include "driver/uDiagnostics.h"
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
+#include "platform/FileIO.h"
 #include "platform/StandardStreams.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/TerminalText.h"
 
 #ifndef COLMARK_VERSION
@@ -33,34 +37,45 @@ const char* const Usage =
     "  --version  show the version and exit\n"
     "\n";
 
+// Exit code 0 once standard output holds everything written to it, else 1 with the cause.
+int FlushedStandardOutput()
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "colmark: error: standard output: %s\n", InOutError(errno ? errno : EIO).what());
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     OpenNullOnClosedStandardStreams();
     UseBinaryStandardStreams();
+    ReportBrokenPipesAsWriteErrors();
+    RemoveTemporaryFilesOnInterrupt();
     SetCommandLine(argc, argv);
     // These two words are taken away from configuration file names on purpose: typing them
     // must not start a run with an empty configuration that reads the terminal.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(Usage, stdout);
         std::fputs(ConfigurationKeysHelp().c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return FlushedStandardOutput();
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::fputs("colmark " COLMARK_VERSION "\n", stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return FlushedStandardOutput();
     }
     try {
         CheckRun(EStructureRelease::AtProcessEnd);  // the process ends with the run
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "colmark: error: out of memory\n");
+        return 1;
     } catch (const std::exception& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "colmark: error: %s\n", EscapeForTerminal(e.what()).c_str());
         return 1;
     }
-    if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "colmark: error: I/O error writing standard output\n");
-        return 1;
-    }
-    return 0;
+    return FlushedStandardOutput();
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 
 #include "alignment/uAlignmentFormat.h"
 #include "alignment/uNamedRowLoad.h"
@@ -133,6 +134,9 @@ void NamingFile(const std::string& what, const std::string& fileName, TStep step
     } catch (const Exception& e) {
         throw Exception(fileName.empty() ? what + " (standard input): " + e.Message()
                                          : what + " '" + fileName + "': " + e.Message());
+    } catch (const std::bad_alloc&) {
+        throw Exception("out of memory while reading the " +
+                        (fileName.empty() ? what + " (standard input)" : what + " '" + fileName + "'"));
     }
 }
 
@@ -188,10 +192,11 @@ void RunCheckCore(const std::vector<TCheckOutput*>& outputs, EStructureRelease r
         part.ModelNumber = spec.ModelNumber;
         part.ChainId = spec.ChainId;
         out.PartStarted(part);
-        // A part fails alone: whatever it raises, also while an output writes its lines, is
-        // reported and the next part goes on.
+        // A part fails alone: whatever it raises is reported and the next part goes on.
         try {
             HandlePart(protein, alignment, spec, part, out);
+        } catch (const EOutputFailure&) {
+            throw;  // an output that cannot write ends the run; the part is not to blame
         } catch (const EPartNotAligned& e) {
             out.PartFailed(part, {e.Kind, e.Message()});
         } catch (const std::exception& e) {

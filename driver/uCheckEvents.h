@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Exception.h"
+
 class TAlignment;
 class TProtein;
 class TResidue;
@@ -85,12 +87,19 @@ enum class TFailureKind {
     NoRow,        // no alignment row of that name
     EmptyChain,   // the chain has no residue letters
     EmptyRow,     // the named row has no letters
-    Other         // anything else raised while aligning or writing the part
+    Other         // anything else raised while aligning the part
 };
 
 struct TPartFailureInfo {
     TFailureKind Kind = TFailureKind::Other;
     std::string Message;  // the exception's message, or a message in a user's words
+};
+
+// Raised by an output that cannot write its file: it ends the run, also when raised while a
+// part is handled (the part itself did not fail).
+class EOutputFailure : public Exception {
+public:
+    using Exception::Exception;
 };
 
 class TCheckOutput {

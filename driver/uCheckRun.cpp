@@ -10,6 +10,7 @@
 #include "driver/uRasmolOutput.h"
 #include "driver/uRunConfiguration.h"
 #include "driver/uViewerStep.h"
+#include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
 #include "platform/Terminal.h"
@@ -38,7 +39,7 @@ void WarnBeforeTheRun()
 void CheckRun(EStructureRelease release)
 {
     ReadRunConfiguration();
-    // Nothing is written before the script is known to be none of the inputs.
+    // Nothing is written before the outputs are known to be none of the inputs nor each other.
     CheckInputFiles();
     WarnBeforeTheRun();
 
@@ -48,6 +49,11 @@ void CheckRun(EStructureRelease release)
     std::vector<TCheckOutput*> outputs{&rasmol, &diagnostics};
     for (const auto& output : extra) outputs.push_back(output.get());
     RunCheckCore(outputs, release);
+    // Standard output that failed on the way is reported once every file is in place.
+    if (const std::string& failure = rasmol.StandardOutputFailure(); !failure.empty())
+        throw Exception(ScriptFileName.empty() ? failure
+                                               : failure + "; the script file '" + ScriptFileName +
+                                                     "' and the other files were written all the same");
     ReportFilesWritten();  // before the viewer, which may ask for its executable
 
     if (RunViewer) ShowScriptInViewer(ScriptFileName);

@@ -265,8 +265,8 @@ TEST_F(CheckRunTest, AFullDiskIsAnErrorNeverASilentTruncation)
             AtomLines(ChainA()), ">r1\nMKAGW\n");
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Stderr, "colmark: error: script file '/dev/full': Disk full\n");
-    // The script on a full standard output.
-    WriteFile(Dir + "/colmark.ini", "[check_task]\npdb_file=s.pdb\nfasta_file=a.fasta\n");
+    // The script on a full standard output (the run still finishes its other outputs).
+    WriteFile(Dir + "/colmark.ini", "[check_task]\npdb_file=s.pdb\nfasta_file=a.fasta\nquiet=1\n");
     r = RunProgram(ColmarkPath(), {}, Dir, "", "/dev/full");
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Stderr, "colmark: error: script (standard output): Disk full\n");
