@@ -1,6 +1,8 @@
 // The web page of the real cases in Debian's Chromium (headless, software WebGL), driven by
 // puppeteer-core: no console error and no network request, the molecule on screen, every
-// column's highlighted residues equal to the script's column set, arrow keys and deep links.
+// column's highlighted residues equal to the script's column set, arrow keys, deep links and the
+// way back to the overview. Each case runs from its PDB file and from the mmCIF copy of it in
+// <cases dir>/../cif (plain and gzip-compressed), against the PDB case's expected script.
 //
 //   node html_client_test.mjs <colmark> <cases dir> [screenshot dir]
 //   node html_client_test.mjs --measure <page.html> [column [screenshot.png]]    (load time, for benchmarks)
@@ -9,6 +11,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -132,27 +135,34 @@ async function measure(file, column, shot) {
   }
 }
 
-function prepareCase(tool, caseDir, work) {
-  const name = path.basename(caseDir);
-  const dir = path.join(work, name);
+// Runs colmark on a copy of the case with a web page; structure, when given, replaces the
+// case's structure file (an mmCIF copy). The page is checked against the case's expected script.
+function prepareCase(tool, caseDir, work, structure) {
+  const name = path.basename(caseDir) + (structure ? ' (' + path.basename(structure) + ')' : '');
+  const dir = path.join(work, name.replace(/[^\w.-]+/g, '_'));
   fs.mkdirSync(dir, { recursive: true });
   for (const entry of fs.readdirSync(caseDir, { withFileTypes: true }))
     if (entry.isFile()) fs.copyFileSync(path.join(caseDir, entry.name), path.join(dir, entry.name));
-  const ini = fs.readFileSync(path.join(dir, 'colmark.ini'), 'latin1');
+  let ini = fs.readFileSync(path.join(dir, 'colmark.ini'), 'latin1');
   const eol = ini.includes('\r\n') ? '\r\n' : '\n';
-  fs.writeFileSync(path.join(dir, 'colmark.ini'),
-                   ini.replace(/^\[check_task\]\r?$/m, (head) => head + eol + 'html_file=page.html' + (head.endsWith('\r') ? '\r' : '')),
-                   'latin1');
+  ini = ini.replace(/^\[check_task\]\r?$/m, (head) => head + eol + 'html_file=page.html' + (head.endsWith('\r') ? '\r' : ''));
+  if (structure) {
+    const file = path.basename(structure);
+    if (file.endsWith('.gz')) fs.copyFileSync(structure, path.join(dir, file));
+    else fs.writeFileSync(path.join(dir, file), zlib.gunzipSync(fs.readFileSync(structure + '.gz')));
+    ini = ini.replace(/^pdb_file=.*?(\r?)$/m, (line, cr) => 'pdb_file=' + file + cr);
+  }
+  fs.writeFileSync(path.join(dir, 'colmark.ini'), ini, 'latin1');
   try {
     execFileSync(tool, [], { cwd: dir, stdio: ['ignore', 'ignore', 'pipe'] });
   } catch (error) {
     throw new Error(`${name}: colmark failed: ${error.stderr}`);
   }
   const scriptName = /^scr_file=(.*?)\r?$/m.exec(ini)[1];
-  return { name, dir, script: fs.readFileSync(path.join(dir, scriptName), 'latin1') };
+  return { name, dir, script: fs.readFileSync(path.join(caseDir, 'expected', scriptName), 'latin1') };
 }
 
-async function checkCase(browser, testCase, shots, failures) {
+async function checkCase(browser, testCase, shots, failures, checkAddresses) {
   const fail = (text) => failures.push(`${testCase.name}: ${text}`);
   const columns = scriptColumns(testCase.script);
   const nonEmpty = [...columns.keys()].filter((k) => columns.get(k).length > 0).sort((a, b) => a - b);
@@ -206,10 +216,11 @@ async function checkCase(browser, testCase, shots, failures) {
   await new Promise((resolve) => setTimeout(resolve, 500));  // the centring glides for 300 ms
   const viewer = await page.$('#viewer');
   const png = await viewer.screenshot({ type: 'png' });
-  if (shots) fs.writeFileSync(path.join(shots, testCase.name + '.png'), png);
+  if (shots) fs.writeFileSync(path.join(shots, testCase.name.replace(/[^\w.-]+/g, '_') + '.png'), png);
   const shares = await pixelShares(page, png);
   if (shares.drawn < 0.03) fail(`the 3D view is nearly empty (${(100 * shares.drawn).toFixed(2)}% drawn)`);
   if (shares.orange < 0.002) fail(`no marked residue colour in the 3D view (${(100 * shares.orange).toFixed(3)}%)`);
+  if (checkAddresses) await checkOverview(page, columns.size, nonEmpty, fail);
   await page.close();
 
   // Without an address the page opens at the overview; ArrowRight goes to the first non-empty column.
@@ -224,6 +235,43 @@ async function checkCase(browser, testCase, shots, failures) {
               `${(100 * shares.drawn).toFixed(1)}% of the view drawn`);
 }
 
+// Addresses of no column say so and show the overview; #col=0, Escape and Home go back to it.
+async function checkOverview(page, columnCount, nonEmpty, fail) {
+  const look = () => page.evaluate(() => ({ column: colmark.state.column, drawn: colmark.state.drawn,
+                                            atoms: colmark.state.atomCount,
+                                            status: document.getElementById('status').textContent,
+                                            current: document.querySelectorAll('#strips span.cur').length }));
+  const overview = async (how, expectedStatus) => {
+    await page.waitForFunction(() => colmark.state.drawn === colmark.state.column, { timeout: 120000 });
+    const seen = await look();
+    if (seen.column !== 0 || seen.atoms !== 0 || seen.current !== 0) fail(`${how}: not the overview: ${JSON.stringify(seen)}`);
+    if (!expectedStatus.test(seen.status)) fail(`${how}: status line "${seen.status}"`);
+  };
+  const atColumn = async (col) => {
+    await page.evaluate((k) => { location.hash = '#col=' + k; }, col);
+    await page.waitForFunction((k) => colmark.state.column === k, { timeout: 120000 }, col);
+  };
+  const missing = new RegExp(`does not exist: the alignment has ${columnCount} columns, 1 to ${columnCount}`);
+  for (const [address, named] of [['9999', '9999'], ['abc', '"abc"'], [String(columnCount + 1), String(columnCount + 1)]]) {
+    await atColumn(nonEmpty[0]);
+    await page.evaluate((a) => { location.hash = '#col=' + a; }, address);
+    await overview(`#col=${address}`, new RegExp(`^column ${named} ${missing.source}`));
+  }
+  const plain = /^overview: \d+ marked residues in \d+ of \d+ columns/;
+  await atColumn(nonEmpty[0]);
+  await page.evaluate(() => { location.hash = '#col=0'; });
+  await overview('#col=0', plain);
+  for (const key of ['Escape', 'Home']) {
+    await atColumn(nonEmpty[0]);
+    await page.keyboard.press(key);
+    await overview(key, plain);
+    if (page.url().includes('#col=')) fail(`${key}: the address still names a column: ${page.url()}`);
+    await page.keyboard.press('ArrowRight');
+    const seen = await look();
+    if (seen.column !== nonEmpty[0]) fail(`ArrowRight after ${key} went to ${seen.column}, expected ${nonEmpty[0]}`);
+  }
+}
+
 async function main(argv) {
   if (argv[0] === '--measure') return measure(argv[1], argv[2], argv[3]);
   const [tool, casesDir, shots] = argv;
@@ -235,10 +283,15 @@ async function main(argv) {
     if (shots) fs.mkdirSync(shots, { recursive: true });
     for (const entry of fs.readdirSync(casesDir, { withFileTypes: true }).sort((a, b) => a.name.localeCompare(b.name))) {
       if (!entry.isDirectory()) continue;
-      try {
-        await checkCase(browser, prepareCase(path.resolve(tool), path.join(casesDir, entry.name), work), shots, failures);
-      } catch (error) {
-        failures.push(`${entry.name}: ${error.message}`);
+      const cif = path.join(casesDir, '..', 'cif', entry.name + '.cif');
+      for (const structure of [null, cif + '.gz', cif]) {
+        if (structure && !fs.existsSync(cif + '.gz')) continue;
+        try {
+          await checkCase(browser, prepareCase(path.resolve(tool), path.join(casesDir, entry.name), work, structure), shots,
+                          failures, !structure);
+        } catch (error) {
+          failures.push(`${entry.name}: ${error.message}`);
+        }
       }
     }
   } finally {
