@@ -172,8 +172,9 @@
 
   state.timings.tables = performance.now() - started;
 
-  // Software WebGL (SwiftShader, llvmpipe) pays for every pixel: there the view is drawn at the
-  // screen's resolution instead of an antialiased double one.
+  // Software WebGL (SwiftShader, llvmpipe) pays for every pixel and every triangle: there the
+  // view is drawn at the screen's resolution instead of an antialiased double one, and the
+  // cartoon with half the segments (a tour step costs half as much).
   function softwareRendering() {
     try {
       var gl = document.createElement('canvas').getContext('webgl');
@@ -206,7 +207,7 @@
     state.large = large;
     state.software = softwareRendering();
     viewer = window.$3Dmol.createViewer(document.getElementById('viewer'), {
-      backgroundColor: 'white', antialias: !large && !state.software, cartoonQuality: large ? 3 : 10
+      backgroundColor: 'white', antialias: !large && !state.software, cartoonQuality: large ? 3 : state.software ? 5 : 10
     });
     var models = viewer.addModels(data.structure, 'pdb', { noComputeSecondaryStructure: large });
     // The models the parts used; the first one when none did.
@@ -281,9 +282,19 @@
       stripCells[state.column].forEach(function (span) { span.classList.remove('cur'); });
     if (col > 0 && stripCells[col]) {
       stripCells[col].forEach(function (span) { span.classList.add('cur'); });
-      // One cell a strip is enough to bring the column into view.
-      stripCells[col].forEach(function (span, i) { if (i % 2 === 0) span.scrollIntoView({ block: 'nearest', inline: 'center' }); });
+      stripCells[col].forEach(function (span, i) { if (i % 2 === 0) bringIntoStrip(span); });
     }
+  }
+
+  // Scrolls a strip sideways to centre the cell when it stands near or beyond the strip's
+  // visible edges; a strip scrolled at every step would be painted anew at every step.
+  function bringIntoStrip(span) {
+    var strip = span.closest('.strip');
+    var box = strip.getBoundingClientRect(), cell = span.getBoundingClientRect();
+    var left = box.left + span.parentNode.parentNode.cells[0].getBoundingClientRect().width, right = box.right;
+    var margin = 3 * cell.width;
+    if (cell.left >= left + margin && cell.right <= right - margin) return;
+    strip.scrollLeft += (cell.left + cell.right) / 2 - (left + right) / 2;
   }
 
   function goToColumn(col, updateAddress) {
@@ -316,7 +327,10 @@
       picked.push({ res: res, atoms: atoms });
     });
     if (!viewer) return;
-    if (!residues.length && state.drawn === 0 && pendingDraw === null) return;  // the overview is on screen
+    if (!residues.length && overviewOnScreen && pendingDraw === null) {  // nothing to draw anew
+      state.drawn = state.column;
+      return;
+    }
     // At most one drawing per frame: the first change of a frame is drawn at once, later ones
     // (a held-down arrow key, quick clicks) wait for the next frame and only the last is drawn.
     var waiting = pendingDraw !== null;
@@ -329,7 +343,7 @@
     }
   }
 
-  var pendingDraw = null, drewThisFrame = false;
+  var pendingDraw = null, drewThisFrame = false, overviewOnScreen = true;
 
   // Draws the residues of the current column over the cartoon, labelled and centred; the
   // overview when there are none. A step adds spheres and labels for the new column's atoms
@@ -364,6 +378,7 @@
     }
     placeView(view);
     viewer.render();
+    overviewOnScreen = !picked.length;
     state.drawn = state.column;
     state.timings.lastDraw = performance.now() - drawStart;
     // A key's step lasts until the frame after this drawing: the time benchmarks read.
