@@ -11,12 +11,12 @@
 # CASE  a folder with colmark.ini, its structure and its alignment (default
 #       /tmp/colmark-bench/bigpdb: gen_cases.py --size bigpdb, 99,999 atoms). Needs node_modules
 #       (npm ci) and Debian's chromium. Environment: RUNS (default 3), COLUMN (the column the
-#       page opens at, default 700), STEPS (default 20), OUT (a file for the JSON lines).
+#       page opens at, default 30), STEPS (default 20), OUT (a file for the JSON lines).
 set -euo pipefail
 TOOL=${1:?usage: page_load.sh COLMARK [CASE]}
 CASE=${2:-/tmp/colmark-bench/bigpdb}
 RUNS=${RUNS:-3}
-COLUMN=${COLUMN:-700}
+COLUMN=${COLUMN:-30}
 export STEPS=${STEPS:-20}
 TOOL=$(cd "$(dirname "$TOOL")" && pwd)/$(basename "$TOOL")
 here=$(cd "$(dirname "$0")/.." && pwd)

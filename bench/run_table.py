@@ -35,7 +35,7 @@ TARGETS = dict(large=(0.1, 100), medium=(0.1, None), long=(0.2, 64), bigpdb=(0.5
 # The page: first-screen target (ms; the demo only) and the column it opens at.
 PAGE_FIRST_SCREEN_MS = dict(demo=1000)
 PAGE_STEP_MS = 50
-PAGE_COLUMN = dict(demo=30, large=700, bigpdb=700)
+PAGE_COLUMN = dict(demo=30, large=700, bigpdb=30)
 
 
 def peer_command(case, peer_bin, python):

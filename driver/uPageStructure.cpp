@@ -28,10 +28,10 @@ std::string FileLinesText(const TProtein& protein)
 // A chain's code for the segment columns: its index in base 36, up to 1.6 million chains.
 std::string SegmentCode(std::size_t index)
 {
-    static constexpr char Digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::string code;
     do {
-        code.insert(code.begin(), Digits[index % 36]);
+        code.insert(code.begin(), digits[index % 36]);
         index /= 36;
     } while (index > 0 && code.size() < 4);
     return code;
@@ -71,10 +71,10 @@ void AppendRecord(std::string& out, bool hetero, std::int32_t serial, const TAto
 // the page leaves out.
 std::vector<bool> BondedHeteroAtoms(const TAtomList& atoms)
 {
-    constexpr double Cell = 2300.0;  // thousandths of an angstrom
+    constexpr double cellSize = 2300.0;  // thousandths of an angstrom
     const std::int32_t n = atoms.Count();
     std::unordered_map<std::uint64_t, std::vector<std::int32_t>> grid;
-    auto cellOf = [&](std::int32_t c) { return static_cast<std::int64_t>(std::floor(c / Cell)); };
+    auto cellOf = [&](std::int32_t c) { return static_cast<std::int64_t>(std::floor(c / cellSize)); };
     auto keyOf = [](std::int64_t x, std::int64_t y, std::int64_t z) {
         return (static_cast<std::uint64_t>(x & 0x1FFFFF) << 42) |
                (static_cast<std::uint64_t>(y & 0x1FFFFF) << 21) | static_cast<std::uint64_t>(z & 0x1FFFFF);
@@ -96,7 +96,8 @@ std::vector<bool> BondedHeteroAtoms(const TAtomList& atoms)
                         if (j == i) continue;
                         const TAtom* b = atoms.Atoms(j);
                         const double x = a->X - b->X, y = a->Y - b->Y, z = a->Z - b->Z;
-                        if (x * x + y * y + z * z <= Cell * Cell) bonded[static_cast<std::size_t>(i)] = true;
+                        if (x * x + y * y + z * z <= cellSize * cellSize)
+                            bonded[static_cast<std::size_t>(i)] = true;
                     }
                 }
     }
