@@ -448,7 +448,7 @@
     event.preventDefault();
   });
 
-  // The column the address asks for: a number, NaN for a text that is none, null for no column.
+  // The column the address asks for: a number, { text } for a text that is none, null for no column.
   function columnOfAddress() {
     var m = /(?:^#|&)col=([^&]*)/.exec(location.hash);
     if (!m) return null;
