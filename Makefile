@@ -19,6 +19,8 @@ BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev gemmi-dev python3 python3-gemmi tim
 # The web page: its viewer library and the page tests' browser driver come from npm (package.json,
 # package-lock.json); the page tests run Debian's Chromium headless.
 TEST_PKGS  += chromium
+# make bench times the demo's page and two generated ones in the same Chromium.
+BENCH_PKGS += chromium
 NPM_STAMP  := node_modules/.package-lock.json
 # The libFuzzer targets: clang with its fuzzer runtime.
 FUZZ_PKGS  := cmake make clang libclang-rt-14-dev
@@ -108,7 +110,7 @@ deps-windows:
 BENCH_DATA   ?= /tmp/colmark-bench
 BENCH_ROUNDS ?= 5
 
-bench: deps-bench
+bench: deps-bench deps-web
 	cmake -S . -B build-bench -DCOLMARK_TESTS=OFF -DCOLMARK_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS)
 	/usr/bin/python3 bench/run_table.py --tool build-bench/colmark --peer-bin build-bench/bench/peer_anchors_gemmi \

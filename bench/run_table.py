@@ -3,6 +3,7 @@
 
   run_table.py --tool BUILD/colmark --peer-bin BUILD/bench/peer_anchors_gemmi
                [--data DIR] [--rounds N] [--cases large,medium,long,bigpdb]
+               [--page-cases demo,large,bigpdb] [--page-runs N]
 
 Each round runs colmark and then the case's peer once (after one warm-up of each) and keeps
 the ratio of their wall times; the table shows the median of these per-round ratios, the
@@ -12,7 +13,14 @@ ratios of one run mean much. Missing cases are generated with gen_cases.py.
 Peers: large and medium, the gemmi script (peers/peer_gemmi.py, the whole job); long, gemmi's
 C++ global alignment with trace back of the chain against the row; bigpdb, gemmi's C++ reading
 of the PDB file alone.
+
+A second table times the web page in headless Chromium (bench/page_load.sh): the demo
+(examples/hemoglobin_2hhb, 164 columns), large (1,500 columns) and bigpdb (99,999 atoms). First
+screen: the frame after the 3D view's first drawing, from the navigation; a tour step: from the
+arrow key's event until the frame after its drawing (median of 20 steps; the table shows the
+median over the runs). --page-cases "" leaves it out.
 """
+import json
 import argparse
 import os
 import shutil
@@ -24,6 +32,10 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TARGETS = dict(large=(0.1, 100), medium=(0.1, None), long=(0.2, 64), bigpdb=(0.5, 32))
+# The page: first-screen target (ms; the demo only) and the column it opens at.
+PAGE_FIRST_SCREEN_MS = dict(demo=1000)
+PAGE_STEP_MS = 50
+PAGE_COLUMN = dict(demo=30, large=700, bigpdb=30)
 
 
 def peer_command(case, peer_bin, python):
@@ -60,11 +72,13 @@ def main():
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--cases", default="large,long,bigpdb,medium")
     ap.add_argument("--python", default="/usr/bin/python3", help="a Python that imports gemmi")
+    ap.add_argument("--page-cases", default="demo,large,bigpdb")
+    ap.add_argument("--page-runs", type=int, default=3)
     a = ap.parse_args()
     tool = os.path.abspath(a.tool)
     peer_bin = os.path.abspath(a.peer_bin)
     rows = []
-    for case in a.cases.split(","):
+    for case in filter(None, a.cases.split(",")):
         cdir = os.path.join(a.data, case)
         if not os.path.exists(os.path.join(cdir, "colmark.ini")):
             subprocess.run([a.python, os.path.join(HERE, "gen_cases.py"), a.data, case], check=True)
@@ -85,6 +99,12 @@ def main():
         rows.append((case, peer_name, statistics.median(ratios), min(ratios), max(ratios), statistics.median(tw),
                      statistics.median(pw), statistics.median(tr), statistics.median(pr)))
         sys.stderr.write("%s done\n" % case)
+    if rows:
+        print_table(a, rows)
+    page_table(a, tool)
+
+
+def print_table(a, rows):
     print("| case | peer | colmark / peer (median of %d rounds, min-max) | target | colmark s | peer s "
           "| colmark MiB | peer MiB | MiB target |" % a.rounds)
     print("|---|---|---|---|---|---|---|---|---|")
@@ -95,6 +115,50 @@ def main():
         print("| %s | %s | %.3fx (%.3f-%.3f) | <= %sx %s | %.3f | %.3f | %.1f | %.1f | %s |" % (
             case, peer_name, ratio, lo, hi, target, ok, t1, t2, r1, r2,
             "-" if mib is None else "<= %d%s" % (mib, okm)))
+
+
+def page_table(a, tool):
+    """Times the page of each page case with bench/page_load.sh and prints the table."""
+    rows = []
+    for case in filter(None, a.page_cases.split(",")):
+        cdir = os.path.join(os.path.dirname(HERE), "examples", "hemoglobin_2hhb") if case == "demo" \
+            else os.path.join(a.data, case)
+        if not os.path.exists(os.path.join(cdir, "colmark.ini")):
+            subprocess.run([a.python, os.path.join(HERE, "gen_cases.py"), a.data, case], check=True)
+        fd, out = tempfile.mkstemp(prefix="colmark-page-")
+        os.close(fd)
+        try:
+            env = dict(os.environ, RUNS=str(a.page_runs), COLUMN=str(PAGE_COLUMN.get(case, 1)), STEPS="20", OUT=out)
+            p = subprocess.run(["bash", os.path.join(HERE, "page_load.sh"), tool, cdir], env=env,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            if p.returncode != 0:
+                raise RuntimeError("page_load.sh %s failed (%d): %s" % (case, p.returncode, p.stderr[-300:]))
+            with open(out) as f:
+                runs = [json.loads(line) for line in f if line.strip()]
+        finally:
+            os.unlink(out)
+        size = next((line.split(",")[0].split(": ")[1] for line in p.stdout.splitlines()
+                     if line.startswith("page: ")), "-")
+        problems = sorted({problem for r in runs for problem in r["problems"]})
+        rows.append((case, size, statistics.median(r["firstPaintMilliseconds"] for r in runs),
+                     statistics.median(r["viewShownMilliseconds"] for r in runs),
+                     statistics.median(r["steps"]["medianMilliseconds"] for r in runs),
+                     statistics.median(r["steps"]["maxMilliseconds"] for r in runs),
+                     statistics.median(r["steps"]["cpuSecondsPerStep"] for r in runs),
+                     statistics.median(float(r["loadAverage"]) for r in runs), problems))
+        sys.stderr.write("page %s done\n" % case)
+    if not rows:
+        return
+    print()
+    print("| page | size | first paint ms | first screen ms (3D view drawn) | target | tour step ms "
+          "(median of 20) | target | slowest step ms | browser CPU s a step | load average | problems |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    for case, size, paint, screen, step, slowest, cpu, load, problems in rows:
+        target = PAGE_FIRST_SCREEN_MS.get(case)
+        print("| %s | %s | %.0f | %.0f | %s | %.1f | <= %d %s | %.1f | %.3f | %.1f | %s |" % (
+            case, size, paint, screen, "-" if target is None else "<= %d %s" % (target, "ok" if screen <= target else "MISSED"),
+            step, PAGE_STEP_MS, "ok" if step <= PAGE_STEP_MS else "MISSED", slowest, cpu, load,
+            "; ".join(problems) or "none"))
 
 
 if __name__ == "__main__":
