@@ -33,8 +33,8 @@ public:
     const TAlignmentTextNotes& Notes() const { return FNotes; }
 
 private:
+    // Starts the format's reading with what the detector took.
     void Decide(TAlignmentFormat format);
-    void DecideAndFeedPending(TAlignmentFormat format);
     void FeedFormat(const char* data, std::size_t length);
     void FeedFasta(const char* data, std::size_t length);
     void FinishRecord();
@@ -48,7 +48,7 @@ private:
     std::string FSource;
     bool FDecided = false;
     TAlignmentFormat FFormat = TAlignmentFormat::Fasta;
-    std::string FPending;                          // the text up to the point where the format shows
+    TAlignmentFormatDetector FDetector;            // sees the text until the format shows
     std::unique_ptr<TAlignmentLineReader> FLines;  // the Stockholm or Clustal reader
     // The FASTA-like layout.
     iTRecordFilter* FFilter;
