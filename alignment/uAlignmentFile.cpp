@@ -147,6 +147,7 @@ void TAlignmentTextReader::FeedFasta(const char* data, std::size_t length)
             if (*p == '>') {
                 FinishRecord();
                 FInHeader = true;
+                FSawHeader = true;
                 FHeader.clear();
                 ++p;
                 continue;
@@ -181,10 +182,7 @@ void TAlignmentTextReader::FeedFasta(const char* data, std::size_t length)
             // formats use as gaps and whose loss shifts every letter behind them.
             if (out - (FBuffer.data() + FFill) != stop - p) CountDots(p, stop);
             FFill = static_cast<std::size_t>(out - FBuffer.data());
-            if (static_cast<std::int64_t>(FFill) > FOptions.MaxColumns)
-                throw EAlignmentTooWide(
-                    FSource + ": " +
-                    TooWideRow(FName, static_cast<std::int64_t>(FFill), FOptions.MaxColumns));
+            if (static_cast<std::int64_t>(FFill) > FOptions.MaxColumns) FailTooWide();
         }
         p = stop;
         if (p == end) break;
@@ -198,6 +196,13 @@ void TAlignmentTextReader::FeedFasta(const char* data, std::size_t length)
         FAtLineStart = true;
         ++p;
     }
+}
+
+void TAlignmentTextReader::FailTooWide() const
+{
+    const std::string row = FSawHeader ? "row '" + FName + "'" : "the text before the first '>' line";
+    throw EAlignmentTooWide(FSource + ": " +
+                            TooWideRow(row, static_cast<std::int64_t>(FFill), FOptions.MaxColumns));
 }
 
 void TAlignmentTextReader::CountDots(const char* from, const char* to)

@@ -40,6 +40,7 @@ private:
     void FinishRecord();
     void FinishHeader();
     void CountDots(const char* from, const char* to);
+    [[noreturn]] void FailTooWide() const;
 
     TAlignmentTextNotes FNotes;
 
@@ -55,6 +56,7 @@ private:
     bool FEnded = false;
     bool FAtLineStart = true;
     bool FInHeader = false;
+    bool FSawHeader = false;
     std::string FHeader;    // the current header line, without its marker
     std::string FBuffer;    // letters and '-' of the current record; kept for the whole text
     std::size_t FFill = 0;  // characters of FBuffer in use

@@ -83,9 +83,9 @@ void TAlignmentFormatDetector::Finish()
         Decide(TAlignmentFormat::Fasta);
 }
 
-std::string TooWideRow(std::string_view name, std::int64_t columns, std::int64_t maxColumns)
+std::string TooWideRow(std::string_view row, std::int64_t columns, std::int64_t maxColumns)
 {
-    return "row '" + std::string(name) + "' has more than " + std::to_string(maxColumns) +
+    return std::string(row) + " has more than " + std::to_string(maxColumns) +
            " columns, the most an alignment may have (reading stopped at column " + std::to_string(columns) +
            ")";
 }

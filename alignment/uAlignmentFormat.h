@@ -44,8 +44,8 @@ public:
     using EAlignmentFormatError::EAlignmentFormatError;
 };
 
-// The cause, for row name of which columns were read when the reading stopped.
-std::string TooWideRow(std::string_view name, std::int64_t columns, std::int64_t maxColumns);
+// The cause, for the row (e.g. "row 'x'") of which columns were read when the reading stopped.
+std::string TooWideRow(std::string_view row, std::int64_t columns, std::int64_t maxColumns);
 // The longest line a format reader holds: a row line of maxColumns columns with ample room for
 // its name and blanks.
 std::int64_t MaxLineLength(std::int64_t maxColumns);

@@ -106,7 +106,7 @@ void TAlignmentLineReader::CheckWidth(std::string_view name, std::size_t width) 
     const auto columns = static_cast<std::int64_t>(width);
     if (columns > MaxColumns)
         throw EAlignmentTooWide(FSource + ", line " + std::to_string(FLineNumber) + ": " +
-                                TooWideRow(name, columns, MaxColumns));
+                                TooWideRow("row '" + std::string(name) + "'", columns, MaxColumns));
 }
 
 void TAlignmentLineReader::FailLineTooLong() const

@@ -343,7 +343,7 @@ TEST(AlignmentFormats, BlankLinesBeforeTheFirstTextChangeNothingButLineNumbers)
             }
         }
         // Line numbers count the blank lines, and blanks in front of the first text stay blanks.
-        for (const std::string& indent : {"", " \t"}) {
+        for (const char* indent : {"", " \t"}) {
             const auto line = [&](int n) { return std::to_string(n + prefix.lines); };
             EXPECT_EQ(ErrorOf(prefix.text + indent + sto + "a AC\nb DEF\n//\n"),
                       prefix.text.find('\x7f') != std::string::npos
@@ -372,7 +372,8 @@ TEST(AlignmentFormats, ARowPastMaxColumnsEndsTheReading)
         {">a\nAC\nD-\n>b\nACDE\n", ""},
         {">a\nAC\nD-\nE\n>b\nACDE\n", "alignment file 'x': row 'a' has more than 4 " + past},
         {">a\nACDE\n>b\nAC.D.E\n", ""},
-        {"AC\nDEF\n", "alignment file 'x': row '' has more than 4 " + past},
+        {">\nACDEF\n", "alignment file 'x': row '' has more than 4 " + past},
+        {"AC\nDEF\n", "alignment file 'x': the text before the first '>' line has more than 4 " + past},
         {sto + "a AC\nb AC\n\na DE\nb DE\n//\n", ""},
         {sto + "a AC\nb AC\n\na DEF\nb DEF\n//\n",
          "alignment file 'x', line 5: row 'a' has more than 4 " + past},
@@ -381,14 +382,12 @@ TEST(AlignmentFormats, ARowPastMaxColumnsEndsTheReading)
         {aln + "a AC 2\nb AC 2\n\na D.E 4\nb DEF 5\n",
          "alignment file 'x', line 6: row 'a' has more than 4 " + past},
         // Lines other than rows are bounded too, by what a row line of that width could need.
-        {">" + std::string(MaxLineLength(4) + 1, 'n') + "\nA\n",
+        {std::string(">").append(MaxLineLength(4) + 1, 'n') + "\nA\n",
          "alignment file 'x': a line runs on past 1048580 characters, more than a row of at most 4 columns "
-         "with its "
-         "name needs (reading stopped there)"},
+         "with its name needs (reading stopped there)"},
         {sto + "#=GF CC " + std::string(MaxLineLength(4), 'c') + "\n//\n",
          "alignment file 'x', line 2: a line runs on past 1048580 characters, more than a row of at most 4 "
-         "columns "
-         "with its name needs (reading stopped there)"},
+         "columns with its name needs (reading stopped there)"},
     };
     for (const auto& c : cases) {
         std::string error = "no error";
