@@ -8,7 +8,9 @@
 Each round runs colmark and then the case's peer once (after one warm-up of each) and keeps
 the ratio of their wall times; the table shows the median of these per-round ratios, the
 median wall times and the median peak RSS (GNU time). The machines are shared, so only the
-ratios of one run mean much. Missing cases are generated with gen_cases.py.
+ratios of one run mean much. Missing cases are generated with gen_cases.py. Then the tables of
+alignment_scale.py (unless --no-alignment-scale): blank lines in front of an alignment, and
+alignments at the column limit.
 
 Peers: large and medium, the gemmi script (peers/peer_gemmi.py, the whole job); long, gemmi's
 C++ global alignment with trace back of the chain against the row; bigpdb, gemmi's C++ reading
@@ -22,6 +24,7 @@ median over the runs). --page-cases "" leaves it out.
 """
 import json
 import argparse
+import contextlib
 import os
 import shutil
 import statistics
@@ -29,6 +32,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import alignment_scale
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TARGETS = dict(large=(0.1, 100), medium=(0.1, None), long=(0.2, 64), bigpdb=(0.5, 32))
@@ -46,16 +51,18 @@ def peer_command(case, peer_bin, python):
     return [peer_bin, "pdb", "struct.pdb"], "gemmi C++ read_pdb_file"
 
 
-def run(cmd, cwd):
-    """Wall seconds and peak RSS MiB of one run; raises when it fails."""
+def run(cmd, cwd, stdin=None, fails=False):
+    """Wall seconds and peak RSS MiB of one run (standard input from the file stdin when given);
+    raises when it fails, or with fails when it does not."""
     fd, tfile = tempfile.mkstemp(prefix="colmark-bench-")
     os.close(fd)
     try:
-        t0 = time.perf_counter()
-        p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", tfile] + cmd, cwd=cwd,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        wall = time.perf_counter() - t0
-        if p.returncode != 0:
+        with open(stdin, "rb") if stdin else contextlib.nullcontext() as inp:
+            t0 = time.perf_counter()
+            p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", tfile] + cmd, cwd=cwd, stdin=inp,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            wall = time.perf_counter() - t0
+        if (p.returncode != 0) != fails:
             raise RuntimeError("%s failed (%d): %s" % (" ".join(cmd), p.returncode, p.stderr[-300:]))
         with open(tfile) as f:
             rss = int(f.read().split()[-1]) / 1024.0
@@ -74,6 +81,8 @@ def main():
     ap.add_argument("--python", default="/usr/bin/python3", help="a Python that imports gemmi")
     ap.add_argument("--page-cases", default="demo,large,bigpdb")
     ap.add_argument("--page-runs", type=int, default=3)
+    ap.add_argument("--alignment-scale", action=argparse.BooleanOptionalAction, default=True,
+                    help="also the tables of alignment_scale.py (blank lines in front, the column limit)")
     a = ap.parse_args()
     tool = os.path.abspath(a.tool)
     peer_bin = os.path.abspath(a.peer_bin)
@@ -115,6 +124,10 @@ def print_table(a, rows):
         print("| %s | %s | %.3fx (%.3f-%.3f) | <= %sx %s | %.3f | %.3f | %.1f | %.1f | %s |" % (
             case, peer_name, ratio, lo, hi, target, ok, t1, t2, r1, r2,
             "-" if mib is None else "<= %d%s" % (mib, okm)))
+    if a.alignment_scale:
+        print()
+        print("\n".join(alignment_scale.table(run, tool, a.data, a.rounds,
+                                               os.path.join(HERE, os.pardir, "matrix.ini"))))
 
 
 def page_table(a, tool):

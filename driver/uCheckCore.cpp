@@ -129,6 +129,8 @@ void NamingFile(const std::string& what, const std::string& fileName, TStep step
         std::string where = what + " '" + fileName + "'";
         if (e.LineNumber > 0) where += ", line " + std::to_string(e.LineNumber);
         throw Exception(where + ": " + e.Message());
+    } catch (const EAlignmentTooWide& e) {
+        throw Exception(e.Message() + "; max_columns in [check_task] raises the limit");
     } catch (const EAlignmentFormatError&) {
         throw;  // names its file and line already
     } catch (const Exception& e) {
@@ -154,6 +156,7 @@ void RunCheckCore(const std::vector<TCheckOutput*>& outputs, EStructureRelease r
     LoadScoringSystem(alignment.Scoring, ExecutableDirectory() + "matrix.ini");
     TAlignmentReadOptions readOptions;
     readOptions.DotIsGap = DotIsGap;
+    readOptions.MaxColumns = MaxColumns;
     // The parts read their named rows only, and the diagnostics the rows a missing name may
     // have meant; every other row is only streamed past for the width and the gap columns.
     std::vector<std::string> rowNames;

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "alignment/uAlignmentFormat.h"
 #include "driver/uConfigurationKeys.h"
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/NumberConversion.h"
 #include "platform/Paths.h"
 #include "platform/TerminalText.h"
 
@@ -28,6 +30,7 @@ std::string ConfigurationFileName;
 bool ConfigurationFileFound = false;
 std::vector<std::string> ConfigurationWarnings;
 bool DotIsGap = false;
+std::int64_t MaxColumns = DefaultMaxColumns;
 
 namespace {
 const char* const TaskSection = "check_task";
@@ -116,6 +119,7 @@ void ResetRunConfiguration()
     ConfigurationFileFound = false;
     ConfigurationWarnings.clear();
     DotIsGap = false;
+    MaxColumns = DefaultMaxColumns;
 }
 
 bool IsValidSetName(const std::string& name)
@@ -152,6 +156,13 @@ void ReadRunConfiguration()
     RunViewer = ini.ReadBool(TaskSection, "run", false);
     PdbLenient = ini.ReadBool(TaskSection, "pdb_lenient", false);
     DotIsGap = ini.ReadBool(TaskSection, "dot_is_gap", false);
+    const std::string maxColumns = ini.ReadString(TaskSection, "max_columns", "");
+    if (StrToIntDef(maxColumns, 0) > 0) {
+        MaxColumns = StrToIntDef(maxColumns, 0);
+    } else if (!maxColumns.empty()) {
+        ConfigurationWarnings.push_back("max_columns '" + maxColumns + "' is not a positive integer; using " +
+                                        std::to_string(DefaultMaxColumns));
+    }
     PymolFileName = ini.ReadString(TaskSection, "pymol_file", "");
     JmolFileName = ini.ReadString(TaskSection, "jmol_file", "");
     MapFileName = ini.ReadString(TaskSection, "map_file", "");

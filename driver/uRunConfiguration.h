@@ -33,6 +33,8 @@ extern std::string UnionName;
 extern bool UnionNameConfigured;
 // Key dot_is_gap: the alignment is aligned FASTA in which '.' marks a gap (A2M).
 extern bool DotIsGap;
+// Key max_columns: the widest alignment the run reads (DefaultMaxColumns unless raised).
+extern std::int64_t MaxColumns;
 
 constexpr const char* DefaultUnionName = "align";
 // quiet=1: no summaries and no warnings on standard error (errors are still written).
