@@ -12,6 +12,10 @@ ratios of one run mean much. Missing cases are generated with gen_cases.py.
 Peers: large and medium, the gemmi script (peers/peer_gemmi.py, the whole job); long, gemmi's
 C++ global alignment with trace back of the chain against the row; bigpdb, gemmi's C++ reading
 of the PDB file alone.
+
+Then the PyMOL script (pymol_file) of the cases in --pymol-cases: each round opens the script in
+headless PyMOL (pymol -cq out.pml) and then the structure alone (pymol -cq struct.pdb), and the
+table shows the medians of the per-round ratios of wall time and of peak RSS.
 """
 import argparse
 import os
@@ -24,6 +28,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TARGETS = dict(large=(0.1, 100), medium=(0.1, None), long=(0.2, 64), bigpdb=(0.5, 32))
+# The PyMOL script against PyMOL loading the structure alone: wall time and peak RSS ratios.
+PYMOL_TARGETS = (1.5, 2.0)
 
 
 def peer_command(case, peer_bin, python):
@@ -34,13 +40,20 @@ def peer_command(case, peer_bin, python):
     return [peer_bin, "pdb", "struct.pdb"], "gemmi C++ read_pdb_file"
 
 
-def run(cmd, cwd):
+def ensure_case(data, case, python):
+    cdir = os.path.join(data, case)
+    if not os.path.exists(os.path.join(cdir, "colmark.ini")):
+        subprocess.run([python, os.path.join(HERE, "gen_cases.py"), data, case], check=True)
+    return cdir
+
+
+def run(cmd, cwd, env=None):
     """Wall seconds and peak RSS MiB of one run; raises when it fails."""
     fd, tfile = tempfile.mkstemp(prefix="colmark-bench-")
     os.close(fd)
     try:
         t0 = time.perf_counter()
-        p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", tfile] + cmd, cwd=cwd,
+        p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", tfile] + cmd, cwd=cwd, env=env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         wall = time.perf_counter() - t0
         if p.returncode != 0:
@@ -60,14 +73,14 @@ def main():
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--cases", default="large,long,bigpdb,medium")
     ap.add_argument("--python", default="/usr/bin/python3", help="a Python that imports gemmi")
+    ap.add_argument("--pymol-cases", default="oligomer,large,long", help="empty: no PyMOL table")
+    ap.add_argument("--pymol", default="/usr/bin/pymol")
     a = ap.parse_args()
     tool = os.path.abspath(a.tool)
     peer_bin = os.path.abspath(a.peer_bin)
     rows = []
-    for case in a.cases.split(","):
-        cdir = os.path.join(a.data, case)
-        if not os.path.exists(os.path.join(cdir, "colmark.ini")):
-            subprocess.run([a.python, os.path.join(HERE, "gen_cases.py"), a.data, case], check=True)
+    for case in filter(None, a.cases.split(",")):
+        cdir = ensure_case(a.data, case, a.python)
         # colmark reads matrix.ini next to its executable.
         shutil.copyfile(os.path.join(cdir, "matrix.ini"), os.path.join(os.path.dirname(tool), "matrix.ini"))
         peer, peer_name = peer_command(case, peer_bin, a.python)
@@ -95,6 +108,56 @@ def main():
         print("| %s | %s | %.3fx (%.3f-%.3f) | <= %sx %s | %.3f | %.3f | %.1f | %.1f | %s |" % (
             case, peer_name, ratio, lo, hi, target, ok, t1, t2, r1, r2,
             "-" if mib is None else "<= %d%s" % (mib, okm)))
+    if a.pymol_cases:
+        pymol_table(a, tool)
+
+
+def pymol_table(a, tool):
+    """The PyMOL script of each case against PyMOL loading the case's structure alone."""
+    # Debian's PyMOL runs on Debian's Python, which must come first on PATH.
+    env = dict(os.environ, PATH="/usr/bin:" + os.environ.get("PATH", ""))
+    rows = []
+    for case in filter(None, a.pymol_cases.split(",")):
+        cdir = ensure_case(a.data, case, a.python)
+        shutil.copyfile(os.path.join(cdir, "matrix.ini"), os.path.join(os.path.dirname(tool), "matrix.ini"))
+        work = tempfile.mkdtemp(prefix="colmark-bench-pymol-")
+        try:
+            for name in ("struct.pdb", "aln.fasta"):
+                os.symlink(os.path.join(cdir, name), os.path.join(work, name))
+            with open(os.path.join(cdir, "colmark.ini")) as f:
+                ini = f.read().replace("[check_task]\n", "[check_task]\npymol_file=out.pml\n", 1)
+            with open(os.path.join(work, "colmark.ini"), "w") as f:
+                f.write(ini)
+            run([tool, "colmark.ini"], work)
+            script = [a.pymol, "-cq", "out.pml"]
+            alone = [a.pymol, "-cq", "struct.pdb"]
+            run(script, work, env)
+            run(alone, work, env)
+            times, mems, tw, pw, tr, pr = [], [], [], [], [], []
+            for _ in range(a.rounds):
+                w1, r1 = run(script, work, env)
+                w2, r2 = run(alone, work, env)
+                times.append(w1 / w2)
+                mems.append(r1 / r2)
+                tw.append(w1)
+                pw.append(w2)
+                tr.append(r1)
+                pr.append(r2)
+            with open(os.path.join(work, "out.pml")) as f:
+                columns = sum(1 for line in f if line.startswith("    ("))
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        rows.append((case, columns, statistics.median(times), min(times), max(times), statistics.median(tw),
+                     statistics.median(pw), statistics.median(mems), statistics.median(tr), statistics.median(pr)))
+        sys.stderr.write("pymol %s done\n" % case)
+    print()
+    print("| case | tour columns | PyMOL script / structure alone, wall (median of %d rounds, min-max) | target "
+          "| script s | alone s | peak RSS ratio | target | script MiB | alone MiB |" % a.rounds)
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    for case, columns, ratio, lo, hi, t1, t2, mem, r1, r2 in rows:
+        print("| %s | %d | %.2fx (%.2f-%.2f) | <= %.1fx %s | %.2f | %.2f | %.2fx | <= %.1fx %s | %.0f | %.0f |" % (
+            case, columns, ratio, lo, hi, PYMOL_TARGETS[0], "ok" if ratio <= PYMOL_TARGETS[0] else "MISSED", t1, t2,
+            mem, PYMOL_TARGETS[1], "ok" if mem <= PYMOL_TARGETS[1] else "MISSED", r1, r2))
 
 
 if __name__ == "__main__":
