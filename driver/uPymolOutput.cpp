@@ -61,16 +61,23 @@ const char* const TourCode = R"py(def _colmark_open(count, union, shown, columns
             if name == "CA":
                 found[1].append(index)
 
-    for obj in sorted({key[0] for key in residues}):
+    objects = sorted({key[0] for key in residues})
+    for obj in objects:
         cmd.iterate(obj, "atom(model, chain, resi, resn, name, index)", space={"atom": atom})
+
+    missing = sorted(mark[4] for _, _, marks in columns for mark in marks if not residues[mark[:4]][0])
+    if missing:
+        print(" colmark: not found in the structure, left out of the selections: " + " ".join(missing))
 
     def select(name, marks):
         atoms = {}
         for mark in marks:
             atoms.setdefault(mark[0], set()).update(residues[mark[:4]][0])
         parts = [(obj, sorted(indices)) for obj, indices in sorted(atoms.items()) if indices]
-        if len(parts) == 1:
-            cmd.select_list(name, parts[0][0], parts[0][1], mode="index")
+        if len(parts) == 1 or (not parts and objects):
+            # An empty list gives an empty selection without reading every atom as "none" does.
+            obj, indices = parts[0] if parts else (objects[0], [])
+            cmd.select_list(name, obj, indices, mode="index")
             return
         cmd.select(name, "none", enable=0)
         for obj, indices in parts:

@@ -169,7 +169,8 @@ def problems(output, allowed=()):
     """Lines of a client's output that report an error or a warning, except the allowed ones."""
     out = []
     for line in output.splitlines():
-        if line.startswith(("PyMOL>", "COUNT ", "SCENE ")) or any(a in line for a in allowed):
+        # PyMOL echoes the script's commands ("PyMOL>") and its Python block's lines ("  12:").
+        if line.startswith(("PyMOL>", "COUNT ")) or re.match(r" *\d+:", line) or any(a in line for a in allowed):
             continue
         if re.search(r"error|warning|traceback|invalid|unknown|not found", line, re.I):
             out.append(line)
