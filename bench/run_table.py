@@ -21,6 +21,10 @@ A second table times the web page in headless Chromium (bench/page_load.sh): the
 screen: the frame after the 3D view's first drawing, from the navigation; a tour step: from the
 arrow key's event until the frame after its drawing (median of 20 steps; the table shows the
 median over the runs). --page-cases "" leaves it out.
+
+Then the PyMOL script (pymol_file) of the cases in --pymol-cases: each round opens the script in
+headless PyMOL (pymol -cq out.pml) and then the structure alone (pymol -cq struct.pdb), and the
+table shows the medians of the per-round ratios of wall time and of peak RSS.
 """
 import json
 import argparse
@@ -41,6 +45,8 @@ TARGETS = dict(large=(0.1, 100), medium=(0.1, None), long=(0.2, 64), bigpdb=(0.5
 PAGE_FIRST_SCREEN_MS = dict(demo=1000)
 PAGE_STEP_MS = 50
 PAGE_COLUMN = dict(demo=30, large=700, bigpdb=30)
+# The PyMOL script against PyMOL loading the structure alone: wall time and peak RSS ratios.
+PYMOL_TARGETS = (1.5, 2.0)
 
 
 def peer_command(case, peer_bin, python):
@@ -51,7 +57,14 @@ def peer_command(case, peer_bin, python):
     return [peer_bin, "pdb", "struct.pdb"], "gemmi C++ read_pdb_file"
 
 
-def run(cmd, cwd, stdin=None, fails=False):
+def ensure_case(data, case, python):
+    cdir = os.path.join(data, case)
+    if not os.path.exists(os.path.join(cdir, "colmark.ini")):
+        subprocess.run([python, os.path.join(HERE, "gen_cases.py"), data, case], check=True)
+    return cdir
+
+
+def run(cmd, cwd, stdin=None, fails=False, env=None):
     """Wall seconds and peak RSS MiB of one run (standard input from the file stdin when given);
     raises when it fails, or with fails when it does not."""
     fd, tfile = tempfile.mkstemp(prefix="colmark-bench-")
@@ -59,7 +72,7 @@ def run(cmd, cwd, stdin=None, fails=False):
     try:
         with open(stdin, "rb") if stdin else contextlib.nullcontext() as inp:
             t0 = time.perf_counter()
-            p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", tfile] + cmd, cwd=cwd, stdin=inp,
+            p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", tfile] + cmd, cwd=cwd, stdin=inp, env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
             wall = time.perf_counter() - t0
         if (p.returncode != 0) != fails:
@@ -83,14 +96,14 @@ def main():
     ap.add_argument("--page-runs", type=int, default=3)
     ap.add_argument("--alignment-scale", action=argparse.BooleanOptionalAction, default=True,
                     help="also the tables of alignment_scale.py (blank lines in front, the column limit)")
+    ap.add_argument("--pymol-cases", default="oligomer,large,long", help="empty: no PyMOL table")
+    ap.add_argument("--pymol", default="/usr/bin/pymol")
     a = ap.parse_args()
     tool = os.path.abspath(a.tool)
     peer_bin = os.path.abspath(a.peer_bin)
     rows = []
     for case in filter(None, a.cases.split(",")):
-        cdir = os.path.join(a.data, case)
-        if not os.path.exists(os.path.join(cdir, "colmark.ini")):
-            subprocess.run([a.python, os.path.join(HERE, "gen_cases.py"), a.data, case], check=True)
+        cdir = ensure_case(a.data, case, a.python)
         # colmark reads matrix.ini next to its executable.
         shutil.copyfile(os.path.join(cdir, "matrix.ini"), os.path.join(os.path.dirname(tool), "matrix.ini"))
         peer, peer_name = peer_command(case, peer_bin, a.python)
@@ -128,6 +141,8 @@ def print_table(a, rows):
         print()
         print("\n".join(alignment_scale.table(run, tool, a.data, a.rounds,
                                                os.path.join(HERE, os.pardir, "matrix.ini"))))
+    if a.pymol_cases:
+        pymol_table(a, tool)
 
 
 def page_table(a, tool):
@@ -172,6 +187,55 @@ def page_table(a, tool):
             case, size, paint, screen, "-" if target is None else "<= %d %s" % (target, "ok" if screen <= target else "MISSED"),
             step, PAGE_STEP_MS, "ok" if step <= PAGE_STEP_MS else "MISSED", slowest, cpu, load,
             "; ".join(problems) or "none"))
+
+
+
+def pymol_table(a, tool):
+    """The PyMOL script of each case against PyMOL loading the case's structure alone."""
+    # Debian's PyMOL runs on Debian's Python, which must come first on PATH.
+    env = dict(os.environ, PATH="/usr/bin:" + os.environ.get("PATH", ""))
+    rows = []
+    for case in filter(None, a.pymol_cases.split(",")):
+        cdir = ensure_case(a.data, case, a.python)
+        shutil.copyfile(os.path.join(cdir, "matrix.ini"), os.path.join(os.path.dirname(tool), "matrix.ini"))
+        work = tempfile.mkdtemp(prefix="colmark-bench-pymol-")
+        try:
+            for name in ("struct.pdb", "aln.fasta"):
+                os.symlink(os.path.join(cdir, name), os.path.join(work, name))
+            with open(os.path.join(cdir, "colmark.ini")) as f:
+                ini = f.read().replace("[check_task]\n", "[check_task]\npymol_file=out.pml\n", 1)
+            with open(os.path.join(work, "colmark.ini"), "w") as f:
+                f.write(ini)
+            run([tool, "colmark.ini"], work)
+            script = [a.pymol, "-cq", "out.pml"]
+            alone = [a.pymol, "-cq", "struct.pdb"]
+            run(script, work, env=env)
+            run(alone, work, env=env)
+            times, mems, tw, pw, tr, pr = [], [], [], [], [], []
+            for _ in range(a.rounds):
+                w1, r1 = run(script, work, env=env)
+                w2, r2 = run(alone, work, env=env)
+                times.append(w1 / w2)
+                mems.append(r1 / r2)
+                tw.append(w1)
+                pw.append(w2)
+                tr.append(r1)
+                pr.append(r2)
+            with open(os.path.join(work, "out.pml")) as f:
+                columns = sum(1 for line in f if line.startswith("    ("))
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        rows.append((case, columns, statistics.median(times), min(times), max(times), statistics.median(tw),
+                     statistics.median(pw), statistics.median(mems), statistics.median(tr), statistics.median(pr)))
+        sys.stderr.write("pymol %s done\n" % case)
+    print()
+    print("| case | tour columns | PyMOL script / structure alone, wall (median of %d rounds, min-max) | target "
+          "| script s | alone s | peak RSS ratio | target | script MiB | alone MiB |" % a.rounds)
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    for case, columns, ratio, lo, hi, t1, t2, mem, r1, r2 in rows:
+        print("| %s | %d | %.2fx (%.2f-%.2f) | <= %.1fx %s | %.2f | %.2f | %.2fx | <= %.1fx %s | %.0f | %.0f |" % (
+            case, columns, ratio, lo, hi, PYMOL_TARGETS[0], "ok" if ratio <= PYMOL_TARGETS[0] else "MISSED", t1, t2,
+            mem, PYMOL_TARGETS[1], "ok" if mem <= PYMOL_TARGETS[1] else "MISSED", r1, r2))
 
 
 if __name__ == "__main__":
