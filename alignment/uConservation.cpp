@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "alignment/uSequences.h"
 #include "platform/Exception.h"
@@ -108,9 +109,9 @@ TRowLetters RowLettersOf(const TAlignment& alignment)
     TRowLetters result;
     result.Rows = static_cast<std::int32_t>(indices->size());
     result.Width = alignment.Width();
-    result.Fill = [&alignment, indices](std::int32_t row, std::string& letters) {
+    // The width once: the alignment finds it from every row.
+    result.Fill = [&alignment, indices, width = result.Width](std::int32_t row, std::string& letters) {
         const TSequence& sequence = alignment.Rows((*indices)[row]);
-        const std::int32_t width = alignment.Width();
         letters.resize(width);
         for (std::int32_t c = 0; c < width; ++c) letters[c] = sequence.Letters(c);
     };
