@@ -47,33 +47,36 @@ const TAlignment* Loaded()
     return alignment.get();
 }
 
-void ConservationRows(benchmark::State& state)
+// Times ColumnConservation over the rows of the loaded alignment, as rows gives them.
+template <class TRows>
+void TimeConservation(benchmark::State& state, TRows&& rowsOf)
 {
     const TAlignment* alignment = Loaded();
     if (!alignment) {
         state.SkipWithError(("no alignment at " + AlignmentPath()).c_str());
         return;
     }
-    const TRowLetters rows = RowLettersOf(*alignment);
+    std::vector<std::string> strings;
+    const TRowLetters rows = rowsOf(*alignment, strings);
     for (auto _ : state) benchmark::DoNotOptimize(ColumnConservation(rows));
     state.counters["cells"] = static_cast<double>(rows.Rows) * rows.Width;
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.Rows) * rows.Width);
+}
+
+void ConservationRows(benchmark::State& state)
+{
+    TimeConservation(state, [](const TAlignment& a, std::vector<std::string>&) { return RowLettersOf(a); });
 }
 BENCHMARK(ConservationRows)->Name("Conservation/Rows")->Unit(benchmark::kMillisecond);
 
 void ConservationStrings(benchmark::State& state)
 {
-    const TAlignment* alignment = Loaded();
-    if (!alignment) {
-        state.SkipWithError(("no alignment at " + AlignmentPath()).c_str());
-        return;
-    }
-    const TRowLetters source = RowLettersOf(*alignment);
-    std::vector<std::string> strings(source.Rows);
-    for (std::int32_t r = 0; r < source.Rows; ++r) source.Fill(r, strings[r]);
-    const TRowLetters rows = RowLettersOf(strings);
-    for (auto _ : state) benchmark::DoNotOptimize(ColumnConservation(rows));
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.Rows) * rows.Width);
+    TimeConservation(state, [](const TAlignment& a, std::vector<std::string>& strings) {
+        const TRowLetters source = RowLettersOf(a);
+        strings.resize(source.Rows);
+        for (std::int32_t r = 0; r < source.Rows; ++r) source.Fill(r, strings[r]);
+        return RowLettersOf(strings);
+    });
 }
 BENCHMARK(ConservationStrings)->Name("Conservation/Strings")->Unit(benchmark::kMillisecond);
 
