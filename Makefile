@@ -8,6 +8,8 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_PKGS := cmake make g++ libc6-dev gemmi-dev tao-pegtl-dev zlib1g-dev
 CHECK_PKGS := $(BUILD_PKGS) libgtest-dev libgmock-dev
 TEST_PKGS  := $(CHECK_PKGS) rasmol
+# gemmi's Python module counts the atoms that RasMol must select in an mmCIF run.
+TEST_PKGS  += python3-gemmi
 # The Windows build and its tests under wine, and the Linux viewer test with RasMol under Xvfb.
 WINDOWS_PKGS := cmake make g++-mingw-w64-x86-64-posix gemmi-dev tao-pegtl-dev libz-mingw-w64-dev
 TEST_PKGS  += g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 xvfb x11-utils imagemagick
@@ -18,6 +20,8 @@ BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev gemmi-dev python3 python3-gemmi tim
 # The web page: its viewer library and the page tests' browser driver come from npm (package.json,
 # package-lock.json); the page tests run Debian's Chromium headless.
 TEST_PKGS  += chromium
+# make bench times the demo's page and two generated ones in the same Chromium.
+BENCH_PKGS += chromium
 NPM_STAMP  := node_modules/.package-lock.json
 # The libFuzzer targets: clang with its fuzzer runtime.
 FUZZ_PKGS  := cmake make clang libclang-rt-14-dev
@@ -116,7 +120,7 @@ deps-windows:
 BENCH_DATA   ?= /tmp/colmark-bench
 BENCH_ROUNDS ?= 5
 
-bench: deps-bench
+bench: deps-bench deps-web
 	cmake -S . -B build-bench -DCOLMARK_TESTS=OFF -DCOLMARK_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS)
 	/usr/bin/python3 bench/run_table.py --tool build-bench/colmark --peer-bin build-bench/bench/peer_anchors_gemmi \

@@ -95,37 +95,31 @@ void TAlignmentTextReader::Decide(TAlignmentFormat format)
     if (format == TAlignmentFormat::Stockholm)
         FLines = std::make_unique<TStockholmReader>(FAlignment, FSource);
     if (format == TAlignmentFormat::Clustal) FLines = std::make_unique<TClustalReader>(FAlignment, FSource);
-    if (FLines) FLines->Filter = FFilter;
+    if (FLines) {
+        FLines->Filter = FFilter;
+        FLines->MaxColumns = FOptions.MaxColumns;
+    }
+    // What the detector took, as the format reads it: the blank lines, then the line begun.
+    static const std::string lineEnds(4096, '\n');
+    for (std::int64_t left = FDetector.BlankLines(); left > 0;) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, std::ssize(lineEnds)));
+        FeedFormat(lineEnds.data(), n);
+        left -= static_cast<std::int64_t>(n);
+    }
+    FeedFormat(FDetector.Held().data(), FDetector.Held().size());
 }
 
 void TAlignmentTextReader::Feed(const char* data, std::size_t length)
 {
-    if (FDecided) {
-        FeedFormat(data, length);
-        return;
+    if (!FDecided) {
+        // Most files show their format at their first character, and go on without a copy.
+        const std::size_t taken = FDetector.Feed(data, length);
+        if (!FDetector.Decided()) return;
+        Decide(FDetector.Format());
+        data += taken;
+        length -= taken;
     }
-    // Until the first line with text is complete, the text waits here; most files show their
-    // format in the first piece, which then goes on without a copy.
-    TAlignmentFormat format;
-    if (FPending.empty()) {
-        if (DetectAlignmentFormat(std::string_view(data, length), false, format)) {
-            Decide(format);
-            FeedFormat(data, length);
-        } else {
-            FPending.assign(data, length);
-        }
-        return;
-    }
-    FPending.append(data, length);
-    if (DetectAlignmentFormat(FPending, false, format)) DecideAndFeedPending(format);
-}
-
-void TAlignmentTextReader::DecideAndFeedPending(TAlignmentFormat format)
-{
-    Decide(format);
-    std::string pending = std::move(FPending);
-    FPending.clear();
-    FeedFormat(pending.data(), pending.size());
+    FeedFormat(data, length);
 }
 
 void TAlignmentTextReader::FeedFormat(const char* data, std::size_t length)
@@ -153,6 +147,7 @@ void TAlignmentTextReader::FeedFasta(const char* data, std::size_t length)
             if (*p == '>') {
                 FinishRecord();
                 FInHeader = true;
+                FSawHeader = true;
                 FHeader.clear();
                 ++p;
                 continue;
@@ -164,6 +159,8 @@ void TAlignmentTextReader::FeedFasta(const char* data, std::size_t length)
         while (stop < end && *stop != '\n' && *stop != CtrlZ) ++stop;
         if (FInHeader) {
             FHeader.append(p, stop);
+            if (std::ssize(FHeader) > MaxLineLength(FOptions.MaxColumns))
+                throw EAlignmentTooWide(FSource + ": " + TooLongLine(FOptions.MaxColumns));
         } else if (stop > p) {
             std::size_t need = FFill + static_cast<std::size_t>(stop - p);
             if (FBuffer.size() < need) FBuffer.resize(std::max(need, 2 * FBuffer.size()));
@@ -185,6 +182,7 @@ void TAlignmentTextReader::FeedFasta(const char* data, std::size_t length)
             // formats use as gaps and whose loss shifts every letter behind them.
             if (out - (FBuffer.data() + FFill) != stop - p) CountDots(p, stop);
             FFill = static_cast<std::size_t>(out - FBuffer.data());
+            if (static_cast<std::int64_t>(FFill) > FOptions.MaxColumns) FailTooWide();
         }
         p = stop;
         if (p == end) break;
@@ -200,6 +198,13 @@ void TAlignmentTextReader::FeedFasta(const char* data, std::size_t length)
     }
 }
 
+void TAlignmentTextReader::FailTooWide() const
+{
+    const std::string row = FSawHeader ? "row '" + FName + "'" : "the text before the first '>' line";
+    throw EAlignmentTooWide(FSource + ": " +
+                            TooWideRow(row, static_cast<std::int64_t>(FFill), FOptions.MaxColumns));
+}
+
 void TAlignmentTextReader::CountDots(const char* from, const char* to)
 {
     std::int64_t dots = 0;
@@ -212,9 +217,8 @@ void TAlignmentTextReader::CountDots(const char* from, const char* to)
 void TAlignmentTextReader::Finish()
 {
     if (!FDecided) {
-        TAlignmentFormat format;
-        DetectAlignmentFormat(FPending, true, format);
-        DecideAndFeedPending(format);
+        FDetector.Finish();
+        Decide(FDetector.Format());
     }
     if (FLines) {
         FLines->Finish();

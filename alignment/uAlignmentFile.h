@@ -33,13 +33,14 @@ public:
     const TAlignmentTextNotes& Notes() const { return FNotes; }
 
 private:
+    // Starts the format's reading with what the detector took.
     void Decide(TAlignmentFormat format);
-    void DecideAndFeedPending(TAlignmentFormat format);
     void FeedFormat(const char* data, std::size_t length);
     void FeedFasta(const char* data, std::size_t length);
     void FinishRecord();
     void FinishHeader();
     void CountDots(const char* from, const char* to);
+    [[noreturn]] void FailTooWide() const;
 
     TAlignmentTextNotes FNotes;
 
@@ -48,13 +49,14 @@ private:
     std::string FSource;
     bool FDecided = false;
     TAlignmentFormat FFormat = TAlignmentFormat::Fasta;
-    std::string FPending;                          // the text up to the point where the format shows
+    TAlignmentFormatDetector FDetector;            // sees the text until the format shows
     std::unique_ptr<TAlignmentLineReader> FLines;  // the Stockholm or Clustal reader
     // The FASTA-like layout.
     iTRecordFilter* FFilter;
     bool FEnded = false;
     bool FAtLineStart = true;
     bool FInHeader = false;
+    bool FSawHeader = false;
     std::string FHeader;    // the current header line, without its marker
     std::string FBuffer;    // letters and '-' of the current record; kept for the whole text
     std::size_t FFill = 0;  // characters of FBuffer in use

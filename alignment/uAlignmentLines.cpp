@@ -60,6 +60,8 @@ void TAlignmentLineReader::Feed(const char* data, std::size_t length)
     while (p < end && !FEnded) {
         const char* stop = p;
         while (stop < end && *stop != '\n' && *stop != CtrlZ) ++stop;
+        // An endless line is never held whole.
+        if (std::ssize(FCarry) + (stop - p) > MaxLineLength(MaxColumns)) FailLineTooLong();
         if (stop == end) {
             FCarry.append(p, stop);
             return;
@@ -97,6 +99,21 @@ void TAlignmentLineReader::DeliverLine(std::string_view text)
 void TAlignmentLineReader::FailAtLine(const std::string& cause) const
 {
     throw EAlignmentFormatError(FSource + ", line " + std::to_string(FLineNumber) + ": " + cause);
+}
+
+void TAlignmentLineReader::CheckWidth(std::string_view name, std::size_t width) const
+{
+    const auto columns = static_cast<std::int64_t>(width);
+    if (columns > MaxColumns)
+        throw EAlignmentTooWide(FSource + ", line " + std::to_string(FLineNumber) + ": " +
+                                TooWideRow("row '" + std::string(name) + "'", columns, MaxColumns));
+}
+
+void TAlignmentLineReader::FailLineTooLong() const
+{
+    // The line being read is the one after the last line delivered.
+    throw EAlignmentTooWide(FSource + ", line " + std::to_string(FLineNumber + 1) + ": " +
+                            TooLongLine(MaxColumns));
 }
 
 void TAlignmentLineReader::Fail(const std::string& cause) const

@@ -25,6 +25,7 @@ public:
     bool Ended() const { return FEnded; }
 
     iTRecordFilter* Filter = nullptr;  // sees each row before it is stored (see uAlignmentFormat.h)
+    std::int64_t MaxColumns = DefaultMaxColumns;  // see TAlignmentReadOptions
 
 protected:
     // One line without its line end (LF, or CR LF).
@@ -35,10 +36,13 @@ protected:
     // Raise EAlignmentFormatError naming the source and the current line, or the source only.
     [[noreturn]] void FailAtLine(const std::string& cause) const;
     [[noreturn]] void Fail(const std::string& cause) const;
+    // Raises EAlignmentTooWide when row name, read on the current line, is now width columns wide.
+    void CheckWidth(std::string_view name, std::size_t width) const;
     std::int64_t LineNumber() const { return FLineNumber; }
 
 private:
     void DeliverLine(std::string_view text);
+    [[noreturn]] void FailLineTooLong() const;
 
     std::string FSource;
     std::string FCarry;  // the start of a line that runs into the next piece

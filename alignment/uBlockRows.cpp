@@ -68,6 +68,7 @@ std::string TBlockRows::EndBlock()
         }
     }
     ++FBlock;
+    FWidthBefore += FBlockWidth;
     FLinesInBlock = 0;
     return problem;
 }

@@ -27,6 +27,8 @@ public:
     // Moves the rows, in the order of the first block, to the end of alignment.
     // Filter, when given, decides which rows are stored.
     void MoveInto(TAlignment& alignment, iTRecordFilter* filter = nullptr);
+    // The columns of the rows so far, the current block's included.
+    std::size_t Width() const { return FWidthBefore + (FLinesInBlock > 0 ? FBlockWidth : 0); }
 
 private:
     std::vector<std::unique_ptr<TProteinText>> FRows;
@@ -38,4 +40,5 @@ private:
     std::int64_t FBlockFirstLine = 0;
     std::int64_t FBlockLastLine = 0;
     std::size_t FBlockWidth = 0;
+    std::size_t FWidthBefore = 0;  // the columns of the blocks before the current one
 };

@@ -62,6 +62,7 @@ void TClustalReader::Line(std::string_view text)
     if (bad != std::string_view::npos) FailAtLine(BadSequenceCharacter(words[1][bad], name));
     std::string problem = FRows.Add(words[0], FLetters, LineNumber());
     if (!problem.empty()) FailAtLine(problem);
+    CheckWidth(name, FRows.Width());
 }
 
 void TClustalReader::EndBlock()

@@ -44,7 +44,7 @@ void LoadNamedRows(TAlignment& alignment, const std::string& fileName, const TAl
     if (!gapColumns.empty())
         for (std::int32_t r = 0; r < alignment.Count(); ++r) alignment.Rows(r).DeletePositions(gapColumns);
 
-    auto ruler = std::make_unique<TSequence>();
+    auto ruler = std::make_unique<TColumnRuler>();
     const std::string dots(has.size() - gapColumns.size(), '.');
     ruler->AddLetters(dots.data(), dots.size(), 0);
     alignment.AddRow(std::move(ruler));

@@ -14,5 +14,8 @@ struct TScoringSystem {
 };
 
 // Fills every field from section "id_matrix" of the ini file, or from its default when the
-// key is missing, empty or not an integer.
-void LoadScoringSystem(TScoringSystem& scoring, const std::string& fileName);
+// key is missing, empty or not an integer. A file that is there but cannot be read (no
+// permission, a directory, a read error) raises Exception naming it and the cause. Gives the
+// warning for a file that left every field at its default (no such file, no id_matrix
+// section), naming the file; "" when the section was read.
+std::string LoadScoringSystem(TScoringSystem& scoring, const std::string& fileName);

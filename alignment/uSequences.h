@@ -97,6 +97,10 @@ class TProteinText : public TSequence {};
 // The residue sequence of one structure chain.
 class TPdbProteinText : public TSequence {};
 
+// The column ruler: the unnamed row of '.' items, numbered by column, through which a check
+// maps positions back to the loaded columns. No lookup of a row by name may find it.
+class TColumnRuler : public TSequence {};
+
 // What the reader noticed about a text that its rules read without complaint but a user
 // should hear about.
 struct TAlignmentTextNotes {

@@ -38,6 +38,7 @@ void TStockholmReader::Line(std::string_view text)
     }
     std::string problem = FRows.Add(name, FLetters, LineNumber());
     if (!problem.empty()) FailAtLine(problem);
+    CheckWidth(name, FRows.Width());
 }
 
 void TStockholmReader::EndBlock()

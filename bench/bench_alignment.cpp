@@ -18,12 +18,15 @@
 //   RemoveGapColumns   the loaded alignment with 100 scattered gap-only columns added
 //   PeakMemory         peak resident memory of loading plus RemoveGapColumns, per position
 //   PeakMemoryAllItems the same after asking every position for its item
+//   BlankPrefix/N      a two-row alignment behind N MiB of blank lines, fed in 64 KiB blocks
+//                      as from a file (no data needed); linear: the same bytes per second
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -309,6 +312,24 @@ void RemoveGapColumns(benchmark::State& state)
     }
 }
 BENCHMARK(RemoveGapColumns)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BlankPrefix(benchmark::State& state)
+{
+    std::string text;
+    const std::string line = std::string(63, ' ') + "\n";
+    for (std::int64_t n = 0; n < (state.range(0) << 20) / 64; ++n) text += line;
+    text += ">a\nACDEF\n>b\nAC-EF\n";
+    for (auto _ : state) {
+        TAlignment a;
+        TAlignmentTextReader reader(a);
+        for (std::size_t at = 0; at < text.size(); at += 1 << 16)
+            reader.Feed(text.data() + at, std::min<std::size_t>(1 << 16, text.size() - at));
+        reader.Finish();
+        benchmark::DoNotOptimize(a.Count());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * std::ssize(text));
+}
+BENCHMARK(BlankPrefix)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Synthetic cases for the side-by-side benchmark (standard library only, deterministic).
 
-  gen_cases.py OUT [large|medium|long|bigpdb ...]     (default: all four)
+  gen_cases.py OUT [large|medium|long|bigpdb|oligomer ...]     (default: all)
 
 Each case folder gets struct.pdb, aln.fasta (rows wrapped at 60), colmark.ini naming one row
 target_X per chain X, matrix.ini (the shipped scoring); long also anchor.fa and chainA.fa (the
@@ -11,6 +11,8 @@ row's letters and the chain's, for the pairwise peer).
   medium  4 chains of 500 residues, 2,000 rows x ~700 columns
   long    1 chain of 20,000 residues, 8 rows x ~22,000 columns
   bigpdb  8 chains of ~1,600 residues with side chains (99,999 atoms), 8 short rows
+  oligomer  bigpdb's kind of structure, each chain against its own full row: 8 rows x ~1,700
+            columns (the viewer scripts' case: many columns of several residues each)
 """
 import os
 import random
@@ -22,6 +24,7 @@ CASES = {
     "medium": (4, 500, 2000, 700, False, False),
     "long": (1, 20000, 8, 22000, False, False),
     "bigpdb": (8, 1600, 8, 0, True, True),
+    "oligomer": (8, 1600, 8, 1700, True, False),
 }
 AA = "ARNDCQEGHILKMFPSTWYV"
 THREE = dict(A="ALA", R="ARG", N="ASN", D="ASP", C="CYS", Q="GLN", E="GLU", G="GLY", H="HIS",

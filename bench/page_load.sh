@@ -1,32 +1,46 @@
 #!/usr/bin/env bash
-# Web page benchmark: colmark writes the page of a generated case, then headless Chromium
-# (software WebGL) opens it RUNS times; prints the page size and the load times (navigation
-# until the page is ready, and the page's own phases), median first.
+# Web page benchmark: colmark writes the page of a case, then headless Chromium (software WebGL)
+# opens it RUNS times, each time taking STEPS steps of the column tour with the arrow keys.
+# Prints one JSON line a run (html_client_test.mjs --measure) and a summary, medians over the
+# runs: the first contentful paint, the frame after the 3D view's first drawing, the median and
+# the slowest tour step (key event until the frame after its drawing) and the browser's CPU
+# seconds a step.
 #
 #   bench/page_load.sh COLMARK [CASE]
 #
 # CASE  a folder with colmark.ini, its structure and its alignment (default
-#       /tmp/bench-data/bigpdb: gen_case.py --size bigpdb, 99,999 atoms). Needs node_modules
-#       (npm ci) and Debian's chromium. Environment: RUNS (default 3), COLUMN (default 700).
+#       /tmp/colmark-bench/bigpdb: gen_cases.py --size bigpdb, 99,999 atoms). Needs node_modules
+#       (npm ci) and Debian's chromium. Environment: RUNS (default 3), COLUMN (the column the
+#       page opens at, default 30), STEPS (default 20), OUT (a file for the JSON lines).
 set -euo pipefail
 TOOL=${1:?usage: page_load.sh COLMARK [CASE]}
-CASE=${2:-/tmp/bench-data/bigpdb}
+CASE=${2:-/tmp/colmark-bench/bigpdb}
 RUNS=${RUNS:-3}
-COLUMN=${COLUMN:-700}
+COLUMN=${COLUMN:-30}
+export STEPS=${STEPS:-20}
 TOOL=$(cd "$(dirname "$TOOL")" && pwd)/$(basename "$TOOL")
 here=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$CASE"/* "$work"/
-cp "$work/matrix.ini" "$(dirname "$TOOL")/matrix.ini" 2>/dev/null || true
-awk '{print} /^\[check_task\]/{print "html_file=page.html"}' "$CASE/colmark.ini" | tr -d '\r' > "$work/colmark.ini"
-(cd "$work" && "$TOOL" >/dev/null)
-echo "page: $(du -h "$work/page.html" | cut -f1), $(grep -c '^ATOM\|^HETATM' "$CASE"/*.pdb | head -1) atom lines"
+cp "$CASE"/* "$work"/ 2>/dev/null || true
+[ -e "$work/matrix.ini" ] && cp "$work/matrix.ini" "$(dirname "$TOOL")/matrix.ini"
+grep -v '^html_file=' "$CASE/colmark.ini" | tr -d '\r' |
+  awk '{print} /^\[check_task\]/{print "html_file=page.html"}' > "$work/colmark.ini"
+(cd "$work" && "$TOOL" >/dev/null 2>&1)
+echo "page: $(du -h "$work/page.html" | cut -f1), case $(basename "$CASE")"
 for _ in $(seq "$RUNS"); do
   node "$here/tests/driver/html_client_test.mjs" --measure "$work/page.html" "$COLUMN"
 done | tee "$work/runs.json"
+[ -z "${OUT:-}" ] || cp "$work/runs.json" "$OUT"
 node -e '
   const runs = require("fs").readFileSync(process.argv[1], "utf8").trim().split("\n").map(JSON.parse);
-  const ms = runs.map((r) => r.loadMilliseconds).sort((a, b) => a - b);
-  console.log(`median load ${ms[Math.floor(ms.length / 2)]} ms (min ${ms[0]}, max ${ms[ms.length - 1]}) over ${ms.length} runs`);
+  const median = (values) => { const v = values.filter((x) => x !== null && x !== undefined).sort((a, b) => a - b);
+                               return v.length ? v[Math.floor(v.length / 2)] : "-"; };
+  const steps = runs.map((r) => r.steps).filter(Boolean);
+  console.log(`medians over ${runs.length} runs: ready ${median(runs.map((r) => r.loadMilliseconds))} ms, ` +
+              `first paint ${median(runs.map((r) => r.firstPaintMilliseconds))} ms, ` +
+              `3D view shown ${median(runs.map((r) => r.viewShownMilliseconds))} ms` +
+              (steps.length ? `; tour step ${median(steps.map((s) => s.medianMilliseconds))} ms ` +
+                              `(slowest ${median(steps.map((s) => s.maxMilliseconds))} ms), ` +
+                              `${median(steps.map((s) => s.cpuSecondsPerStep))} CPU s a step` : ""));
 ' "$work/runs.json"

@@ -3,17 +3,32 @@
 
   run_table.py --tool BUILD/colmark --peer-bin BUILD/bench/peer_anchors_gemmi
                [--data DIR] [--rounds N] [--cases large,medium,long,bigpdb]
+               [--page-cases demo,large,bigpdb] [--page-runs N]
 
 Each round runs colmark and then the case's peer once (after one warm-up of each) and keeps
 the ratio of their wall times; the table shows the median of these per-round ratios, the
 median wall times and the median peak RSS (GNU time). The machines are shared, so only the
-ratios of one run mean much. Missing cases are generated with gen_cases.py.
+ratios of one run mean much. Missing cases are generated with gen_cases.py. Then the tables of
+alignment_scale.py (unless --no-alignment-scale): blank lines in front of an alignment, and
+alignments at the column limit.
 
 Peers: large and medium, the gemmi script (peers/peer_gemmi.py, the whole job); long, gemmi's
 C++ global alignment with trace back of the chain against the row; bigpdb, gemmi's C++ reading
 of the PDB file alone.
+
+A second table times the web page in headless Chromium (bench/page_load.sh): the demo
+(examples/hemoglobin_2hhb, 164 columns), large (1,500 columns) and bigpdb (99,999 atoms). First
+screen: the frame after the 3D view's first drawing, from the navigation; a tour step: from the
+arrow key's event until the frame after its drawing (median of 20 steps; the table shows the
+median over the runs). --page-cases "" leaves it out.
+
+Then the PyMOL script (pymol_file) of the cases in --pymol-cases: each round opens the script in
+headless PyMOL (pymol -cq out.pml) and then the structure alone (pymol -cq struct.pdb), and the
+table shows the medians of the per-round ratios of wall time and of peak RSS.
 """
+import json
 import argparse
+import contextlib
 import os
 import shutil
 import statistics
@@ -22,8 +37,16 @@ import sys
 import tempfile
 import time
 
+import alignment_scale
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 TARGETS = dict(large=(0.1, 100), medium=(0.1, None), long=(0.2, 64), bigpdb=(0.5, 32))
+# The page: first-screen target (ms; the demo only) and the column it opens at.
+PAGE_FIRST_SCREEN_MS = dict(demo=1000)
+PAGE_STEP_MS = 50
+PAGE_COLUMN = dict(demo=30, large=700, bigpdb=30)
+# The PyMOL script against PyMOL loading the structure alone: wall time and peak RSS ratios.
+PYMOL_TARGETS = (1.5, 2.0)
 
 
 def peer_command(case, peer_bin, python):
@@ -34,16 +57,25 @@ def peer_command(case, peer_bin, python):
     return [peer_bin, "pdb", "struct.pdb"], "gemmi C++ read_pdb_file"
 
 
-def run(cmd, cwd):
-    """Wall seconds and peak RSS MiB of one run; raises when it fails."""
+def ensure_case(data, case, python):
+    cdir = os.path.join(data, case)
+    if not os.path.exists(os.path.join(cdir, "colmark.ini")):
+        subprocess.run([python, os.path.join(HERE, "gen_cases.py"), data, case], check=True)
+    return cdir
+
+
+def run(cmd, cwd, stdin=None, fails=False, env=None):
+    """Wall seconds and peak RSS MiB of one run (standard input from the file stdin when given);
+    raises when it fails, or with fails when it does not."""
     fd, tfile = tempfile.mkstemp(prefix="colmark-bench-")
     os.close(fd)
     try:
-        t0 = time.perf_counter()
-        p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", tfile] + cmd, cwd=cwd,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        wall = time.perf_counter() - t0
-        if p.returncode != 0:
+        with open(stdin, "rb") if stdin else contextlib.nullcontext() as inp:
+            t0 = time.perf_counter()
+            p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", tfile] + cmd, cwd=cwd, stdin=inp, env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            wall = time.perf_counter() - t0
+        if (p.returncode != 0) != fails:
             raise RuntimeError("%s failed (%d): %s" % (" ".join(cmd), p.returncode, p.stderr[-300:]))
         with open(tfile) as f:
             rss = int(f.read().split()[-1]) / 1024.0
@@ -60,14 +92,18 @@ def main():
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--cases", default="large,long,bigpdb,medium")
     ap.add_argument("--python", default="/usr/bin/python3", help="a Python that imports gemmi")
+    ap.add_argument("--page-cases", default="demo,large,bigpdb")
+    ap.add_argument("--page-runs", type=int, default=3)
+    ap.add_argument("--alignment-scale", action=argparse.BooleanOptionalAction, default=True,
+                    help="also the tables of alignment_scale.py (blank lines in front, the column limit)")
+    ap.add_argument("--pymol-cases", default="oligomer,large,long", help="empty: no PyMOL table")
+    ap.add_argument("--pymol", default="/usr/bin/pymol")
     a = ap.parse_args()
     tool = os.path.abspath(a.tool)
     peer_bin = os.path.abspath(a.peer_bin)
     rows = []
-    for case in a.cases.split(","):
-        cdir = os.path.join(a.data, case)
-        if not os.path.exists(os.path.join(cdir, "colmark.ini")):
-            subprocess.run([a.python, os.path.join(HERE, "gen_cases.py"), a.data, case], check=True)
+    for case in filter(None, a.cases.split(",")):
+        cdir = ensure_case(a.data, case, a.python)
         # colmark reads matrix.ini next to its executable.
         shutil.copyfile(os.path.join(cdir, "matrix.ini"), os.path.join(os.path.dirname(tool), "matrix.ini"))
         peer, peer_name = peer_command(case, peer_bin, a.python)
@@ -85,6 +121,12 @@ def main():
         rows.append((case, peer_name, statistics.median(ratios), min(ratios), max(ratios), statistics.median(tw),
                      statistics.median(pw), statistics.median(tr), statistics.median(pr)))
         sys.stderr.write("%s done\n" % case)
+    if rows:
+        print_table(a, rows)
+    page_table(a, tool)
+
+
+def print_table(a, rows):
     print("| case | peer | colmark / peer (median of %d rounds, min-max) | target | colmark s | peer s "
           "| colmark MiB | peer MiB | MiB target |" % a.rounds)
     print("|---|---|---|---|---|---|---|---|---|")
@@ -95,6 +137,105 @@ def main():
         print("| %s | %s | %.3fx (%.3f-%.3f) | <= %sx %s | %.3f | %.3f | %.1f | %.1f | %s |" % (
             case, peer_name, ratio, lo, hi, target, ok, t1, t2, r1, r2,
             "-" if mib is None else "<= %d%s" % (mib, okm)))
+    if a.alignment_scale:
+        print()
+        print("\n".join(alignment_scale.table(run, tool, a.data, a.rounds,
+                                               os.path.join(HERE, os.pardir, "matrix.ini"))))
+    if a.pymol_cases:
+        pymol_table(a, tool)
+
+
+def page_table(a, tool):
+    """Times the page of each page case with bench/page_load.sh and prints the table."""
+    rows = []
+    for case in filter(None, a.page_cases.split(",")):
+        cdir = os.path.join(os.path.dirname(HERE), "examples", "hemoglobin_2hhb") if case == "demo" \
+            else os.path.join(a.data, case)
+        if not os.path.exists(os.path.join(cdir, "colmark.ini")):
+            subprocess.run([a.python, os.path.join(HERE, "gen_cases.py"), a.data, case], check=True)
+        fd, out = tempfile.mkstemp(prefix="colmark-page-")
+        os.close(fd)
+        try:
+            env = dict(os.environ, RUNS=str(a.page_runs), COLUMN=str(PAGE_COLUMN.get(case, 1)), STEPS="20", OUT=out)
+            p = subprocess.run(["bash", os.path.join(HERE, "page_load.sh"), tool, cdir], env=env,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            if p.returncode != 0:
+                raise RuntimeError("page_load.sh %s failed (%d): %s" % (case, p.returncode, p.stderr[-300:]))
+            with open(out) as f:
+                runs = [json.loads(line) for line in f if line.strip()]
+        finally:
+            os.unlink(out)
+        size = next((line.split(",")[0].split(": ")[1] for line in p.stdout.splitlines()
+                     if line.startswith("page: ")), "-")
+        problems = sorted({problem for r in runs for problem in r["problems"]})
+        rows.append((case, size, statistics.median(r["firstPaintMilliseconds"] for r in runs),
+                     statistics.median(r["viewShownMilliseconds"] for r in runs),
+                     statistics.median(r["steps"]["medianMilliseconds"] for r in runs),
+                     statistics.median(r["steps"]["maxMilliseconds"] for r in runs),
+                     statistics.median(r["steps"]["cpuSecondsPerStep"] for r in runs),
+                     statistics.median(float(r["loadAverage"]) for r in runs), problems))
+        sys.stderr.write("page %s done\n" % case)
+    if not rows:
+        return
+    print()
+    print("| page | size | first paint ms | first screen ms (3D view drawn) | target | tour step ms "
+          "(median of 20) | target | slowest step ms | browser CPU s a step | load average | problems |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    for case, size, paint, screen, step, slowest, cpu, load, problems in rows:
+        target = PAGE_FIRST_SCREEN_MS.get(case)
+        print("| %s | %s | %.0f | %.0f | %s | %.1f | <= %d %s | %.1f | %.3f | %.1f | %s |" % (
+            case, size, paint, screen, "-" if target is None else "<= %d %s" % (target, "ok" if screen <= target else "MISSED"),
+            step, PAGE_STEP_MS, "ok" if step <= PAGE_STEP_MS else "MISSED", slowest, cpu, load,
+            "; ".join(problems) or "none"))
+
+
+
+def pymol_table(a, tool):
+    """The PyMOL script of each case against PyMOL loading the case's structure alone."""
+    # Debian's PyMOL runs on Debian's Python, which must come first on PATH.
+    env = dict(os.environ, PATH="/usr/bin:" + os.environ.get("PATH", ""))
+    rows = []
+    for case in filter(None, a.pymol_cases.split(",")):
+        cdir = ensure_case(a.data, case, a.python)
+        shutil.copyfile(os.path.join(cdir, "matrix.ini"), os.path.join(os.path.dirname(tool), "matrix.ini"))
+        work = tempfile.mkdtemp(prefix="colmark-bench-pymol-")
+        try:
+            for name in ("struct.pdb", "aln.fasta"):
+                os.symlink(os.path.join(cdir, name), os.path.join(work, name))
+            with open(os.path.join(cdir, "colmark.ini")) as f:
+                ini = f.read().replace("[check_task]\n", "[check_task]\npymol_file=out.pml\n", 1)
+            with open(os.path.join(work, "colmark.ini"), "w") as f:
+                f.write(ini)
+            run([tool, "colmark.ini"], work)
+            script = [a.pymol, "-cq", "out.pml"]
+            alone = [a.pymol, "-cq", "struct.pdb"]
+            run(script, work, env=env)
+            run(alone, work, env=env)
+            times, mems, tw, pw, tr, pr = [], [], [], [], [], []
+            for _ in range(a.rounds):
+                w1, r1 = run(script, work, env=env)
+                w2, r2 = run(alone, work, env=env)
+                times.append(w1 / w2)
+                mems.append(r1 / r2)
+                tw.append(w1)
+                pw.append(w2)
+                tr.append(r1)
+                pr.append(r2)
+            with open(os.path.join(work, "out.pml")) as f:
+                columns = sum(1 for line in f if line.startswith("    ("))
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        rows.append((case, columns, statistics.median(times), min(times), max(times), statistics.median(tw),
+                     statistics.median(pw), statistics.median(mems), statistics.median(tr), statistics.median(pr)))
+        sys.stderr.write("pymol %s done\n" % case)
+    print()
+    print("| case | tour columns | PyMOL script / structure alone, wall (median of %d rounds, min-max) | target "
+          "| script s | alone s | peak RSS ratio | target | script MiB | alone MiB |" % a.rounds)
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    for case, columns, ratio, lo, hi, t1, t2, mem, r1, r2 in rows:
+        print("| %s | %d | %.2fx (%.2f-%.2f) | <= %.1fx %s | %.2f | %.2f | %.2fx | <= %.1fx %s | %.0f | %.0f |" % (
+            case, columns, ratio, lo, hi, PYMOL_TARGETS[0], "ok" if ratio <= PYMOL_TARGETS[0] else "MISSED", t1, t2,
+            mem, PYMOL_TARGETS[1], "ok" if mem <= PYMOL_TARGETS[1] else "MISSED", r1, r2))
 
 
 if __name__ == "__main__":

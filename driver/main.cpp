@@ -1,6 +1,8 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "driver/uCheckRun.h"
@@ -8,7 +10,9 @@
 #include "driver/uDiagnostics.h"
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
+#include "platform/FileIO.h"
 #include "platform/StandardStreams.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/TerminalText.h"
 
 #ifndef COLMARK_VERSION
@@ -25,13 +29,22 @@ const char* const Usage =
     "name and writes a RasMol script with one residue set per alignment column (col1,\n"
     "col2, ...), their union and a tour of the columns.\n"
     "\n"
-    "CONFIG is the run configuration, an ini file taken relative to the current\n"
-    "directory (default: colmark.ini). The scoring setup is read from matrix.ini in the\n"
-    "directory of the colmark executable.\n"
+    "CONFIG is the run configuration, an ini file (default: colmark.ini); a relative\n"
+    "name is taken in the current directory, as are the file names inside it. The\n"
+    "scoring setup is read from matrix.ini in the directory of the colmark executable.\n"
     "\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n";
+
+// Exit code 0 once standard output holds everything written to it, else 1 with the cause.
+int FlushedStandardOutput()
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "colmark: error: standard output: %s\n", InOutError(errno ? errno : EIO).what());
+    return 1;
+}
 
 }  // namespace
 
@@ -39,28 +52,30 @@ int main(int argc, char** argv)
 {
     OpenNullOnClosedStandardStreams();
     UseBinaryStandardStreams();
+    ReportBrokenPipesAsWriteErrors();
+    RemoveTemporaryFilesOnInterrupt();
     SetCommandLine(argc, argv);
     // These two words are taken away from configuration file names on purpose: typing them
     // must not start a run with an empty configuration that reads the terminal.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(Usage, stdout);
         std::fputs(ConfigurationKeysHelp().c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return FlushedStandardOutput();
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::fputs("colmark " COLMARK_VERSION "\n", stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return FlushedStandardOutput();
     }
     try {
         CheckRun(EStructureRelease::AtProcessEnd);  // the process ends with the run
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "colmark: error: out of memory\n");
+        return 1;
     } catch (const std::exception& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "colmark: error: %s\n", EscapeForTerminal(e.what()).c_str());
         return 1;
     }
-    if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "colmark: error: I/O error writing standard output\n");
-        return 1;
-    }
-    return 0;
+    return FlushedStandardOutput();
 }

@@ -21,15 +21,18 @@ char ScriptChainLetter(char configuredLetter, const TChain& found)
 
 std::int32_t IndexOfRowNamed(const TAlignment& alignment, const std::string& label)
 {
-    for (std::int32_t r = 0; r < alignment.Count(); ++r)
-        if (alignment.Rows(r).Name == label) return r;
+    // The ruler has no name, so an empty label would find it; no part may be aligned to it.
+    for (std::int32_t r = 0; r < alignment.Count(); ++r) {
+        const TSequence& row = alignment.Rows(r);
+        if (row.Name == label && !dynamic_cast<const TColumnRuler*>(&row)) return r;
+    }
     return -1;
 }
 
 void AddColumnRuler(TAlignment& alignment)
 {
     std::int32_t width = alignment.Width();
-    auto ruler = std::make_unique<TSequence>();
+    auto ruler = std::make_unique<TColumnRuler>();
     for (std::int32_t c = 0; c < width; ++c) {
         TSequenceItem item;
         item.Letter = '.';

@@ -18,7 +18,7 @@ TChain* FindChain(const TProtein& protein, std::int32_t modelNumber, char chainL
 // configured blank stay as configured.
 char ScriptChainLetter(char configuredLetter, const TChain& found);
 
-// Index of the first row whose name equals label exactly, or -1.
+// Index of the first row whose name equals label exactly, or -1. The column ruler is never found.
 std::int32_t IndexOfRowNamed(const TAlignment& alignment, const std::string& label);
 
 // Appends the column ruler: one item per column, letter '.', numbered from 0.

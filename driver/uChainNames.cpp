@@ -14,5 +14,9 @@ TChain* FindPartChain(const TProtein& protein, std::int32_t modelNumber, const s
 
 bool RasMolCanSelectChain(const TChain& chain)
 {
-    return chain.ChainName.size() == 1;
+    // RasMol names an mmCIF file's chains by their label ids, and the script can select any
+    // residue there by its atoms.
+    const bool cif =
+        chain.Model && chain.Model->Protein && chain.Model->Protein->Format == EStructureFormat::Cif;
+    return cif || chain.ChainName.size() == 1;
 }

@@ -15,5 +15,5 @@ class TProtein;
 // model raises the structure's bounds error.
 TChain* FindPartChain(const TProtein& protein, std::int32_t modelNumber, const std::string& chainId);
 
-// RasMol selects a chain by one character only.
+// RasMol selects a chain of a PDB file by one character only; every chain of an mmCIF file.
 bool RasMolCanSelectChain(const TChain& chain);

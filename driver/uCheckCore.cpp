@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 
 #include "alignment/uAlignmentFormat.h"
 #include "alignment/uNamedRowLoad.h"
@@ -90,6 +91,7 @@ void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec
         placed.ResidueName = residue ? residue->ResidueName : std::string();
         placed.ResidueNumber = residue ? residue->ResidueNumber : 0;
         placed.InsertionCode = residue ? residue->InsertionCode : ' ';
+        placed.Residue = residue;
         placed.Letter = Upper(ch);
         placed.RowLetter = Upper(aligned.RowText[i]);
         // The structure's letter stands in a loaded column under the same letter of the row.
@@ -127,11 +129,16 @@ void NamingFile(const std::string& what, const std::string& fileName, TStep step
         std::string where = what + " '" + fileName + "'";
         if (e.LineNumber > 0) where += ", line " + std::to_string(e.LineNumber);
         throw Exception(where + ": " + e.Message());
+    } catch (const EAlignmentTooWide& e) {
+        throw Exception(e.Message() + "; max_columns in [check_task] raises the limit");
     } catch (const EAlignmentFormatError&) {
         throw;  // names its file and line already
     } catch (const Exception& e) {
         throw Exception(fileName.empty() ? what + " (standard input): " + e.Message()
                                          : what + " '" + fileName + "': " + e.Message());
+    } catch (const std::bad_alloc&) {
+        throw Exception("out of memory while reading the " +
+                        (fileName.empty() ? what + " (standard input)" : what + " '" + fileName + "'"));
     }
 }
 
@@ -149,6 +156,7 @@ void RunCheckCore(const std::vector<TCheckOutput*>& outputs, EStructureRelease r
     LoadScoringSystem(alignment.Scoring, ExecutableDirectory() + "matrix.ini");
     TAlignmentReadOptions readOptions;
     readOptions.DotIsGap = DotIsGap;
+    readOptions.MaxColumns = MaxColumns;
     // The parts read their named rows only, and the diagnostics the rows a missing name may
     // have meant; every other row is only streamed past for the width and the gap columns.
     std::vector<std::string> rowNames;
@@ -187,10 +195,11 @@ void RunCheckCore(const std::vector<TCheckOutput*>& outputs, EStructureRelease r
         part.ModelNumber = spec.ModelNumber;
         part.ChainId = spec.ChainId;
         out.PartStarted(part);
-        // A part fails alone: whatever it raises, also while an output writes its lines, is
-        // reported and the next part goes on.
+        // A part fails alone: whatever it raises is reported and the next part goes on.
         try {
             HandlePart(protein, alignment, spec, part, out);
+        } catch (const EOutputFailure&) {
+            throw;  // an output that cannot write ends the run; the part is not to blame
         } catch (const EPartNotAligned& e) {
             out.PartFailed(part, {e.Kind, e.Message()});
         } catch (const std::exception& e) {

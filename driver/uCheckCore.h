@@ -7,7 +7,8 @@
 // Runs the configured check (the run variables of uRunConfiguration): loads the structure, the
 // scoring and the alignment, aligns each part and reports everything it finds to outputs, in
 // order. A part's failure is reported and the next part goes on; a failure outside the parts
-// (alignment file, a malformed structure, an output that cannot write) is raised.
+// (alignment file, a malformed structure) is raised, as is an output that cannot write
+// (EOutputFailure), also while a part is handled.
 //
 // Release says when the structure is freed. A large structure is a hundred thousand small
 // blocks, and freeing them one by one costs more than a part's alignment: a process that runs

@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/Exception.h"
+
 class TAlignment;
 class TProtein;
+class TResidue;
 
 struct TRunInfo {
     std::int32_t ColumnCount = 0;   // columns of the loaded alignment after gap-column removal
@@ -53,9 +56,10 @@ struct TPlacedResidue {
     std::string ResidueName;  // as the file writes it, e.g. "LEU", "MSE"
     std::int32_t ResidueNumber = 0;
     char InsertionCode = ' ';
-    char Letter = '-';       // the structure row's letter (upper case)
-    char RowLetter = '-';    // the named row's letter in that column (upper case), '-' for a gap
-    bool Identical = false;  // Letter == RowLetter: the residue is marked in column Column
+    char Letter = '-';                  // the structure row's letter (upper case)
+    char RowLetter = '-';               // the named row's letter in that column (upper case), '-' for a gap
+    bool Identical = false;             // Letter == RowLetter: the residue is marked in column Column
+    const TResidue* Residue = nullptr;  // the residue itself; lives until RunFinished
 };
 
 // Counts of a part that finished.
@@ -83,12 +87,19 @@ enum class TFailureKind {
     NoRow,        // no alignment row of that name
     EmptyChain,   // the chain has no residue letters
     EmptyRow,     // the named row has no letters
-    Other         // anything else raised while aligning or writing the part
+    Other         // anything else raised while aligning the part
 };
 
 struct TPartFailureInfo {
     TFailureKind Kind = TFailureKind::Other;
     std::string Message;  // the exception's message, or a message in a user's words
+};
+
+// Raised by an output that cannot write its file: it ends the run, also when raised while a
+// part is handled (the part itself did not fail).
+class EOutputFailure : public Exception {
+public:
+    using Exception::Exception;
 };
 
 class TCheckOutput {

@@ -7,6 +7,7 @@ constexpr TConfigurationKey Keys[] = {
     {"pdb_file", EKeySection::Task, "FILE", "the structure: PDB or mmCIF, either may be gzip-compressed"},
     {"fasta_file", EKeySection::Task, "FILE", "the alignment: FASTA, Stockholm or Clustal (default: stdin)"},
     {"dot_is_gap", EKeySection::Task, "0|1", "1: '.' in FASTA rows is a gap (A2M)"},
+    {"max_columns", EKeySection::Task, "N", "the widest alignment read, in columns (default 1000000)"},
     {"scr_file", EKeySection::Task, "FILE", "the RasMol script to write (empty: standard output)"},
     {"run", EKeySection::Task, "0|1", "1: the script loads the structure, and RasMol runs it"},
     {"pdb_lenient", EKeySection::Task, "0|1", "1: malformed fields the check never uses read as 0"},

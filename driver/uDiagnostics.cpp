@@ -259,7 +259,9 @@ void TDiagnosticsOutput::PartFinished(const TPartInfo& part, const TPartSummary&
         shared += shared.empty() ? "" : ", ";
         shared += std::to_string(number);
     }
-    if (!shared.empty())
+    // In an mmCIF structure the script selects such residues by their atoms.
+    const bool cif = FRun.Protein && FRun.Protein->Format == EStructureFormat::Cif;
+    if (!shared.empty() && !cif)
         Warn(label + ": marked residues with insertion codes share the numbers " + shared +
              "; RasMol selects by number only, so those column sets select each of them");
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "driver/uPageStructure.h"
 #include "driver/uWebAssets.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
@@ -67,22 +68,6 @@ std::string Json(std::string_view text)
     std::string out;
     AppendJsonString(out, text);
     return out;
-}
-
-// The structure file's lines for the 3D view. The format is ASCII; other bytes become '?' so
-// that the page's UTF-8 stays valid and every field keeps its place.
-std::string StructureText(const TProtein* protein)
-{
-    std::string text;
-    if (!protein) return text;
-    std::size_t size = 0;
-    for (std::string_view line : protein->Lines) size += line.size() + 1;
-    text.reserve(size);
-    for (std::string_view line : protein->Lines) {
-        for (char c : line) text += static_cast<unsigned char>(c) < 0x80 ? c : '?';
-        text += '\n';
-    }
-    return text;
 }
 
 // Text for a JavaScript comment: "*/" would end it early.
@@ -188,6 +173,7 @@ void THtmlOutput::PartFailed(const TPartInfo& part, const TPartFailureInfo& fail
 
 std::string THtmlOutput::DataJson() const
 {
+    const TPageStructure structure = PageStructureOf(FRun.Protein);
     std::string out = "{\"pdbFile\":" + Json(FRun.PdbFileName) +
                       ",\"alignmentFile\":" + Json(FRun.AlignmentFileName) +
                       ",\"unionName\":" + Json(FRun.UnionName) +
@@ -205,6 +191,7 @@ std::string THtmlOutput::DataJson() const
                ",\"row\":" + Json(info.RowName.empty() ? info.Label : info.RowName) +
                ",\"model\":" + std::to_string(info.ModelNumber) + ",\"chain\":" + Json(info.ChainId) +
                ",\"foundChain\":" + Json(info.FoundChainId) +
+               ",\"viewChain\":" + Json(structure.ViewChain(info.FoundChainId)) +
                ",\"modelIndex\":" + std::to_string(modelIndex) +
                ",\"ok\":" + (part.Finished ? "true" : "false") + ",\"failure\":" + Json(part.Failure);
         const TPartSummary& s = part.Summary;
@@ -229,8 +216,9 @@ std::string THtmlOutput::DataJson() const
         }
         out += "]}";
     }
-    out += "],\"structure\":";
-    AppendJsonString(out, StructureText(FRun.Protein));
+    out += std::string("],\"chainsBySegment\":") + (structure.ChainsBySegment ? "true" : "false") +
+           ",\"structure\":";
+    AppendJsonString(out, structure.Text);
     out += '}';
     return out;
 }

@@ -1,5 +1,7 @@
 #include "driver/uJmolOutput.h"
 
+#include <set>
+
 #include "driver/uResidueNotation.h"
 
 namespace {
@@ -59,6 +61,10 @@ void TJmolOutput::WriteOutput()
     text += SetsComment(run);
     Line(text, "# The tour stops at each column with residues: type resume to go on.");
     Line(text, "load " + JmolString(run.PdbFileName));
+    // Jmol shows a file's first model only: parts in other models would be drawn nowhere.
+    std::set<std::int32_t> models;
+    for (const TRecordedPart& part : Parts()) models.insert(ModelNumberOf(part.Info));
+    if (models.size() > 1) Line(text, "frame all");
 
     for (std::int32_t k = 1; k <= run.ColumnCount; ++k) {
         const std::vector<TMarkRef>& marks = columns[static_cast<std::size_t>(k - 1)];
@@ -83,7 +89,15 @@ void TJmolOutput::WriteOutput()
         Line(text, l);
     }
 
-    // The tour.
+    // The tour. Jmol draws an echo only where "set echo" placed it; CA spheres of RasMol's size
+    // (cpk 80, 0.32 A) are lost in the backbone, spheres of 1.5 A stand out.
+    bool anyMarks = false;
+    for (const std::vector<TMarkRef>& marks : columns) anyMarks = anyMarks || !marks.empty();
+    if (anyMarks) {
+        Line(text, "set echo top left");
+        Line(text, "font echo 20 sansserif bold");
+        Line(text, "color echo yellow");
+    }
     for (std::int32_t k = 1; k <= run.ColumnCount; ++k) {
         const std::vector<TMarkRef>& marks = columns[static_cast<std::size_t>(k - 1)];
         if (marks.empty()) continue;
@@ -93,7 +107,7 @@ void TJmolOutput::WriteOutput()
             message += ResidueText(PartOf(mark), ResidueOf(mark));
         }
         Line(text, "select " + Col(k) + " and *.ca");
-        Line(text, "cpk 80");
+        Line(text, "spacefill 1.5");
         Line(text, "color red");
         Line(text, "echo " + JmolString(message));
         Line(text, "pause");

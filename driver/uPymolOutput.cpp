@@ -8,11 +8,6 @@ namespace {
 
 const char* const StructureObject = "structure";
 
-std::string Col(std::int32_t k)
-{
-    return "col" + std::to_string(k);
-}
-
 // A path PyMOL's command parser takes as it is; other paths are loaded through its Python API.
 bool IsPlainPath(const std::string& path)
 {
@@ -24,6 +19,7 @@ bool IsPlainPath(const std::string& path)
     return true;
 }
 
+// A Python string literal; ';' escaped too, which PyMOL's command parser would split a line at.
 std::string PythonString(const std::string& text)
 {
     std::string out = "\"";
@@ -31,7 +27,7 @@ std::string PythonString(const std::string& text)
         if (c == '\\' || c == '"') {
             out += '\\';
             out += c;
-        } else if (static_cast<unsigned char>(c) < 32) {
+        } else if (static_cast<unsigned char>(c) < 32 || c == ';') {
             const char* hex = "0123456789abcdef";
             out += "\\x";
             out += hex[(c >> 4) & 15];
@@ -43,41 +39,108 @@ std::string PythonString(const std::string& text)
     return out + "\"";
 }
 
-// A text inside a PyMOL quoted argument: its quotes and backslashes would end or escape it.
-std::string Quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text)
-        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 32) out += c;
-    return out + "\"";
-}
-
 std::string ObjectOf(const TRunInfo& run, const TPartInfo& part)
 {
     if (ModelCountOf(run) <= 1) return StructureObject;
     return "model" + std::to_string(ModelNumberOf(part));
 }
 
-// One residue exactly: object (model), chain, number with insertion code, name.
-std::string ResidueSelection(const TRunInfo& run, const TPartInfo& part, const TPlacedResidue& residue)
-{
-    std::string resi;
-    if (residue.ResidueNumber < 0) resi += '\\';  // a bare '-' would make a range
-    resi += std::to_string(residue.ResidueNumber);
-    if (residue.InsertionCode != ' ') resi += residue.InsertionCode;
-    const std::string chain = ChainIdOf(part);
-    std::string selection = "(";
-    selection += ObjectOf(run, part);
-    selection += " and chain ";
-    selection += chain.empty() ? std::string("''") : chain;
-    selection += " and resi ";
-    selection += resi;
-    // A residue number alone can also name a water or ligand of the chain.
-    selection += " and resn ";
-    selection += ResidueNameOf(residue);
-    selection += ')';
-    return selection;
-}
+// The selections and the tour, run by PyMOL's Python. The atoms of every marked residue are found
+// in one pass over each object's atoms and each selection is made from their indices: a
+// selection expression per residue, or a stored scene per column, reads or copies the whole
+// structure again and made large alignments take minutes to open. The tour keeps one column
+// drawn at a time; the keys step through _colmark_columns (column, message, residues).
+const char* const TourCode = R"py(def _colmark_open(count, union, shown, columns):
+    from pymol import cmd
+    residues = {mark[:4]: ([], []) for _, _, marks in columns for mark in marks}
+
+    def atom(model, chain, resi, resn, name, index):
+        found = residues.get((model, chain, resi, resn))
+        if found is not None:
+            found[0].append(index)
+            if name == "CA":
+                found[1].append(index)
+
+    objects = sorted({key[0] for key in residues})
+    for obj in objects:
+        cmd.iterate(obj, "atom(model, chain, resi, resn, name, index)", space={"atom": atom})
+
+    missing = sorted(mark[4] for _, _, marks in columns for mark in marks if not residues[mark[:4]][0])
+    if missing:
+        print(" colmark: not found in the structure, left out of the selections: " + " ".join(missing))
+
+    def select(name, marks):
+        atoms = {}
+        for mark in marks:
+            atoms.setdefault(mark[0], set()).update(residues[mark[:4]][0])
+        parts = [(obj, sorted(indices)) for obj, indices in sorted(atoms.items()) if indices]
+        if len(parts) == 1 or (not parts and objects):
+            # An empty list gives an empty selection without reading every atom as "none" does.
+            obj, indices = parts[0] if parts else (objects[0], [])
+            cmd.select_list(name, obj, indices, mode="index")
+            return
+        cmd.select(name, "none", enable=0)
+        for obj, indices in parts:
+            cmd.select_list("_colmark_part", obj, indices, mode="index")
+            cmd.select(name, name + " or _colmark_part", enable=0)
+        cmd.delete("_colmark_part")
+
+    # PyMOL compares each new name with every name before it, and these settings add rounds.
+    quick = ("auto_hide_selections", "auto_show_selections", "ignore_case")
+    saved = [(name, cmd.get_setting_text(name)) for name in quick]
+    for name in quick:
+        cmd.set(name, 0, quiet=1)
+    marked = {k: marks for k, _, marks in columns}
+    try:
+        for k in range(1, count + 1):
+            select("col%d" % k, marked.get(k, ()))
+        select(union, [mark for _, _, marks in columns for mark in marks])
+    finally:
+        for name, value in saved:
+            cmd.set(name, value, quiet=1)
+
+    tour = [(k, message, [(mark[0], ca, mark[4]) for mark in marks for ca in residues[mark[:4]][1]])
+            for k, message, marks in columns]
+    now = [-1]
+
+    def show(at):
+        if now[0] >= 0:
+            cmd.hide("spheres", "col%d" % tour[now[0]][0])
+            cmd.color("green", "col%d" % tour[now[0]][0])
+            cmd.hide("labels")
+        now[0] = at
+        wizard = cmd.get_wizard()
+        ours = wizard is not None and getattr(wizard, "colmark_tour", False)
+        if at < 0:
+            if ours:
+                cmd.wizard()
+            cmd.orient(union if tour else shown)
+            return
+        k, message, labels = tour[at]
+        cmd.color("red", "col%d" % k)
+        cmd.show("spheres", "col%d" % k)
+        for obj, ca, text in labels:
+            cmd.label("%s and index %d" % (obj, ca), repr(text))
+        cmd.zoom("col%d" % k, 8)
+        (cmd.replace_wizard if ours else cmd.wizard)("message", message)
+        cmd.get_wizard().colmark_tour = True
+
+    def step(by):
+        show((now[0] + 1 + by) % (len(tour) + 1) - 1)
+
+    def column(k):
+        """column K: shows column K of the tour, column 0 the overview."""
+        k = int(k)
+        at = [entry[0] for entry in tour].index(k) if k in marked else -1
+        if k != 0 and at < 0:
+            print(" column %d holds no residues" % k)
+        show(at)
+
+    cmd.set_key("pgdn", step, (1,))
+    cmd.set_key("pgup", step, (-1,))
+    cmd.set_key("home", show, (-1,))
+    cmd.extend("column", column)
+)py";
 
 }  // namespace
 
@@ -89,7 +152,9 @@ void TPymolOutput::WriteOutput()
     std::string text;
 
     text += SetsComment(run);
-    Line(text, "# The tour: one scene per column with residues, PageDown and PageUp step through them.");
+    Line(text,
+         "# The tour: PageDown and PageUp step through the columns with residues, Home shows the "
+         "overview, \"column K\" column K.");
     if (IsPlainPath(run.PdbFileName))
         Line(text, "load " + run.PdbFileName + ", " + StructureObject);
     else
@@ -104,28 +169,45 @@ void TPymolOutput::WriteOutput()
         for (const auto& [name, state] : objects)
             Line(text, "create " + name + ", " + StructureObject + ", " + std::to_string(state) + ", 1");
     }
+    const std::string shown = modelObjects ? std::string("model*") : std::string(StructureObject);
 
+    // Every column with residues: its number, the tour's message and each residue as object,
+    // chain, residue number with insertion code and name (as PyMOL reads them) and its label.
+    Line(text, "python");
+    Line(text, "_colmark_columns = [");
+    bool anyMarks = false;
     for (std::int32_t k = 1; k <= run.ColumnCount; ++k) {
         const std::vector<TMarkRef>& marks = columns[static_cast<std::size_t>(k - 1)];
-        if (marks.empty()) {
-            Line(text, "select " + Col(k) + ", none, enable=0");
-            continue;
+        if (marks.empty()) continue;
+        anyMarks = true;
+        std::string message = "column " + std::to_string(k) + ":";
+        std::string residues;
+        for (const TMarkRef& mark : marks) {
+            const TPartInfo& part = PartOf(mark);
+            const TPlacedResidue& residue = ResidueOf(mark);
+            const std::string name = ResidueText(part, residue);
+            message += " " + name;
+            std::string resi = std::to_string(residue.ResidueNumber);
+            if (residue.InsertionCode != ' ') resi += residue.InsertionCode;
+            residues += residues.empty() ? "[(" : ", (";
+            const char* separator = "";
+            for (const std::string& field :
+                 {ObjectOf(run, part), ChainIdOf(part), resi, ResidueNameOf(residue), name}) {
+                residues += separator + PythonString(field);
+                separator = ", ";
+            }
+            residues += ')';
         }
-        for (std::size_t i = 0; i < marks.size(); ++i) {
-            std::string residue = ResidueSelection(run, PartOf(marks[i]), ResidueOf(marks[i]));
-            Line(text,
-                 "select " + Col(k) + ", " + (i == 0 ? residue : Col(k) + " or " + residue) + ", enable=0");
-        }
+        Line(text, "    (" + std::to_string(k) + ", " + PythonString(message) + ", " + residues + "]),");
     }
-    Line(text, "select " + unionSet + ", none, enable=0");
-    for (std::int32_t k = 1; k <= run.ColumnCount; k += 20) {
-        std::string line = "select " + unionSet + ", " + unionSet;
-        for (std::int32_t j = k; j < k + 20 && j <= run.ColumnCount; ++j) line += " or " + Col(j);
-        Line(text, line + ", enable=0");
-    }
+    Line(text, "]");
+    text += TourCode;
+    Line(text, "_colmark_open(" + std::to_string(run.ColumnCount) + ", " + PythonString(unionSet) + ", " +
+                   PythonString(shown) + ", _colmark_columns)");
+    Line(text, "del _colmark_columns, _colmark_open");
+    Line(text, "python end");
 
     // The overview.
-    const std::string shown = modelObjects ? std::string("model*") : std::string(StructureObject);
     Line(text, "hide everything");
     // Labels in front of the spheres they name.
     Line(text, "set float_labels, on");
@@ -135,31 +217,7 @@ void TPymolOutput::WriteOutput()
     Line(text, "show cartoon, " + shown);
     Line(text, "color grey80, " + shown);
     Line(text, "color green, " + unionSet);
-    bool anyMarks = false;
-    for (const std::vector<TMarkRef>& marks : columns) anyMarks = anyMarks || !marks.empty();
-    const std::string overview = "orient " + (anyMarks ? unionSet : shown);
-
-    // The tour.
-    for (std::int32_t k = 1; k <= run.ColumnCount; ++k) {
-        const std::vector<TMarkRef>& marks = columns[static_cast<std::size_t>(k - 1)];
-        if (marks.empty()) continue;
-        std::string message = "column " + std::to_string(k) + ":";
-        Line(text, "hide labels");
-        Line(text, "color red, " + Col(k));
-        Line(text, "show spheres, " + Col(k));
-        for (const TMarkRef& mark : marks) {
-            const std::string name = ResidueText(PartOf(mark), ResidueOf(mark));
-            message += " " + name;
-            Line(text, "label " + ResidueSelection(run, PartOf(mark), ResidueOf(mark)) + " and name CA, " +
-                           Quoted(name));
-        }
-        Line(text, "zoom " + Col(k) + ", 8");
-        Line(text, "scene column" + std::to_string(k) + ", store, " + Quoted(message));
-        Line(text, "hide spheres, " + Col(k));
-        Line(text, "color green, " + Col(k));
-    }
-    Line(text, "hide labels");
-    Line(text, overview);
+    Line(text, "orient " + (anyMarks ? unionSet : shown));
     Line(text, "deselect");
     WriteOutputFile("PyMOL script", FFileName, text);
 }

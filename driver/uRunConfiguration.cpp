@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "alignment/uAlignmentFormat.h"
 #include "driver/uConfigurationKeys.h"
 #include "platform/CommandLine.h"
-#include "platform/FileIO.h"
+#include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/NumberConversion.h"
 #include "platform/Paths.h"
 #include "platform/TerminalText.h"
 
@@ -28,6 +30,7 @@ std::string ConfigurationFileName;
 bool ConfigurationFileFound = false;
 std::vector<std::string> ConfigurationWarnings;
 bool DotIsGap = false;
+std::int64_t MaxColumns = DefaultMaxColumns;
 
 namespace {
 const char* const TaskSection = "check_task";
@@ -71,6 +74,17 @@ void CollectConfigurationWarnings(const TIniFile& ini, const std::vector<std::st
     }
 }
 
+// A configuration that was read but gave no section: nothing in it takes effect.
+std::string NoSectionWarning(const TIniFile& ini)
+{
+    const std::string file = "configuration file '" + ConfigurationFileName + "'";
+    const std::string defaults = "; running with every default (no structure, alignment from standard input)";
+    if (!ini.WideEncoding().empty())
+        return file + " is " + ini.WideEncoding() + " text, which is not read: save it as UTF-8 or ASCII" +
+               defaults;
+    return file + " holds no [section] line, so nothing in it is read" + defaults;
+}
+
 }  // namespace
 
 std::string WorkingDirectory()
@@ -105,6 +119,7 @@ void ResetRunConfiguration()
     ConfigurationFileFound = false;
     ConfigurationWarnings.clear();
     DotIsGap = false;
+    MaxColumns = DefaultMaxColumns;
 }
 
 bool IsValidSetName(const std::string& name)
@@ -118,17 +133,21 @@ bool IsValidSetName(const std::string& name)
 
 std::string RunConfigurationFileName()
 {
-    // The argument is always taken relative to the current directory, even a full path.
-    return WorkingDirectory() + (ParamCount() >= 1 ? ParamStr(1) : std::string("colmark.ini"));
+    const std::string name = ParamCount() >= 1 ? ParamStr(1) : std::string("colmark.ini");
+    return IsAbsolutePath(name) ? name : WorkingDirectory() + name;
 }
 
 void ReadRunConfiguration()
 {
     ResetRunConfiguration();
     ConfigurationFileName = ParamCount() >= 1 ? ParamStr(1) : std::string("colmark.ini");
-    const std::string fileName = RunConfigurationFileName();
-    ConfigurationFileFound = FileExists(fileName);
-    TIniFile ini(fileName);
+    const TIniFile ini(RunConfigurationFileName());
+    // Only a missing file means every default; one that is there and cannot be read would
+    // otherwise run with the defaults too, reading the alignment from standard input.
+    if (ini.State() == TIniFile::EState::Unreadable)
+        throw Exception("configuration file '" + ConfigurationFileName +
+                        "' cannot be read: " + ini.ReadErrorText());
+    ConfigurationFileFound = ini.State() == TIniFile::EState::Read;
     Quiet = ini.ReadBool(TaskSection, "quiet", false);
 
     PdbFileName = ini.ReadString(TaskSection, "pdb_file", "");
@@ -137,6 +156,13 @@ void ReadRunConfiguration()
     RunViewer = ini.ReadBool(TaskSection, "run", false);
     PdbLenient = ini.ReadBool(TaskSection, "pdb_lenient", false);
     DotIsGap = ini.ReadBool(TaskSection, "dot_is_gap", false);
+    const std::string maxColumns = ini.ReadString(TaskSection, "max_columns", "");
+    if (StrToIntDef(maxColumns, 0) > 0) {
+        MaxColumns = StrToIntDef(maxColumns, 0);
+    } else if (!maxColumns.empty()) {
+        ConfigurationWarnings.push_back("max_columns '" + maxColumns + "' is not a positive integer; using " +
+                                        std::to_string(DefaultMaxColumns));
+    }
     PymolFileName = ini.ReadString(TaskSection, "pymol_file", "");
     JmolFileName = ini.ReadString(TaskSection, "jmol_file", "");
     MapFileName = ini.ReadString(TaskSection, "map_file", "");
@@ -156,6 +182,7 @@ void ReadRunConfiguration()
     }
 
     const std::vector<std::string> sections = ini.ReadSections();
+    if (ConfigurationFileFound && sections.empty()) ConfigurationWarnings.push_back(NoSectionWarning(ini));
     CollectConfigurationWarnings(ini, sections);
     for (const std::string& section : sections) {
         if (section == TaskSection) continue;  // exact: another spelling is also a part

@@ -33,11 +33,14 @@ extern std::string UnionName;
 extern bool UnionNameConfigured;
 // Key dot_is_gap: the alignment is aligned FASTA in which '.' marks a gap (A2M).
 extern bool DotIsGap;
+// Key max_columns: the widest alignment the run reads (DefaultMaxColumns unless raised).
+extern std::int64_t MaxColumns;
 
 constexpr const char* DefaultUnionName = "align";
 // quiet=1: no summaries and no warnings on standard error (errors are still written).
 extern bool Quiet;
-// The configuration file as the user named it (argument or "colmark.ini"), and whether it exists.
+// The configuration file as the user named it (argument or "colmark.ini"), and whether it was
+// read (false: there is no such file).
 extern std::string ConfigurationFileName;
 extern bool ConfigurationFileFound;
 // What the configuration itself gives reason to warn about, in file order (without prefix).
@@ -57,12 +60,13 @@ std::string WorkingDirectory();
 // ends, then cut to MaxLabelLength characters.
 std::string LabelOfSection(const std::string& sectionName);
 
-// The run configuration's file: the first command-line argument behind the working directory,
-// or "colmark.ini" there.
+// The run configuration's file: the first command-line argument, or "colmark.ini". An absolute
+// path is taken as it is; any other name is placed behind the working directory.
 std::string RunConfigurationFileName();
 
-// Reads the run configuration (the first command-line argument behind the working directory,
-// or "colmark.ini" there) into the run variables.
+// Reads the run configuration (RunConfigurationFileName) into the run variables. A missing file
+// gives every default; a file that is there but cannot be read raises Exception naming it and
+// the cause.
 void ReadRunConfiguration();
 
 // Resets every run variable to its default (used before reading, and by tests).

@@ -18,9 +18,9 @@ std::string Col(std::int32_t k)
 
 }  // namespace
 
-std::string LoadLine(const std::string& pdbFileName)
+std::string LoadLine(const std::string& pdbFileName, bool cif)
 {
-    return "load " + pdbFileName;
+    return (cif ? "load cif " : "load ") + pdbFileName;
 }
 
 std::string EmptyColumnLine(std::int32_t k)
@@ -68,12 +68,15 @@ namespace {
 std::string ScriptResidueName(char letter, std::string_view residueName)
 {
     std::string name;
-    if (residueName.empty() || ResidueIndexOfName(residueName) >= 0) {
+    const std::int8_t index = ResidueIndexOfName(residueName);
+    if (residueName.empty() || (index >= 0 && static_cast<std::size_t>(index) < FirstDeoxyNucleotide)) {
         for (char c : ThreeLetterName(Upper(letter))) name += Upper(c);
         return name;
     }
+    // A deoxynucleotide's letter is no amino acid's: RasMol names it as the file does ("DA").
     bool lettersOnly = true;
     for (char c : residueName) {
+        if (c == ' ') continue;
         name += Upper(c);
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) lettersOnly = false;
     }
@@ -82,19 +85,36 @@ std::string ScriptResidueName(char letter, std::string_view residueName)
 
 }  // namespace
 
+std::string ResidueSelection(char letter, std::string_view residueName, std::int32_t residueNumber,
+                             char chainLetter, std::int32_t modelNumber)
+{
+    std::string selection = ScriptResidueName(letter, residueName);
+    selection += std::to_string(residueNumber);
+    if (chainLetter != '-') {
+        selection += ':';
+        selection += chainLetter;
+    }
+    if (modelNumber != -1) {
+        selection += '/';
+        selection += std::to_string(modelNumber);
+    }
+    return selection;
+}
+
+std::string AtomRangeSelection(std::int32_t first, std::int32_t last)
+{
+    if (first == last) return "atomno=" + std::to_string(first);
+    return "(atomno>=" + std::to_string(first) + " and atomno<=" + std::to_string(last) + ")";
+}
+
+std::string MarkedSelectionLine(std::int32_t k, const std::string& selection)
+{
+    return "define " + Col(k) + " " + Col(k) + " or " + selection;
+}
+
 std::string MarkedLine(std::int32_t k, char letter, std::string_view residueName, std::int32_t residueNumber,
                        char chainLetter, std::int32_t modelNumber)
 {
-    std::string line = "define " + Col(k) + " " + Col(k) + " or ";
-    line += ScriptResidueName(letter, residueName);
-    line += std::to_string(residueNumber);
-    if (chainLetter != '-') {
-        line += ':';
-        line += chainLetter;
-    }
-    if (modelNumber != -1) {
-        line += '/';
-        line += std::to_string(modelNumber);
-    }
-    return line;
+    return MarkedSelectionLine(
+        k, ResidueSelection(letter, residueName, residueNumber, chainLetter, modelNumber));
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "driver/uDiagnostics.h"
 #include "viewer/uRasCom.h"
 
 void ShowScriptInViewer(const std::string& scriptFileName)
@@ -16,6 +17,13 @@ void ShowScriptInViewer(const std::string& scriptFileName)
         return;
     }
     TViewerInfo viewer = LaunchViewer();
+    if (viewer.CommandWindow == TWindowHandle{}) {
+        Warn("run=1, but no viewer executable is known (none is stored in " +
+             EscapeForTerminal(ViewerSettingsFile()) +
+             ", section [RasWin], key exe, and none was chosen): the viewer is not started; the script is " +
+             EscapeForTerminal(scriptFileName));
+        return;
+    }
     ShowViewer(viewer.CommandWindow, SW_SHOWNORMAL);
     SendViewerCommand("script " + scriptFileName, viewer.CommandWindow);
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #ifdef _WIN32
 #include <io.h>
@@ -14,29 +15,80 @@
 #endif
 
 #include "platform/Exception.h"
+#include "platform/FileIdentity.h"
+#include "platform/TemporaryFiles.h"
 
 EInOutError InOutError(int errnoValue)
 {
+    const char* cause = nullptr;
     switch (errnoValue) {
         case ENOENT:
         case ENOTDIR:
-            return EInOutError("File not found", errnoValue);
+            cause = "File not found";
+            break;
         case EACCES:
         case EPERM:
+            cause = "File access denied";
+            break;
         case EISDIR:
+            cause = "Is a directory";
+            break;
         case EROFS:
-            return EInOutError("File access denied", errnoValue);
+            cause = "Read-only file system";
+            break;
         case ENOSPC:
-            return EInOutError("Disk full", errnoValue);
+            cause = "Disk full";
+            break;
+#ifdef EDQUOT
+        case EDQUOT:
+            cause = "Disk quota exceeded";
+            break;
+#endif
         case EMFILE:
         case ENFILE:
-            return EInOutError("Too many open files", errnoValue);
+            cause = "Too many open files";
+            break;
         case ENAMETOOLONG:
         case EINVAL:
-            return EInOutError("Invalid filename", errnoValue);
+            cause = "Invalid filename";
+            break;
+#ifdef ELOOP
+        case ELOOP:
+            cause = "Too many levels of symbolic links";
+            break;
+#endif
+        case EBADF:
+            cause = "Bad file descriptor";
+            break;
+        case EIO:
+            cause = "Input/output error";
+            break;
+        case EXDEV:
+            cause = "Invalid cross-device link";
+            break;
+        case EPIPE:
+            cause = "Broken pipe";
+            break;
+        case EFBIG:
+            cause = "File too large";
+            break;
+        case ENOMEM:
+            cause = "Out of memory";
+            break;
+        case EBUSY:
+            cause = "Device or resource busy";
+            break;
+        case ENXIO:
+            cause = "No such device or address";
+            break;
         default:
-            return EInOutError("I/O error " + std::to_string(errnoValue), errnoValue);
+            break;
     }
+    if (cause) return EInOutError(cause, errnoValue);
+    // The system's own words for the rarer causes.
+    const char* text = errnoValue > 0 ? std::strerror(errnoValue) : nullptr;
+    if (text && *text) return EInOutError(text, errnoValue);
+    return EInOutError("I/O error " + std::to_string(errnoValue), errnoValue);
 }
 
 bool FileExists(const std::string& fileName)
@@ -126,15 +178,30 @@ std::wstring Wide(const std::string& text)
 }
 #endif
 
-// Opens a new temporary file beside target for writing in place of it; nullptr when none can
-// be made there or the target is no regular file (a device, a pipe), which is then written
-// itself. target becomes the file a symlink leads to.
+// The failure to make a temporary file: for a file that exists, the reason it is left alone
+// rather than written over in place, where a failure or a kill part way would leave it cut
+// short; for a new file, the cause alone, as opening it would give.
+EInOutError NoTemporaryFile(int err, bool existing)
+{
+    if (err == 0) err = EIO;
+    if (!existing) return InOutError(err);
+    return EInOutError("no temporary file can be made beside it to replace it safely (" +
+                           InOutError(err).Message() + "); it is left as it was",
+                       err);
+}
+
+// Opens a new temporary file beside target, to be renamed over it at Close, and notes it for
+// removal on an interrupt. nullptr for a target that is no regular file (a device, a pipe, a
+// folder), which is then opened itself. Target becomes the file symlinks lead to. Raises when
+// the target may not be written or no temporary file can be made.
 std::FILE* OpenTemporaryBeside(std::string& target, std::string& tempName)
 {
 #ifdef _WIN32
     DWORD attributes = GetFileAttributesA(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
-    if (attributes == INVALID_FILE_ATTRIBUTES && GetLastError() != ERROR_FILE_NOT_FOUND) return nullptr;
+    if (attributes == INVALID_FILE_ATTRIBUTES && GetLastError() != ERROR_FILE_NOT_FOUND &&
+        GetLastError() != ERROR_PATH_NOT_FOUND)
+        return nullptr;
     if (target.compare(0, 4, "\\\\.\\") == 0) return nullptr;  // a device path
     // NUL, CON and the like have no folder to hold a temporary file.
     HANDLE existing = CreateFileA(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -144,6 +211,7 @@ std::FILE* OpenTemporaryBeside(std::string& target, std::string& tempName)
         CloseHandle(existing);
         if (type != FILE_TYPE_DISK) return nullptr;
     }
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     static unsigned counter = 0;
     std::size_t cut = target.find_last_of("\\/:");
     std::string dir = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
@@ -154,69 +222,78 @@ std::FILE* OpenTemporaryBeside(std::string& target, std::string& tempName)
         int fd = _open(name.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            return nullptr;
+            throw NoTemporaryFile(errno, exists);
         }
         std::FILE* f = _fdopen(fd, "wb");
         if (!f) {
+            int err = errno;
             _close(fd);
             _unlink(name.c_str());
-            return nullptr;
+            throw NoTemporaryFile(err, exists);
         }
+        NoteTemporaryFile(name);
         tempName = name;
         return f;
     }
-    return nullptr;
+    throw NoTemporaryFile(EEXIST, exists);
 #else
     struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // Replace the file the link leads to, not the link.
-        char* resolved = ::realpath(target.c_str(), nullptr);
-        if (!resolved) return nullptr;  // a dangling link or a loop: written as it is
-        target = resolved;
-        std::free(resolved);
-    }
     mode_t mode;
+    bool exists = false;
     if (::stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return nullptr;
         // A file the user may not write stays refused, as opening it would be.
-        if (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0) return nullptr;
+        if (::access(target.c_str(), W_OK) != 0) throw InOutError(errno);
         mode = st.st_mode & 07777;  // the new file keeps the old one's permissions
+        exists = true;
     } else {
-        if (errno != ENOENT) return nullptr;
+        if (errno != ENOENT) throw InOutError(errno);  // a loop of links, a folder not searchable
         mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
+    // Replace the file a link leads to, not the link; a link to no file yet makes that file.
+    target = FileBehindLinks(target);
     std::size_t cut = target.find_last_of('/');
     std::string dir = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
     std::string base = cut == std::string::npos ? target : target.substr(cut + 1);
     std::string name = dir + "." + base + ".XXXXXX";
+    TInterruptsDeferred deferred;
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) throw NoTemporaryFile(errno, exists);
     std::FILE* f = ::fchmod(fd, mode) == 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!f) {
+        int err = errno;
         ::close(fd);
         ::unlink(name.c_str());
-        return nullptr;
+        throw NoTemporaryFile(err, exists);
     }
+    NoteTemporaryFile(name);  // a full table only costs the removal on an interrupt
     tempName = name;
     return f;
 #endif
 }
 
-void RemoveFile(const std::string& name)
+void RemoveTemporaryFile(const std::string& name)
 {
+    TInterruptsDeferred deferred;
 #ifdef _WIN32
     _unlink(name.c_str());
 #else
     ::unlink(name.c_str());
 #endif
+    ForgetTemporaryFile(name);
 }
 
 // Puts the finished temporary file in the place of target; false with errno set on failure.
 bool ReplaceWith(const std::string& tempName, const std::string& target)
 {
+    TInterruptsDeferred deferred;
 #ifdef _WIN32
-    if (MoveFileExW(Wide(tempName).c_str(), Wide(target).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    if (MoveFileExW(Wide(tempName).c_str(), Wide(target).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        ForgetTemporaryFile(tempName);
+        return true;
+    }
     DWORD code = GetLastError();
     errno = code == ERROR_ACCESS_DENIED    ? EACCES
             : code == ERROR_PATH_NOT_FOUND ? ENOENT
@@ -224,7 +301,9 @@ bool ReplaceWith(const std::string& tempName, const std::string& target)
                                            : EIO;
     return false;
 #else
-    return std::rename(tempName.c_str(), target.c_str()) == 0;
+    if (std::rename(tempName.c_str(), target.c_str()) != 0) return false;
+    ForgetTemporaryFile(tempName);
+    return true;
 #endif
 }
 
@@ -239,7 +318,7 @@ TTextWriter::TTextWriter(const std::string& fileName)
     }
     FTarget = fileName;
     FFile = OpenTemporaryBeside(FTarget, FTempName);
-    if (!FFile) {
+    if (!FFile) {  // no regular file: a device or a pipe is written itself
         FTempName.clear();
         errno = 0;
         FFile = std::fopen(fileName.c_str(), "wb");
@@ -252,7 +331,7 @@ TTextWriter::~TTextWriter()
 {
     if (FOwned && FFile) {
         std::fclose(FFile);
-        if (!FTempName.empty()) RemoveFile(FTempName);
+        if (!FTempName.empty()) RemoveTemporaryFile(FTempName);
     }
 }
 
@@ -294,7 +373,7 @@ void TTextWriter::Close()
             failed = true;
             err = errno;
         }
-        if (failed && !FTempName.empty()) RemoveFile(FTempName);
+        if (failed && !FTempName.empty()) RemoveTemporaryFile(FTempName);
         if (failed) throw InOutError(err ? err : EIO);
     } else if (std::fflush(f) != 0 || std::ferror(f)) {
         throw InOutError(errno ? errno : EIO);

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <string>
 
-// The file error for an errno value: "File not found", "File access denied", "Disk full",
-// "Too many open files", "Invalid filename", otherwise "I/O error <code>".
+// The file error for an errno value, its cause in words: "File not found", "File access
+// denied", "Is a directory", "Disk full", "Too many open files", "Invalid filename", "Too many
+// levels of symbolic links", "Broken pipe", ...; the system's text for rarer codes.
 class EInOutError;
 EInOutError InOutError(int errnoValue);
 
@@ -22,8 +23,11 @@ void WriteWholeFile(const std::string& fileName, const std::string& text);
 // A named regular file (new or existing; through a symlink, the file it leads to) is written
 // to a temporary file in the same folder and renamed over the name only by a successful
 // Close, so a failed or abandoned write leaves the previous file as it was and no temporary
-// file behind. Where no temporary file can be made there (a device, a folder that cannot be
-// written) or the file may not be written, the file itself is opened, with the usual errors.
+// file behind (nor does an interrupt, once RemoveTemporaryFilesOnInterrupt is set up). A file
+// is never written over in place: where no temporary file can be made (a folder that cannot
+// be written, no free inodes or descriptors) the constructor raises and the file stays as it
+// was; a new file is then not made either. Only what is no regular file (a device, a pipe)
+// is opened itself.
 class TTextWriter {
 public:
     explicit TTextWriter(const std::string& fileName);

@@ -1,8 +1,9 @@
 #include "platform/IniFile.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
@@ -67,12 +68,64 @@ bool KeyLine(const std::string& line, std::string& key, std::string& value)
     return true;
 }
 
+const char* const Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+bool StartsWith(const std::string& text, const char* prefix, std::size_t length)
+{
+    return text.size() >= length && text.compare(0, length, prefix, length) == 0;
+}
+
+// The wide encoding a text is in, by its byte order mark or, without one, by the zero bytes
+// that the first two visible ASCII characters have beside them; "" for a text in a byte
+// encoding. Line ends do not count as visible: a rewrite changes only them, so a text that
+// is not wide stays so when it is rewritten.
+std::string WideEncodingOf(const std::string& text)
+{
+    if (StartsWith(text, "\xFF\xFE\0\0", 4) || StartsWith(text, "\0\0\xFE\xFF", 4)) return "UTF-32";
+    if (StartsWith(text, "\xFF\xFE", 2) || StartsWith(text, "\xFE\xFF", 2)) return "UTF-16";
+    if (text.size() < 4) return "";
+    // 'z' a zero byte, 'v' a visible ASCII character, '?' anything else.
+    std::string shape;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        shape += c == 0 ? 'z' : (c == '\t' || (c >= 32 && c < 127)) ? 'v' : '?';
+    }
+    if (shape == "vzzz" || shape == "zzzv") return "UTF-32";
+    if (shape == "vzvz" || shape == "zvzv") return "UTF-16";
+    return "";
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName))
 {
     std::string text;
-    if (TryReadWholeFile(FFileName, text)) Parse(text);
+    try {
+        text = ReadWholeFile(FFileName);
+    } catch (const EInOutError& e) {
+        FErrorCode = e.ErrorCode;
+        // A folder on the path that is a file reads as missing too, as it does for every file.
+        FState = e.ErrorCode == ENOENT || e.ErrorCode == ENOTDIR ? EState::Missing : EState::Unreadable;
+        // Some systems refuse to open a folder as "access denied".
+        if (FState == EState::Unreadable && IsDirectory(FFileName)) FErrorCode = EISDIR;
+        return;
+    }
+    FWideEncoding = WideEncodingOf(text);
+    // Read as bytes, such a text would give sections with zero bytes in every name.
+    if (!FWideEncoding.empty()) return;
+    FByteOrderMark = StartsWith(text, Utf8ByteOrderMark, 3);
+    Parse(FByteOrderMark ? text.substr(3) : text);
+}
+
+std::string TIniFile::ReadErrorText() const
+{
+    return FState == EState::Unreadable ? std::strerror(FErrorCode) : "";
 }
 
 void TIniFile::Parse(const std::string& text)
@@ -80,11 +133,13 @@ void TIniFile::Parse(const std::string& text)
     int current = -1;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        // A line ends at LF, CR LF or a CR alone (classic Mac OS).
+        std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = text.size();
+        std::size_t next = end;
+        if (next < text.size())
+            next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;
         std::string line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string name;
         if (SectionHeader(line, name)) {
             FSections.push_back({name, FLines.size()});
@@ -145,6 +200,9 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
+    // Rewritten from what was read, a text that was not decoded would be lost.
+    if (!FWideEncoding.empty())
+        throw EInOutError(FFileName + " is " + FWideEncoding + " text, which is not rewritten", EILSEQ);
     // Work on a copy so that a failed write leaves this object as it was.
     std::vector<TLine> lines = FLines;
     std::vector<TEntry> sections = FSections;
@@ -166,7 +224,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
         lines.push_back({"[" + section + "]", idx});
         lines.push_back({key + "=" + value, idx});
     }
-    std::string text;
+    std::string text = FByteOrderMark ? Utf8ByteOrderMark : "";
     for (const TLine& l : lines) text += l.Text + "\r\n";
     WriteWholeFile(FFileName, text);
     if (s < 0) FFirstSection.emplace(UpperText(section), static_cast<int>(sections.size()) - 1);

@@ -74,3 +74,26 @@ std::string ExecutableDirectory()
     if (cut == std::string::npos) return CurrentDirectory();
     return path.substr(0, cut + 1);
 }
+
+bool IsPosixAbsolutePath(const std::string& path)
+{
+    return !path.empty() && path[0] == '/';
+}
+
+bool IsWindowsAbsolutePath(const std::string& path)
+{
+    if (path.empty()) return false;
+    if (path[0] == '\\' || path[0] == '/') return true;
+    const char drive = path[0];
+    return path.size() >= 2 && path[1] == ':' &&
+           ((drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z'));
+}
+
+bool IsAbsolutePath(const std::string& path)
+{
+#ifdef _WIN32
+    return IsWindowsAbsolutePath(path);
+#else
+    return IsPosixAbsolutePath(path);
+#endif
+}

@@ -11,3 +11,13 @@ void OpenNullOnClosedStandardStreams();
 // writes are not turned into CR CR LF and an alignment read from standard input keeps its
 // bytes. Nothing elsewhere.
 void UseBinaryStandardStreams();
+
+// Whether descriptor fd (0, 1 or 2) was closed when OpenNullOnClosedStandardStreams ran.
+bool StandardStreamWasClosed(int fd);
+
+// A reader of standard output that leaves early (a pipe into grep -q or head) then makes the
+// writes fail with "Broken pipe", an error the tool reports after its files are finished,
+// instead of ending the process by SIGPIPE with the script not yet in place. A handler that
+// does nothing rather than SIG_IGN: a program the tool starts gets the default back at exec.
+// Nothing on Windows, which has no such signal.
+void ReportBrokenPipesAsWriteErrors();

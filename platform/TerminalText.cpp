@@ -8,9 +8,14 @@ std::string EscapeForTerminal(const std::string& text)
     for (char ch : text) {
         unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
+#ifndef _WIN32
+            // Doubled, so that an escape cannot be faked. Windows keeps it single: it is the
+            // path separator there, file names cannot hold control characters, and doubled
+            // it would garble every path in every message.
             case '\\':
                 out += "\\\\";
                 break;
+#endif
             case '\n':
                 out += "\\n";
                 break;

@@ -1,10 +1,15 @@
 #include "structure/uAANames.h"
 
-const std::array<std::string_view, 30> ResidueNames = {
-    "ALA", "ARG", "ASP", "ASN", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE", "LEU", "LYS", "MET", "PHE", "PRO",
-    "SER", "THR", "TRP", "TYR", "VAL", "  G", "  C", "  A", "  T", "  U", " +G", " +C", " +A", " +T", " +U"};
+// The deoxynucleotides come last, as PDB's columns 18-20 write them; the readers pass them
+// without the blank ("DA"), as mmCIF writes them.
+const std::array<std::string_view, 36> ResidueNames = {
+    "ALA", "ARG", "ASP", "ASN", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE", "LEU", "LYS",
+    "MET", "PHE", "PRO", "SER", "THR", "TRP", "TYR", "VAL", "  G", "  C", "  A", "  T",
+    "  U", " +G", " +C", " +A", " +T", " +U", " DA", " DC", " DG", " DT", " DI", " DU"};
 
-const std::string_view ResidueLetters = "ARDNCQEGHILKMFPSTWYVGCATUgcatu";
+const std::string_view ResidueLetters = "ARDNCQEGHILKMFPSTWYVGCATUgcatuacgtiu";
+
+const std::size_t FirstDeoxyNucleotide = 30;
 
 namespace {
 
@@ -22,7 +27,8 @@ std::int8_t ResidueIndexOfName(std::string_view name)
     for (std::size_t i = 0; i < n; ++i) upper[i] = UpCase(name[i]);
     const std::string_view key(upper, n);
     for (std::size_t i = 0; i < ResidueNames.size(); ++i)
-        if (ResidueNames[i] == key) return static_cast<std::int8_t>(i);
+        if (ResidueNames[i] == key || (i >= FirstDeoxyNucleotide && ResidueNames[i].substr(1) == key))
+            return static_cast<std::int8_t>(i);
     return -1;
 }
 

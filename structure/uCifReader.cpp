@@ -188,6 +188,7 @@ void ReadAtoms(cif::Table& table, THeteroRule& heteroRule, TProtein& protein)
             const std::string_view insertion = read.Text(kInsCode);
             TResidue* residue =
                 chain->FindOrAddResidue(residueName, number, insertion.empty() ? ' ' : insertion[0]);
+            if (residue->LabelChainName.empty()) residue->LabelChainName = read.Text(kLabelAsym, kAuthAsym);
             atom->Owner = residue;
             atom->Protein = &protein;
             residue->Add(std::move(atom));

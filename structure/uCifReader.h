@@ -8,6 +8,7 @@
 class TProtein;
 
 // Builds the same tree as the PDB reader from the author fields of the first data block's
-// _atom_site table, in file order. Text that is not valid CIF raises EPdbException with
-// gemmi's message. Malformed numbers raise too unless protein.RaiseOnError is false (then 0).
+// _atom_site table, in file order; each residue also keeps its label chain (LabelChainName). Text that is not
+// valid CIF raises EPdbException with gemmi's message. Malformed numbers raise too unless
+// protein.RaiseOnError is false (then 0).
 void ReadCifStructure(std::string_view text, TProtein& protein);

@@ -46,7 +46,8 @@ const char* TResidue::ClassName() const
 
 char TResidue::OneLetterCode() const
 {
-    if (NameIndex >= 0 && NameIndex <= 29) return ResidueLetters[static_cast<std::size_t>(NameIndex)];
+    if (NameIndex >= 0 && static_cast<std::size_t>(NameIndex) < ResidueLetters.size())
+        return ResidueLetters[static_cast<std::size_t>(NameIndex)];
     return ModifiedLetter != 0 ? ModifiedLetter : '-';
 }
 

@@ -65,6 +65,9 @@ public:
     std::int32_t IndexInChain = -1;
     std::int32_t ResidueNumber = 0;
     char InsertionCode = ' ';
+    // mmCIF only: the chain as the label fields name it (label_asym_id, else auth_asym_id), which
+    // is how RasMol names the chain of an mmCIF file; empty for PDB.
+    std::string LabelChainName;
 
 protected:
     std::int32_t CapacityFor() const override;

@@ -56,8 +56,13 @@ extern std::vector<TViewerInfo> Viewers;
 
 // Finds or asks for the viewer's executable, starts a new viewer, waits (bounded) for its two
 // windows, hides the command window and registers the viewer. The empty record when no
-// executable is known (the dialog was cancelled).
+// executable is known (none is stored, and none was chosen or there was nobody to ask). A
+// stored or chosen path that is no file raises Exception naming it and the settings file.
 TViewerInfo LaunchViewer();
+
+// The settings file in which the viewer's executable is stored (the one written when the user
+// chooses it), for messages that tell where to set it.
+std::string ViewerSettingsFile();
 
 // Applies the show command to the command window of the registered viewer that owns window;
 // nothing for a window of no registered viewer.

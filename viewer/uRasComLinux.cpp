@@ -351,6 +351,11 @@ bool AskForViewerPath(std::string& path)
     return false;  // nobody to ask: as if the dialog was cancelled
 }
 
+std::string ViewerSettingsFile()
+{
+    return SettingsFile();
+}
+
 void ReportUnusableViewerPath(const std::string& path)
 {
     struct stat st {};

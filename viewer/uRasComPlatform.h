@@ -19,8 +19,8 @@ std::string ReadViewerPath();
 void StoreViewerPath(const std::string& path);
 // Asks the user for the executable; false when the user chose none.
 bool AskForViewerPath(std::string& path);
-// A stored or chosen path that is no file (a directory, a removed file). Linux: raises an
-// Exception that names it and says what it is. Windows: nothing, no viewer is started.
+// A stored or chosen path that is no file (a directory, a removed file): raises an Exception
+// that names it, says what it is and where the path is stored.
 void ReportUnusableViewerPath(const std::string& path);
 // Starts the viewer (Linux: prepares it) and gives its windows; the caller registers it as
 // the next entry of Viewers.

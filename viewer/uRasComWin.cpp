@@ -151,8 +151,20 @@ bool AskForViewerPath(std::string& path)
     return true;
 }
 
-// Windows asks again with the dialog instead.
-void ReportUnusableViewerPath(const std::string&) {}
+std::string ViewerSettingsFile()
+{
+    std::string folder = UserSettingsFolder();
+    return folder.empty() ? std::string("%APPDATA%\\colmark\\") + SettingsName : folder + "\\" + SettingsName;
+}
+
+void ReportUnusableViewerPath(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    bool directory = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    throw Exception("The viewer " + path + (directory ? " is a directory" : " does not exist") +
+                    "; choose the RasWin executable in " + ViewerSettingsFile() + " (section [" + Section +
+                    "], key " + Key + ")");
+}
 
 TViewerInfo StartViewer(const std::string& path)
 {

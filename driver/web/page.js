@@ -29,9 +29,9 @@
     part.residues.forEach(function (r) {
       var res = {
         part: partIndex, column: r[0], name: r[1], number: r[2], insertionCode: r[3], identical: r[6] === 1,
-        chain: part.foundChain, model: part.model, modelIndex: part.modelIndex
+        chain: part.foundChain, viewChain: part.viewChain, model: part.model, modelIndex: part.modelIndex
       };
-      var key = residueKey(res.modelIndex, res.chain, res.number, res.insertionCode);
+      var key = residueKey(res.modelIndex, res.viewChain, res.number, res.insertionCode);
       if (res.identical) {
         if (res.column >= 1 && res.column <= columnCount) columns[res.column].push(res);
         residueClass.set(key, 'marked');
@@ -41,7 +41,14 @@
     });
   });
 
-  var state = { column: 0, drawn: 0, large: false, residues: [], atomCount: 0, viewer: false, ready: false, timings: {} };
+  // The chain an atom of the 3D view belongs to, as the parts' viewChain names it: the chain
+  // column of the file's own records, or the code the tool wrote in the segment columns.
+  function chainOf(atom) {
+    return data.chainsBySegment ? (atom.pdbline || '').substring(72, 76).trim() : atom.chain;
+  }
+
+  var state = { column: 0, drawn: 0, large: false, software: false, residues: [], atomCount: 0, viewer: false,
+                ready: false, timings: {}, steps: [] };
   state.timings.data = performance.now() - started;
   window.colmark = { data: data, state: state, columns: columns, goToColumn: goToColumn, nextColumn: nextColumn };
 
@@ -164,7 +171,27 @@
   }
 
   state.timings.tables = performance.now() - started;
-  (function createView() {
+
+  // Software WebGL (SwiftShader, llvmpipe) pays for every pixel and every triangle: there the
+  // view is drawn at the screen's resolution instead of an antialiased double one, and the
+  // cartoon with half the segments (a tour step costs half as much).
+  function softwareRendering() {
+    try {
+      var gl = document.createElement('canvas').getContext('webgl');
+      if (!gl) return false;
+      var info = gl.getExtension('WEBGL_debug_renderer_info');
+      var renderer = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+      var lose = gl.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
+      return /swiftshader|llvmpipe|softpipe|software/i.test(renderer);
+    } catch (e) {
+      return false;
+    }
+  }
+
+  var overviewView = null;
+
+  function createView() {
     if (typeof window.$3Dmol === 'undefined') {
       showNote('This page was written without the 3D viewer library; the strips and tables below still work.');
       return;
@@ -178,8 +205,9 @@
     // they open in seconds even where WebGL runs in software.
     var large = data.structure.length > 1600000;
     state.large = large;
+    state.software = softwareRendering();
     viewer = window.$3Dmol.createViewer(document.getElementById('viewer'), {
-      backgroundColor: 'white', antialias: !large, cartoonQuality: large ? 3 : 10
+      backgroundColor: 'white', antialias: !large && !state.software, cartoonQuality: large ? 3 : state.software ? 5 : 10
     });
     var models = viewer.addModels(data.structure, 'pdb', { noComputeSecondaryStructure: large });
     // The models the parts used; the first one when none did.
@@ -192,12 +220,12 @@
         return;
       }
       model.selectedAtoms({}).forEach(function (atom) {
-        var key = residueKey(index, atom.chain, atom.resi, atom.icode);
+        var key = residueKey(index, chainOf(atom), atom.resi, atom.icode);
         var list = atomsOfResidue.get(key);
         if (list) list.push(atom); else atomsOfResidue.set(key, [atom]);
       });
       var colorfunc = function (atom) {
-        var cls = residueClass.get(residueKey(index, atom.chain, atom.resi, atom.icode));
+        var cls = residueClass.get(residueKey(index, chainOf(atom), atom.resi, atom.icode));
         return cls ? colours[cls] : colours.chain;
       };
       // A cartoon needs the backbone; a structure of CA atoms only gets a tube through them.
@@ -208,10 +236,15 @@
     });
     state.timings.styled = performance.now() - started;
     viewer.zoomTo({ predicate: function (atom) { return shown.has(atom.model); } });
+    overviewView = viewer.getView();
+    labelLayer = document.createElement('div');
+    labelLayer.className = 'labels';
+    document.getElementById('viewer').appendChild(labelLayer);
+    viewer.setViewChangeCallback(placeLabels);
     viewer.render();
     state.timings.drawn = performance.now() - started;
     state.viewer = true;
-  })();
+  }
 
   // ---- the tour ----
 
@@ -233,19 +266,45 @@
            ' columns; click a column or press \u2192 to start the tour';
   }
 
-  function goToColumn(col, updateAddress) {
-    if (!(col >= 1 && col <= columnCount)) return;
+  // Clears the current column from the strips, the status line and the 3D view; the status
+  // line then says text (the overview's by default).
+  function showOverview(text, updateAddress) {
+    markStrips(0);
+    state.column = 0;
+    status.textContent = text || overviewText();
+    status.setAttribute('data-column', '0');
+    highlight([]);
+    if (updateAddress) history.replaceState(null, '', location.pathname + location.search);
+  }
+
+  function markStrips(col) {
     if (state.column > 0 && stripCells[state.column])
       stripCells[state.column].forEach(function (span) { span.classList.remove('cur'); });
+    if (col > 0 && stripCells[col]) {
+      stripCells[col].forEach(function (span) { span.classList.add('cur'); });
+      stripCells[col].forEach(function (span, i) { if (i % 2 === 0) bringIntoStrip(span); });
+    }
+  }
+
+  // Scrolls a strip sideways to centre the cell when it stands near or beyond the strip's
+  // visible edges; a strip scrolled at every step would be painted anew at every step.
+  function bringIntoStrip(span) {
+    var strip = span.closest('.strip');
+    var box = strip.getBoundingClientRect(), cell = span.getBoundingClientRect();
+    var left = box.left + span.parentNode.parentNode.cells[0].getBoundingClientRect().width, right = box.right;
+    var margin = 3 * cell.width;
+    if (cell.left >= left + margin && cell.right <= right - margin) return;
+    strip.scrollLeft += (cell.left + cell.right) / 2 - (left + right) / 2;
+  }
+
+  function goToColumn(col, updateAddress) {
+    if (!(col >= 1 && col <= columnCount)) return;
+    markStrips(col);
     state.column = col;
     var residues = columns[col];
     status.textContent = 'column ' + col + ': ' +
         (residues.length ? residues.map(notation).join(' ') : 'no marked residue');
     status.setAttribute('data-column', String(col));
-    if (stripCells[col]) {
-      stripCells[col].forEach(function (span) { span.classList.add('cur'); });
-      stripCells[col].forEach(function (span) { span.scrollIntoView({ block: 'nearest', inline: 'center' }); });
-    }
     highlight(residues);
     if (updateAddress) history.replaceState(null, '', '#col=' + col);
   }
@@ -256,10 +315,10 @@
     state.atomCount = 0;
     var picked = [];
     residues.forEach(function (res) {
-      var atoms = atomsOfResidue.get(residueKey(res.modelIndex, res.chain, res.number, res.insertionCode)) || [];
+      var atoms = atomsOfResidue.get(residueKey(res.modelIndex, res.viewChain, res.number, res.insertionCode)) || [];
       var found = [];
       atoms.forEach(function (atom) {
-        var id = atom.resi + (atom.icode || ' ').trim() + ':' + atom.chain;
+        var id = atom.resi + (atom.icode || ' ').trim() + ':' + chainOf(atom);
         if (found.indexOf(id) < 0) found.push(id);
       });
       state.residues.push({ model: res.modelIndex, chain: res.chain, number: res.number,
@@ -268,62 +327,172 @@
       picked.push({ res: res, atoms: atoms });
     });
     if (!viewer) return;
-    // One drawing per frame: held-down arrow keys and quick clicks do not queue up renders.
+    if (!residues.length && overviewOnScreen && pendingDraw === null) {  // nothing to draw anew
+      state.drawn = state.column;
+      return;
+    }
+    // At most one drawing per frame: the first change of a frame is drawn at once, later ones
+    // (a held-down arrow key, quick clicks) wait for the next frame and only the last is drawn.
     var waiting = pendingDraw !== null;
     pendingDraw = picked;
-    if (!waiting) requestAnimationFrame(draw);
+    if (waiting) return;
+    if (drewThisFrame) {
+      requestAnimationFrame(draw);
+    } else {
+      draw();
+    }
   }
 
-  var pendingDraw = null;
+  var pendingDraw = null, drewThisFrame = false, overviewOnScreen = true;
 
-  // Draws the residues of the current column over the cartoon, labelled and centred.
+  // Draws the residues of the current column over the cartoon, labelled and centred; the
+  // overview when there are none. A step adds spheres and labels for the new column's atoms
+  // alone and draws once: the cartoon and its colours stay as they were built.
   function draw() {
     var picked = pendingDraw;
     pendingDraw = null;
     if (!picked) return;
+    var drawStart = performance.now();
+    drewThisFrame = true;
+    requestAnimationFrame(function () { drewThisFrame = false; });
     viewer.removeAllShapes();
-    viewer.removeAllLabels();
-    var shape = viewer.addShape({ color: colours.current });
-    var selected = new Set();
-    picked.forEach(function (item) {
-      var anchor = item.atoms.length ? item.atoms[0] : null;
-      item.atoms.forEach(function (atom) {
-        shape.addSphere({ center: { x: atom.x, y: atom.y, z: atom.z }, radius: 0.9, color: colours.current });
-        selected.add(atom);
-        if (atom.atom === 'CA') anchor = atom;
+    labelLayer.textContent = '';
+    labels = [];
+    var low = [Infinity, Infinity, Infinity], high = [-Infinity, -Infinity, -Infinity];
+    if (picked.length) {
+      var shape = viewer.addShape({ color: colours.current });
+      picked.forEach(function (item) {
+        var anchor = item.atoms.length ? item.atoms[0] : null;
+        item.atoms.forEach(function (atom) {
+          shape.addSphere({ center: { x: atom.x, y: atom.y, z: atom.z }, radius: 0.9, color: colours.current });
+          [atom.x, atom.y, atom.z].forEach(function (v, i) { low[i] = Math.min(low[i], v); high[i] = Math.max(high[i], v); });
+          if (atom.atom === 'CA') anchor = atom;
+        });
+        if (anchor) addLabel(notation(item.res), anchor);
       });
-      if (anchor) viewer.addLabel(notation(item.res), { position: { x: anchor.x, y: anchor.y, z: anchor.z }, fontSize: 12,
-                                                         fontColor: 'black', backgroundColor: 'white', backgroundOpacity: 0.7,
-                                                         borderColor: colours.current, borderThickness: 1 });
-    });
-    if (selected.size) viewer.center({ predicate: function (atom) { return selected.has(atom); } }, state.large ? 0 : 300);
+    }
+    var view = overviewView.slice();
+    if (low[0] <= high[0]) {
+      view = viewer.getView();
+      for (var i = 0; i < 3; ++i) view[i] = -(low[i] + high[i]) / 2;
+    }
+    placeView(view);
     viewer.render();
+    overviewOnScreen = !picked.length;
     state.drawn = state.column;
+    state.timings.lastDraw = performance.now() - drawStart;
+    // A key's step lasts until the frame after this drawing: the time benchmarks read.
+    var keyTime = state.timings.stepStart, column = state.column;
+    if (keyTime !== undefined) {
+      state.timings.stepStart = undefined;
+      // The second frame: the first one carries the drawing to the screen.
+      requestAnimationFrame(function () {
+        requestAnimationFrame(function () { state.steps.push({ column: column, milliseconds: performance.now() - keyTime }); });
+      });
+    }
+  }
+
+  // The residues' labels are page elements over the canvas, moved whenever the view is drawn:
+  // a label drawn by the viewer costs a texture and a program of its own at every step.
+  var labelLayer = null, labels = [];
+
+  function addLabel(text, atom) {
+    var element = document.createElement('div');
+    element.className = 'label';
+    element.textContent = text;
+    labelLayer.appendChild(element);
+    labels.push({ element: element, at: { x: atom.x, y: atom.y, z: atom.z } });
+  }
+
+  function placeLabels() {
+    if (!labels.length) return;
+    var rect = viewer.getCanvas().getBoundingClientRect();
+    var left = rect.left + window.pageXOffset - document.documentElement.clientLeft;
+    var top = rect.top + window.pageYOffset - document.documentElement.clientTop;
+    labels.forEach(function (label) {
+      var at = viewer.modelToScreen(label.at);
+      label.element.style.transform = 'translate(' + Math.round(at.x - left + 4) + 'px,' + Math.round(at.y - top - 18) + 'px)';
+    });
+  }
+
+  // Puts the view where it should be without drawing it: the drawing that follows shows it. The
+  // model group is where setView puts the same numbers; setView itself would draw once more.
+  function placeView(view) {
+    var group = viewer.modelGroup, rotation = viewer.rotationGroup;
+    if (!group || !group.position || !rotation || !rotation.quaternion) {
+      viewer.setView(view);
+      return;
+    }
+    group.position.x = view[0];
+    group.position.y = view[1];
+    group.position.z = view[2];
+    rotation.position.z = view[3];
+    rotation.quaternion.x = view[4];
+    rotation.quaternion.y = view[5];
+    rotation.quaternion.z = view[6];
+    rotation.quaternion.w = view[7];
   }
 
   document.addEventListener('keydown', function (event) {
     if (event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.key === 'Escape' || event.key === 'Home') {
+      showOverview('', true);
+      event.preventDefault();
+      return;
+    }
     var step = event.key === 'ArrowRight' ? 1 : event.key === 'ArrowLeft' ? -1 : 0;
     if (!step) return;
+    state.timings.stepStart = event.timeStamp;
     var col = nextColumn(state.column, step);
     if (col) goToColumn(col, true);
     event.preventDefault();
   });
 
+  // The column the address asks for: a number, { text } for a text that is none, null for no column.
   function columnOfAddress() {
-    var m = /(?:^#|&)col=(\d+)/.exec(location.hash);
-    return m ? +m[1] : 0;
+    var m = /(?:^#|&)col=([^&]*)/.exec(location.hash);
+    if (!m) return null;
+    var text = m[1];
+    try { text = decodeURIComponent(text); } catch (e) { /* shown as written */ }
+    return /^\s*\d+\s*$/.test(text) ? +text : { text: text };
   }
 
-  window.addEventListener('hashchange', function () {
+  // Opens what the address asks for: a column, the overview (col=0, or no column), or the
+  // overview with a line saying that the column does not exist.
+  function followAddress() {
     var col = columnOfAddress();
-    if (col && col !== state.column) goToColumn(col, false);
-  });
+    if (col === null || col === 0) {
+      if (state.column !== 0 || col === 0) showOverview('', false);
+      return;
+    }
+    if (typeof col === 'number' && col >= 1 && col <= columnCount) {
+      if (col !== state.column) goToColumn(col, false);
+      return;
+    }
+    var named = typeof col === 'number' ? String(col) : '"' + col.text + '"';
+    showOverview('column ' + named + ' does not exist: the alignment has ' + columnCount + ' column' +
+                 (columnCount === 1 ? '' : 's') + (columnCount > 0 ? ', 1 to ' + columnCount : '') +
+                 '. Showing the overview.', false);
+  }
 
-  var start = columnOfAddress();
-  if (start >= 1 && start <= columnCount) goToColumn(start, false);
-  else status.textContent = overviewText();
+  window.addEventListener('hashchange', followAddress);
+
+  status.textContent = overviewText();
+  followAddress();
   state.timings.total = performance.now() - started;
-  state.timings.sinceNavigation = performance.now();
-  state.ready = true;
+  // The 3D view is built after the first paint: the strips and tables show at once.
+  requestAnimationFrame(function () {
+    setTimeout(function () {
+      createView();
+      if (viewer) {
+        var current = state.column;
+        if (current) highlight(columns[current]);
+      }
+      state.timings.view = performance.now() - started;
+      requestAnimationFrame(function () {
+        state.timings.viewShown = performance.now();  // since navigation
+        state.ready = true;
+      });
+    }, 0);
+  });
 })();

@@ -168,7 +168,7 @@ TEST_F(AlignmentFile, OpenFailuresLeaveTheAlignmentUnchanged)
     };
     EXPECT_EQ(messageOf((FDir / "missing.fa").string()), "File not found");
     EXPECT_EQ(messageOf((FDir / "missing" / "x.fa").string()), "File not found");
-    EXPECT_EQ(messageOf(FDir.string()), "File access denied");  // a directory
+    EXPECT_EQ(messageOf(FDir.string()), "Is a directory");
     if (::geteuid() != 0) {
         std::string locked = Write(">y\nB\n", "locked.fa");
         fs::permissions(locked, fs::perms::none);
@@ -191,7 +191,7 @@ TEST_F(AlignmentFile, EmptyNameReadsStandardInput)
         a.LoadFromFile("");
         ADD_FAILURE() << "no error";
     } catch (const EInOutError& e) {
-        EXPECT_EQ(e.Message(), "File access denied");
+        EXPECT_EQ(e.Message(), "Is a directory");
     }
     EXPECT_EQ(a.Count(), 2);
     ASSERT_NE(std::freopen("/dev/null", "rb", stdin), nullptr);

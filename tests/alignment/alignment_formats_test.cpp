@@ -296,3 +296,133 @@ TEST(AlignmentFormats, DotIsGapReadsDotsInFastaAsGaps)
     // Elsewhere the option changes nothing: headers keep their dots, other characters still drop.
     EXPECT_EQ(Read(">x.1 a.b\nA. 1*\n", 0, dots), (std::vector<TRow>{{"x.1", "a-"}}));
 }
+
+TEST(AlignmentFormats, BlankLinesBeforeTheFirstTextChangeNothingButLineNumbers)
+{
+    const std::string sto = "# STOCKHOLM 1.0\n";
+    const std::string rows = "a AC\nb DE\n";
+    const std::vector<TRow> ab{{"a", "ac"}, {"b", "de"}};
+    struct Body {
+        std::string text;
+        std::vector<TRow> rows;
+        TAlignmentFormat format;
+    };
+    const std::vector<Body> bodies{
+        {">a\nAC\n>b\nDE\n", ab, TAlignmentFormat::Fasta},
+        {"AC\n>b\nDE", {{"", "ac"}, {"b", "de"}}, TAlignmentFormat::Fasta},
+        {sto + rows + "//\n", ab, TAlignmentFormat::Stockholm},
+        {"\xEF\xBB\xBF" + sto + rows + "//\n", ab, TAlignmentFormat::Stockholm},
+        {"CLUSTAL W (1.83) multiple sequence alignment\n\n" + rows, ab, TAlignmentFormat::Clustal},
+        {"MUSCLE (3.8) multiple sequence alignment\r\n" + rows, ab, TAlignmentFormat::Clustal},
+    };
+    struct Prefix {
+        std::string text;
+        int lines;
+    };
+    const std::vector<Prefix> prefixes{
+        {"", 0},
+        {"\n", 1},
+        {"\r\n \t\r\n\n", 3},
+        {std::string("\0\x1f \x7f\n", 5), 1},  // DEL is no blank: a first line of text
+        {std::string(200000, ' ') + "\n" + std::string(70000, '\n'), 70001},
+    };
+    for (const auto& prefix : prefixes) {
+        for (const auto& body : bodies) {
+            for (std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{1} << 16, std::size_t{0}}) {
+                const std::string text = prefix.text + body.text;
+                if (piece == 1 && text.size() > 1000) continue;
+                TAlignmentFormat format;
+                const auto read = Read(text, piece, {}, &format);
+                if (prefix.text.find('\x7f') != std::string::npos) {
+                    EXPECT_EQ(format, TAlignmentFormat::Fasta);
+                    continue;
+                }
+                EXPECT_EQ(read, body.rows)
+                    << prefix.lines << " " << testing::PrintToString(body.text) << piece;
+                EXPECT_EQ(format, body.format) << prefix.lines << " " << testing::PrintToString(body.text);
+            }
+        }
+        // Line numbers count the blank lines, and blanks in front of the first text stay blanks.
+        for (const char* indent : {"", " \t"}) {
+            const auto line = [&](int n) { return std::to_string(n + prefix.lines); };
+            EXPECT_EQ(ErrorOf(prefix.text + indent + sto + "a AC\nb DEF\n//\n"),
+                      prefix.text.find('\x7f') != std::string::npos
+                          ? "no error"
+                          : "alignment file 'x', line " + line(3) +
+                                ": row 'b' has 3 columns in this block, the block's first line (line " +
+                                line(2) + ") has 2; the lines of a block must be equally long")
+                << prefix.lines << testing::PrintToString(indent);
+        }
+        EXPECT_EQ(Read(prefix.text + "  >a\nAC\n").back(),
+                  (TRow{"", "aac"}));  // an indented '>' is no header
+    }
+}
+
+TEST(AlignmentFormats, ARowPastMaxColumnsEndsTheReading)
+{
+    TAlignmentReadOptions four;
+    four.MaxColumns = 4;
+    const std::string sto = "# STOCKHOLM 1.0\n";
+    const std::string aln = "CLUSTAL W (1.83) multiple sequence alignment\n\n";
+    const std::string past = "columns, the most an alignment may have (reading stopped at column 5)";
+    struct Case {
+        std::string text, error;  // error empty: read
+    };
+    const std::vector<Case> cases{
+        {">a\nAC\nD-\n>b\nACDE\n", ""},
+        {">a\nAC\nD-\nE\n>b\nACDE\n", "alignment file 'x': row 'a' has more than 4 " + past},
+        {">a\nACDE\n>b\nAC.D.E\n", ""},
+        {">\nACDEF\n", "alignment file 'x': row '' has more than 4 " + past},
+        {"AC\nDEF\n", "alignment file 'x': the text before the first '>' line has more than 4 " + past},
+        {sto + "a AC\nb AC\n\na DE\nb DE\n//\n", ""},
+        {sto + "a AC\nb AC\n\na DEF\nb DEF\n//\n",
+         "alignment file 'x', line 5: row 'a' has more than 4 " + past},
+        {sto + "a ACDEF\nb ACDEF\n//\n", "alignment file 'x', line 2: row 'a' has more than 4 " + past},
+        {aln + "a AC\nb AC\n\na DE\nb DE\n", ""},
+        {aln + "a AC 2\nb AC 2\n\na D.E 4\nb DEF 5\n",
+         "alignment file 'x', line 6: row 'a' has more than 4 " + past},
+        // Lines other than rows are bounded too, by what a row line of that width could need.
+        {std::string(">").append(MaxLineLength(4) + 1, 'n') + "\nA\n",
+         "alignment file 'x': a line runs on past 1048580 characters, more than a row of at most 4 columns "
+         "with its name needs (reading stopped there)"},
+        {sto + "#=GF CC " + std::string(MaxLineLength(4), 'c') + "\n//\n",
+         "alignment file 'x', line 2: a line runs on past 1048580 characters, more than a row of at most 4 "
+         "columns with its name needs (reading stopped there)"},
+    };
+    for (const auto& c : cases) {
+        std::string error = "no error";
+        try {
+            Read(c.text, 0, four);
+        } catch (const EAlignmentTooWide& e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(error, c.error.empty() ? "no error" : c.error)
+            << testing::PrintToString(c.text.substr(0, 40));
+    }
+}
+
+TEST(AlignmentFormats, AnEndlessLineIsNeverHeldWhole)
+{
+    // Pieces of a row line that never ends: the reading stops within a few of them past the
+    // limit (and the most the format detector holds), however much more would come.
+    TAlignmentReadOptions options;
+    options.MaxColumns = 1000;
+    const std::string piece(1 << 16, 'A');
+    const auto bound = (TAlignmentFormatDetector::FirstLineLimit + MaxLineLength(1000)) / piece.size() + 2;
+    for (const std::string& start : {std::string(">a\n"), std::string(), std::string("  "), std::string(">"),
+                                     std::string("# STOCKHOLM 1.0\na "), std::string("CLUSTAL\n\na ")}) {
+        TAlignment a;
+        TAlignmentTextReader reader(a, options, "alignment file 'x'");
+        std::size_t fed = 0;
+        try {
+            reader.Feed(start.data(), start.size());
+            for (; fed < 1024; ++fed) reader.Feed(piece.data(), piece.size());
+        } catch (const EAlignmentTooWide&) {
+        }
+        EXPECT_LE(fed, bound) << testing::PrintToString(start);
+    }
+    // Within the limit, a first line longer than the detector holds is read whole.
+    const std::string letters(3 * TAlignmentFormatDetector::FirstLineLimit, 'a');
+    options.MaxColumns = std::ssize(letters);
+    EXPECT_EQ(Read(letters + "\n>b\nC", 1 << 16, options), (std::vector<TRow>{{"", letters}, {"b", "c"}}));
+}

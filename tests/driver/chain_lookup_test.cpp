@@ -6,6 +6,7 @@
 
 #include "RunTool.h"
 #include "TestSupport.h"
+#include "alignment/uNamedRowLoad.h"
 #include "alignment/uSequences.h"
 #include "driver/uChainLookup.h"
 #include "platform/Exception.h"
@@ -119,8 +120,19 @@ TEST(IndexOfRowNamed, ExactFirstMatch)
     EXPECT_EQ(IndexOfRowNamed(a, "seqA "), -1);
     EXPECT_EQ(IndexOfRowNamed(a, "SEQA"), -1);
     EXPECT_EQ(IndexOfRowNamed(a, ""), -1);
+    // The ruler's name is empty, yet an empty label (a section of blanks) must not find it;
+    // a loaded row without a name is still found, before and behind the ruler.
     AddColumnRuler(a);
-    EXPECT_EQ(IndexOfRowNamed(a, ""), 3);  // the ruler's name is empty
+    EXPECT_EQ(IndexOfRowNamed(a, ""), -1);
+    a.AddRow(TextRow("ac", ""));
+    EXPECT_EQ(IndexOfRowNamed(a, ""), 4);
+    const std::string dir = MakeTempDir("rows");
+    TAlignment loaded;
+    WriteFile(dir + "/rows.fasta", ">seqA\nac\n");
+    LoadNamedRows(loaded, dir + "/rows.fasta", {}, [](const std::string&) { return true; });
+    EXPECT_EQ(IndexOfRowNamed(loaded, ""), -1);  // the loader's ruler
+    EXPECT_EQ(IndexOfRowNamed(loaded, "seqA"), 0);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(AddColumnRuler, OneNumberedItemPerColumnOfTheWidestRow)

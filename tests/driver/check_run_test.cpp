@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Gzip.h"
 #include "PdbText.h"
 #include "RunTool.h"
 #include "driver/uConfigurationKeys.h"
@@ -265,8 +266,8 @@ TEST_F(CheckRunTest, AFullDiskIsAnErrorNeverASilentTruncation)
             AtomLines(ChainA()), ">r1\nMKAGW\n");
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Stderr, "colmark: error: script file '/dev/full': Disk full\n");
-    // The script on a full standard output.
-    WriteFile(Dir + "/colmark.ini", "[check_task]\npdb_file=s.pdb\nfasta_file=a.fasta\n");
+    // The script on a full standard output (the run still finishes its other outputs).
+    WriteFile(Dir + "/colmark.ini", "[check_task]\npdb_file=s.pdb\nfasta_file=a.fasta\nquiet=1\n");
     r = RunProgram(ColmarkPath(), {}, Dir, "", "/dev/full");
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Stderr, "colmark: error: script (standard output): Disk full\n");
@@ -529,6 +530,55 @@ TEST_F(CheckRunTest, AlignmentFormatsThroughTheTool)
     EXPECT_EQ(Script().size(), 9 * 6 + 16 + 5u);
     r = Run(std::string(Task) + "[r1]\nchain=A\n", AtomLines(ChainA()), a2m);
     EXPECT_EQ(Script().size(), 9 * 5 + 16 + 5u);
+}
+
+TEST_F(CheckRunTest, AnAlignmentPastMaxColumnsIsRefusedBeforeAnythingIsWritten)
+{
+    const std::string pdb = AtomLines(ChainA());
+    const std::string eight = ">r1\nMKAGW---\n>r2\nMKAGWAAA\n";
+    WriteFile(Dir + "/out.scr", "the old script\n");
+    TToolResult r = Run(std::string(Task) + "max_columns=7\n[r1]\nchain=A\n", pdb, eight);
+    ASSERT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stdout, "");
+    EXPECT_EQ(
+        r.Stderr,
+        "colmark: error: alignment file 'a.fasta': row 'r1' has more than 7 columns, the most an alignment "
+        "may have (reading stopped at column 8); max_columns in [check_task] raises the limit\n");
+    EXPECT_EQ(ReadFile(Dir + "/out.scr"), "the old script\n");
+
+    // Wide enough, and the same in the block formats, which say where the row grew too wide.
+    r = Run(std::string(Task) + "max_columns=8\nquiet=1\n[r1]\nchain=A\n", pdb, eight);
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(Script().size(), 9 * 8 + 16 + 5u);
+    WriteFile(Dir + "/a.sto", "# STOCKHOLM 1.0\nr1 MKAG\nr2 MKAG\n\nr1 W---\nr2 WAAA\n//\n");
+    r = Run("[check_task]\npdb_file=s.pdb\nfasta_file=a.sto\nscr_file=out.scr\nmax_columns=7\n[r1]\n", pdb,
+            "");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(
+        r.Stderr,
+        "colmark: error: alignment file 'a.sto', line 5: row 'r1' has more than 7 columns, the most an "
+        "alignment may have (reading stopped at column 8); max_columns in [check_task] raises the limit\n");
+
+    // A value that is no positive number keeps the default, with a warning.
+    r = Run(std::string(Task) + "max_columns=0\n[r1]\nchain=A\n", pdb, eight);
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_NE(r.Stderr.find("warning: max_columns '0' is not a positive integer; using 1000000"),
+              std::string::npos);
+
+    // The default: a 64 M-column gzip row on standard input is refused at the first block past
+    // a million columns, without reading on to its end.
+    WriteFile(Dir + "/colmark.ini",
+              "[check_task]\npdb_file=s.pdb\nscr_file=out.scr\nquiet=1\n[r1]\nchain=A\n");
+    WriteFile(Dir + "/out.scr", "the old script\n");
+    r = RunProgram(ColmarkPath(), {}, Dir, Gzip(">r1\n" + std::string(64 << 20, 'A') + "\n"));
+    EXPECT_EQ(r.ExitCode, 1);
+    const std::string said =
+        "alignment on standard input: row 'r1' has more than 1000000 columns, the most an "
+        "alignment may have (reading stopped at column ";
+    const std::size_t at = r.Stderr.find(said);
+    ASSERT_NE(at, std::string::npos) << r.Stderr;
+    EXPECT_LE(std::stol(r.Stderr.substr(at + said.size())), 1000000 + 65536);
+    EXPECT_EQ(ReadFile(Dir + "/out.scr"), "the old script\n");
 }
 
 TEST(CommandLine, HelpAndVersion)

@@ -1,14 +1,19 @@
 // The web page of the real cases in Debian's Chromium (headless, software WebGL), driven by
 // puppeteer-core: no console error and no network request, the molecule on screen, every
-// column's highlighted residues equal to the script's column set, arrow keys and deep links.
+// column's highlighted residues equal to the script's column set, arrow keys, deep links and the
+// way back to the overview. Each case runs from its PDB file and from the mmCIF copy of it in
+// <cases dir>/../cif (plain and gzip-compressed; one with chain names longer than a character),
+// against the PDB case's expected script.
 //
 //   node html_client_test.mjs <colmark> <cases dir> [screenshot dir]
-//   node html_client_test.mjs --measure <page.html> [column [screenshot.png]]    (load time, for benchmarks)
+//   node html_client_test.mjs --measure <page.html> [column [screenshot.png]]    (for benchmarks; STEPS=N
+//                                                                                 also times N tour steps)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -56,11 +61,13 @@ function scriptColumns(scriptText) {
   return columns;
 }
 
-function sameResidues(expected, state) {
+// renamed: the structure's chain names where they differ from the script's (chain -> name).
+function sameResidues(expected, state, renamed = {}) {
   if (expected.length !== state.length) return false;
   return expected.every((e, i) => {
     const s = state[i];
-    return s.number === e.number && (e.chain === null || s.chain.toUpperCase() === e.chain.toUpperCase()) &&
+    const chain = e.chain === null ? null : renamed[e.chain] ?? e.chain;
+    return s.number === e.number && (chain === null || s.chain.toUpperCase() === chain.toUpperCase()) &&
            s.atoms > 0 && s.found.length === 1 && s.found[0].startsWith(String(e.number));
   });
 }
@@ -107,7 +114,11 @@ function treeCpuSeconds(rootPid) {
   return total / 100;  // USER_HZ
 }
 
-async function measure(file, column, shot) {
+// Opens a page once and prints what it cost as one JSON line: the navigation until the page is
+// ready (its 3D view drawn), the first contentful paint, the frame after the 3D view's first
+// drawing, and with steps > 0 that many arrow-key steps of the tour (each from the key event
+// until the frame after its drawing, and the CPU seconds of the whole browser per step).
+async function measure(file, column, shot, steps) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'colmark-chromium-'));
   const browser = await launch(profile);
   try {
@@ -118,9 +129,35 @@ async function measure(file, column, shot) {
     const cpuBefore = treeCpuSeconds(browser.process().pid);
     const { page, loadMilliseconds } = await openPage(browser, url, problems);
     const cpuSeconds = +(treeCpuSeconds(browser.process().pid) - cpuBefore).toFixed(2);
-    const state = await page.evaluate('({ column: colmark.state.column, atoms: colmark.state.atomCount, viewer: colmark.state.viewer, timings: colmark.state.timings })');
-    const load = os.loadavg()[0].toFixed(1);
-    console.log(JSON.stringify({ file, loadMilliseconds, cpuSeconds, loadAverage: load, state, problems }));
+    const state = await page.evaluate(() => ({
+      column: colmark.state.column, atoms: colmark.state.atomCount, viewer: colmark.state.viewer,
+      software: colmark.state.software, timings: colmark.state.timings,
+      firstPaint: (performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime ?? null
+    }));
+    const result = { file, loadMilliseconds, cpuSeconds, loadAverage: os.loadavg()[0].toFixed(1),
+                     firstPaintMilliseconds: state.firstPaint === null ? null : Math.round(state.firstPaint),
+                     viewShownMilliseconds: Math.round(state.timings.viewShown), state, problems };
+    if (steps > 0) {
+      await page.waitForFunction(() => colmark.state.drawn === colmark.state.column, { timeout: 120000 });
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      const stepCpuBefore = treeCpuSeconds(browser.process().pid);
+      for (let i = 0; i < steps; ++i) {
+        // Onwards while there is a next column with marks, else back.
+        const key = await page.evaluate(() => {
+          const s = colmark.state, columns = colmark.columns;
+          for (let k = s.column + 1; k < columns.length; ++k) if (columns[k].length) return 'ArrowRight';
+          return 'ArrowLeft';
+        });
+        await page.keyboard.press(key);
+        await page.waitForFunction((n) => colmark.state.steps.length >= n, { timeout: 120000 }, i + 1);
+      }
+      await new Promise((resolve) => setTimeout(resolve, 300));  // the last frame's raster
+      const ms = (await page.evaluate(() => colmark.state.steps.map((s) => s.milliseconds))).sort((a, b) => a - b);
+      result.steps = { count: ms.length, medianMilliseconds: +ms[Math.floor(ms.length / 2)].toFixed(1),
+                       maxMilliseconds: +ms[ms.length - 1].toFixed(1),
+                       cpuSecondsPerStep: +((treeCpuSeconds(browser.process().pid) - stepCpuBefore) / steps).toFixed(3) };
+    }
+    console.log(JSON.stringify(result));
     if (shot) {
       await page.waitForFunction(() => colmark.state.drawn === colmark.state.column, { timeout: 120000 });
       await new Promise((resolve) => setTimeout(resolve, 500));
@@ -132,27 +169,35 @@ async function measure(file, column, shot) {
   }
 }
 
-function prepareCase(tool, caseDir, work) {
-  const name = path.basename(caseDir);
-  const dir = path.join(work, name);
+// Runs colmark on a copy of the case with a web page; structure, when given, replaces the
+// case's structure file (an mmCIF copy). The page is checked against the case's expected script.
+function prepareCase(tool, caseDir, work, structure, renamed = {}) {
+  const name = path.basename(caseDir) + (structure ? ' (' + path.basename(structure) + ')' : '');
+  const dir = path.join(work, name.replace(/[^\w.-]+/g, '_'));
   fs.mkdirSync(dir, { recursive: true });
   for (const entry of fs.readdirSync(caseDir, { withFileTypes: true }))
     if (entry.isFile()) fs.copyFileSync(path.join(caseDir, entry.name), path.join(dir, entry.name));
-  const ini = fs.readFileSync(path.join(dir, 'colmark.ini'), 'latin1');
+  let ini = fs.readFileSync(path.join(dir, 'colmark.ini'), 'latin1');
   const eol = ini.includes('\r\n') ? '\r\n' : '\n';
-  fs.writeFileSync(path.join(dir, 'colmark.ini'),
-                   ini.replace(/^\[check_task\]\r?$/m, (head) => head + eol + 'html_file=page.html' + (head.endsWith('\r') ? '\r' : '')),
-                   'latin1');
+  ini = ini.replace(/^\[check_task\]\r?$/m, (head) => head + eol + 'html_file=page.html' + (head.endsWith('\r') ? '\r' : ''));
+  if (structure) {
+    const file = path.basename(structure);
+    if (file.endsWith('.gz')) fs.copyFileSync(structure, path.join(dir, file));
+    else fs.writeFileSync(path.join(dir, file), zlib.gunzipSync(fs.readFileSync(structure + '.gz')));
+    ini = ini.replace(/^pdb_file=.*?(\r?)$/m, (line, cr) => 'pdb_file=' + file + cr);
+    ini = ini.replace(/^chain=(.)(\r?)$/mg, (line, chain, cr) => 'chain=' + (renamed[chain] ?? chain) + cr);
+  }
+  fs.writeFileSync(path.join(dir, 'colmark.ini'), ini, 'latin1');
   try {
     execFileSync(tool, [], { cwd: dir, stdio: ['ignore', 'ignore', 'pipe'] });
   } catch (error) {
     throw new Error(`${name}: colmark failed: ${error.stderr}`);
   }
   const scriptName = /^scr_file=(.*?)\r?$/m.exec(ini)[1];
-  return { name, dir, script: fs.readFileSync(path.join(dir, scriptName), 'latin1') };
+  return { name, dir, renamed, script: fs.readFileSync(path.join(caseDir, 'expected', scriptName), 'latin1') };
 }
 
-async function checkCase(browser, testCase, shots, failures) {
+async function checkCase(browser, testCase, shots, failures, checkAddresses) {
   const fail = (text) => failures.push(`${testCase.name}: ${text}`);
   const columns = scriptColumns(testCase.script);
   const nonEmpty = [...columns.keys()].filter((k) => columns.get(k).length > 0).sort((a, b) => a - b);
@@ -172,7 +217,7 @@ async function checkCase(browser, testCase, shots, failures) {
   // Every column: the page's residues equal the script's set. A few through the address
   // (hashchange), all through the page's own column step (one call, the machine is shared).
   const checkColumn = (k, residues) => {
-    if (sameResidues(columns.get(k), residues)) return true;
+    if (sameResidues(columns.get(k), residues, testCase.renamed)) return true;
     fail(`column ${k}: page ${JSON.stringify(residues)} script ${JSON.stringify(columns.get(k))}`);
     return false;
   };
@@ -181,10 +226,18 @@ async function checkCase(browser, testCase, shots, failures) {
     await page.waitForFunction((col) => colmark.state.column === col, { timeout: 120000 }, k);
     checkColumn(k, (await page.evaluate('colmark.state')).residues);
   }
+  // The strips show the current column (here the last one): scrolled sideways where needed.
+  const hidden = await page.evaluate(() => [...document.querySelectorAll('#strips span.cur')].filter((span) => {
+    const strip = span.closest('.strip').getBoundingClientRect(), cell = span.getBoundingClientRect();
+    return cell.left < strip.left || cell.right > strip.right;
+  }).length);
+  if (hidden) fail(`${hidden} cells of the current column stand outside their strips' view`);
   const all = await page.evaluate((ks) => ks.map((k) => { colmark.goToColumn(k, false); return colmark.state.residues; }),
                                   [...columns.keys()]);
   let wrong = 0;
-  [...columns.keys()].forEach((k, i) => { if (!sameResidues(columns.get(k), all[i]) && ++wrong <= 3) checkColumn(k, all[i]); });
+  [...columns.keys()].forEach((k, i) => {
+    if (!sameResidues(columns.get(k), all[i], testCase.renamed) && ++wrong <= 3) checkColumn(k, all[i]);
+  });
   if (wrong) fail(`${wrong} of ${columns.size} columns differ from the script`);
 
   // Arrow keys from the deep-linked column: next and previous non-empty columns, ends stay.
@@ -206,10 +259,11 @@ async function checkCase(browser, testCase, shots, failures) {
   await new Promise((resolve) => setTimeout(resolve, 500));  // the centring glides for 300 ms
   const viewer = await page.$('#viewer');
   const png = await viewer.screenshot({ type: 'png' });
-  if (shots) fs.writeFileSync(path.join(shots, testCase.name + '.png'), png);
+  if (shots) fs.writeFileSync(path.join(shots, testCase.name.replace(/[^\w.-]+/g, '_') + '.png'), png);
   const shares = await pixelShares(page, png);
   if (shares.drawn < 0.03) fail(`the 3D view is nearly empty (${(100 * shares.drawn).toFixed(2)}% drawn)`);
   if (shares.orange < 0.002) fail(`no marked residue colour in the 3D view (${(100 * shares.orange).toFixed(3)}%)`);
+  if (checkAddresses) await checkOverview(page, columns.size, nonEmpty, fail);
   await page.close();
 
   // Without an address the page opens at the overview; ArrowRight goes to the first non-empty column.
@@ -224,8 +278,45 @@ async function checkCase(browser, testCase, shots, failures) {
               `${(100 * shares.drawn).toFixed(1)}% of the view drawn`);
 }
 
+// Addresses of no column say so and show the overview; #col=0, Escape and Home go back to it.
+async function checkOverview(page, columnCount, nonEmpty, fail) {
+  const look = () => page.evaluate(() => ({ column: colmark.state.column, drawn: colmark.state.drawn,
+                                            atoms: colmark.state.atomCount,
+                                            status: document.getElementById('status').textContent,
+                                            current: document.querySelectorAll('#strips span.cur').length }));
+  const overview = async (how, expectedStatus) => {
+    await page.waitForFunction(() => colmark.state.drawn === colmark.state.column, { timeout: 120000 });
+    const seen = await look();
+    if (seen.column !== 0 || seen.atoms !== 0 || seen.current !== 0) fail(`${how}: not the overview: ${JSON.stringify(seen)}`);
+    if (!expectedStatus.test(seen.status)) fail(`${how}: status line "${seen.status}"`);
+  };
+  const atColumn = async (col) => {
+    await page.evaluate((k) => { location.hash = '#col=' + k; }, col);
+    await page.waitForFunction((k) => colmark.state.column === k, { timeout: 120000 }, col);
+  };
+  const missing = new RegExp(`does not exist: the alignment has ${columnCount} columns, 1 to ${columnCount}`);
+  for (const [address, named] of [['9999', '9999'], ['abc', '"abc"'], [String(columnCount + 1), String(columnCount + 1)]]) {
+    await atColumn(nonEmpty[0]);
+    await page.evaluate((a) => { location.hash = '#col=' + a; }, address);
+    await overview(`#col=${address}`, new RegExp(`^column ${named} ${missing.source}`));
+  }
+  const plain = /^overview: \d+ marked residues in \d+ of \d+ columns/;
+  await atColumn(nonEmpty[0]);
+  await page.evaluate(() => { location.hash = '#col=0'; });
+  await overview('#col=0', plain);
+  for (const key of ['Escape', 'Home']) {
+    await atColumn(nonEmpty[0]);
+    await page.keyboard.press(key);
+    await overview(key, plain);
+    if (page.url().includes('#col=')) fail(`${key}: the address still names a column: ${page.url()}`);
+    await page.keyboard.press('ArrowRight');
+    const seen = await look();
+    if (seen.column !== nonEmpty[0]) fail(`ArrowRight after ${key} went to ${seen.column}, expected ${nonEmpty[0]}`);
+  }
+}
+
 async function main(argv) {
-  if (argv[0] === '--measure') return measure(argv[1], argv[2], argv[3]);
+  if (argv[0] === '--measure') return measure(argv[1], argv[2], argv[3], +(process.env.STEPS || 0));
   const [tool, casesDir, shots] = argv;
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'colmark-page-'));
   const profile = path.join(work, 'profile');
@@ -235,10 +326,17 @@ async function main(argv) {
     if (shots) fs.mkdirSync(shots, { recursive: true });
     for (const entry of fs.readdirSync(casesDir, { withFileTypes: true }).sort((a, b) => a.name.localeCompare(b.name))) {
       if (!entry.isDirectory()) continue;
-      try {
-        await checkCase(browser, prepareCase(path.resolve(tool), path.join(casesDir, entry.name), work), shots, failures);
-      } catch (error) {
-        failures.push(`${entry.name}: ${error.message}`);
+      const cif = path.join(casesDir, '..', 'cif', entry.name + '.cif');
+      const longNames = path.join(casesDir, '..', 'cif', entry.name + '_long_chain_names.cif.gz');
+      const variants = [[null], [cif + '.gz'], [cif], [longNames, { A: 'AX', B: 'CHAINB' }]];
+      for (const [structure, renamed] of variants) {
+        if (structure && !fs.existsSync(structure.endsWith('.gz') ? structure : structure + '.gz')) continue;
+        try {
+          await checkCase(browser, prepareCase(path.resolve(tool), path.join(casesDir, entry.name), work, structure, renamed),
+                          shots, failures, !structure);
+        } catch (error) {
+          failures.push(`${entry.name}: ${error.message}`);
+        }
       }
     }
   } finally {

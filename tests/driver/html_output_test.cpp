@@ -6,6 +6,7 @@
 #include "RunTool.h"
 #include "TestSupport.h"
 #include "driver/uHtmlOutput.h"
+#include "driver/uPageStructure.h"
 #include "driver/uWebAssets.h"
 #include "structure/uPDBStructure.h"
 
@@ -109,6 +110,94 @@ TEST(HtmlOutput, PageKeepsItsScriptElementsWhateverTheInputsHold)
         EXPECT_NE(text.find("Redistribution and use in source and binary forms"), std::string::npos);
         EXPECT_NE(text.find("$3Dmol"), std::string::npos);
     }
+}
+
+// The viewer reads neither insertion codes nor models from mmCIF: the page carries PDB records
+// written from the tree, every chain (a name of any length) found by its code in columns 73-76.
+TEST(HtmlOutput, AnMmcifStructureReachesThePageAsPdbRecordsWithChainCodes)
+{
+    TProtein protein("");
+    protein.LoadFromText(R"(data_x
+loop_
+_atom_site.group_PDB
+_atom_site.id
+_atom_site.type_symbol
+_atom_site.label_atom_id
+_atom_site.label_alt_id
+_atom_site.label_comp_id
+_atom_site.label_asym_id
+_atom_site.label_seq_id
+_atom_site.pdbx_PDB_ins_code
+_atom_site.Cartn_x
+_atom_site.Cartn_y
+_atom_site.Cartn_z
+_atom_site.auth_seq_id
+_atom_site.auth_asym_id
+_atom_site.pdbx_PDB_model_num
+ATOM   1 N  N   . GLY B 1 ? 1.000 2.000 -3.500 43 AB 1
+ATOM   2 C  CA  . GLY B 1 A 1.500 2.000 -3.000 43 AB 1
+ATOM   3 SE SE  . MSE C 1 ? -12.25 0.5 8 7 C 1
+HETATM 4 FE FE  . HEM D . ? 20.0 20.0 20.0 . C 1
+HETATM 5 N  NA  . HEM D . ? 21.9 20.0 20.0 . C 1
+HETATM 6 O  O   . HOH E . ? 30.0 30.0 30.0 . C 1
+ATOM   7 C  CA  . GLY B 1 A 5.000 2.000 -3.000 43 AB 2
+)");
+    ASSERT_EQ(protein.Format, EStructureFormat::Cif);
+    const TPageStructure page = PageStructureOf(&protein);
+    EXPECT_TRUE(page.ChainsBySegment);
+    EXPECT_EQ(page.ViewChain("AB"), "0");
+    EXPECT_EQ(page.ViewChain("C"), "1");
+    EXPECT_EQ(page.ViewChain("Q"), "") << "a chain the structure lacks";
+    // Columns as the PDB format places them: the viewer reads them by position.
+    const std::string expected =
+        "MODEL        1\n"
+        "ATOM      1  N   GLY A  43       1.000   2.000  -3.500  1.00  0.00      0    N\n"
+        "ATOM      2  CA  GLY A  43A      1.500   2.000  -3.000  1.00  0.00      0    C\n"
+        "TER\n"
+        "ATOM      3 SE   MSE C   7     -12.250   0.500   8.000  1.00  0.00      1   SE\n"
+        "TER\n"
+        "HETATM    4 FE   UNL     0      20.000  20.000  20.000  1.00  0.00          FE\n"
+        "HETATM    5  NA  UNL     0      21.900  20.000  20.000  1.00  0.00           N\n"
+        "HETATM    6  O   HOH     0      30.000  30.000  30.000  1.00  0.00           O\n"
+        "ENDMDL\n"
+        "MODEL        2\n"
+        "ATOM      7  CA  GLY A  43A      5.000   2.000  -3.000  1.00  0.00      0    C\n"
+        "TER\n"
+        "ENDMDL\n"
+        "END\n";
+    EXPECT_EQ(page.Text, expected);
+
+    // The page looks the part's chain up by its code, and keeps the name to show.
+    THtmlOutput html("unused.html");
+    TRunInfo run;
+    run.ColumnCount = 1;
+    run.Protein = &protein;
+    html.RunStarted(run);
+    TPartInfo part;
+    part.Index = 0;
+    part.Label = "P";
+    part.ChainId = "AB";
+    part.FoundChainId = "AB";
+    part.FoundModelNumber = 2;
+    html.PartStarted(part);
+    html.PartFinished(part, TPartSummary{});
+    const std::string text = html.PageText();
+    EXPECT_NE(text.find("\"foundChain\":\"AB\",\"viewChain\":\"0\",\"modelIndex\":1"), std::string::npos);
+    EXPECT_NE(text.find("\"chainsBySegment\":true"), std::string::npos);
+}
+
+// A PDB file reaches the page as its own lines; chains are found by the chain column.
+TEST(HtmlOutput, APdbStructureReachesThePageAsItsOwnLines)
+{
+    TProtein protein("");
+    protein.LoadFromText(
+        "ATOM      1  CA  GLY A  43A     11.104   6.134  -6.504  1.00  0.00           C\nEND\n");
+    const TPageStructure page = PageStructureOf(&protein);
+    EXPECT_FALSE(page.ChainsBySegment);
+    EXPECT_EQ(page.ViewChain("A"), "A");
+    EXPECT_EQ(page.Text,
+              "ATOM      1  CA  GLY A  43A     11.104   6.134  -6.504  1.00  0.00           C\nEND\n");
+    EXPECT_EQ(PageStructureOf(nullptr).Text, "");
 }
 
 TEST(HtmlOutput, WritesThePageAtRunFinishedAndNamesTheFileOnFailure)

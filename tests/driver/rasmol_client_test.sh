@@ -11,9 +11,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 
+load_line() {  # structure file -> RasMol's command that loads it (it reads PDB unless told)
+  case "$1" in
+    *.cif|*.cif.gz) printf 'load cif %s\n' "$1" ;;
+    *) printf 'load %s\n' "$1" ;;
+  esac
+}
+
 run_rasmol() {  # dir pdb script -> RasMol's output on stdout
   # Every "pause" takes one line of input, so plenty of "quit" lines follow the script.
-  (cd "$1" && { printf 'load %s\nscript %s\n' "$2" "$3"; yes quit | head -n 5000; } |
+  (cd "$1" && { load_line "$2"; printf 'script %s\n' "$3"; yes quit | head -n 5000; } |
      timeout 120 "$rasmol" -nodisplay 2>&1)
 }
 
@@ -55,13 +62,18 @@ for src in "$cases"/*/; do
     fi
     printf '%s\n' "$out" | grep -q 'RasMol> quit' || { echo "$name/$union: RasMol did not reach the end of the script"; status=1; }
     # A case may list selections that must hold after its script: "expression<TAB>RasMol's count line".
+    # They run in one session after the script; each gives one count line, the last ones of the output.
     if [ -f "$dir/rasmol_selections" ]; then
       tr -d '\r' < "$dir/out.scr" | grep -v '^pause$' > "$dir/nopause.scr"
-      while IFS=$'\t' read -r expr want; do
-        got=$(cd "$dir" && printf 'load %s\nscript nopause.scr\nselect %s\nquit\n' "$pdb" "$expr" |
-              timeout 120 "$rasmol" -nodisplay 2>&1 | grep -E 'selected!|rror' | tail -n 1)
-        [ "$got" = "$want" ] || { echo "$name/$union: select $expr gave [$got], expected [$want]"; status=1; }
-      done < "$dir/rasmol_selections"
+      cut -f2 "$dir/rasmol_selections" > "$dir/want"
+      n=$(wc -l < "$dir/want")
+      (cd "$dir" && { load_line "$pdb"; echo 'script nopause.scr'; cut -f1 rasmol_selections | sed 's/^/select /'; echo quit; } |
+         timeout 120 "$rasmol" -nodisplay 2>&1 | grep -E 'selected!|rror' | tail -n "$n") > "$dir/got"
+      if ! cmp -s "$dir/want" "$dir/got"; then
+        echo "$name/$union: selections differ (expression, expected, RasMol's):"
+        paste "$dir/rasmol_selections" "$dir/got" | awk -F'\t' '$2 != $3' | head
+        status=1
+      fi
     fi
   done
 done

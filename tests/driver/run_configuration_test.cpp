@@ -6,6 +6,7 @@
 #include "RunTool.h"
 #include "driver/uRunConfiguration.h"
 #include "platform/CommandLine.h"
+#include "platform/Exception.h"
 #include "platform/FileIO.h"
 
 namespace {
@@ -75,16 +76,53 @@ TEST_F(RunConfigurationTest, ViewingOutputsAreOptionalAndTakenAsWritten)
     EXPECT_EQ(ChainSpecs[0].Label, "pymol_file");
 }
 
-TEST_F(RunConfigurationTest, ArgumentIsAlwaysPlacedBehindTheWorkingDirectory)
+TEST_F(RunConfigurationTest, AbsoluteArgumentIsTakenAsItIsAndARelativeOneBehindTheWorkingDirectory)
 {
-    WriteWholeFile("my.ini", "[check_task]\npdb_file=x.pdb\n");
-    Read("my.ini");
+    std::filesystem::create_directory(Dir / "run");
+    WriteWholeFile("run/my.ini", "[check_task]\npdb_file=x.pdb\n");
+    Read("run/my.ini");
     EXPECT_EQ(PdbFileName, "x.pdb");
-    // A full path still goes behind the working directory and so names no file.
-    std::string full = (Dir / "my.ini").string();
+    EXPECT_TRUE(ConfigurationFileFound);
+    EXPECT_EQ(RunConfigurationFileName(), WorkingDirectory() + "run/my.ini");
+    // Read from another folder, the full path names the same file.
+    const std::string full = (Dir / "run" / "my.ini").string();
+    std::filesystem::create_directory(Dir / "elsewhere");
+    std::filesystem::current_path(Dir / "elsewhere");
     Read(full.c_str());
-    EXPECT_EQ(PdbFileName, "");
-    EXPECT_TRUE(ChainSpecs.empty());
+    EXPECT_EQ(RunConfigurationFileName(), full);
+    EXPECT_TRUE(ConfigurationFileFound);
+    EXPECT_EQ(PdbFileName, "x.pdb");  // still relative to the current directory when used
+    Read("run/my.ini");
+    EXPECT_FALSE(ConfigurationFileFound);
+}
+
+// A file that is there but cannot be read is an error naming it and the cause; only a missing
+// one gives every default.
+TEST_F(RunConfigurationTest, UnreadableFileIsAnErrorAndAMissingOneIsNot)
+{
+    std::filesystem::create_directory(Dir / "folder.ini");
+    std::filesystem::create_symlink("loop.ini", Dir / "loop.ini");
+    std::filesystem::create_symlink("/proc/self/mem", Dir / "eio.ini");  // reading it gives EIO
+    WriteWholeFile("file", "");
+    const std::pair<const char*, const char*> unreadable[] = {
+        {"folder.ini", "Is a directory"},
+        {"loop.ini", "Too many levels of symbolic links"},
+        {"eio.ini", "Input/output error"}};
+    for (const auto& [name, cause] : unreadable) {
+        const char* argv[] = {"colmark", name};
+        SetCommandLine(2, argv);
+        try {
+            ReadRunConfiguration();
+            ADD_FAILURE() << name << " was read";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), std::string("configuration file '") + name + "' cannot be read: " + cause);
+        }
+    }
+    for (const char* name : {"none.ini", "file/none.ini"}) {
+        Read(name);
+        EXPECT_FALSE(ConfigurationFileFound) << name;
+        EXPECT_TRUE(ConfigurationWarnings.empty()) << name;
+    }
 }
 
 TEST_F(RunConfigurationTest, MissingFileGivesDefaults)
@@ -152,6 +190,48 @@ TEST_F(RunConfigurationTest, CrLfFileIsReadLikeLf)
     EXPECT_EQ(PdbFileName, "d1yeb__.pdb");
     ASSERT_EQ(ChainSpecs.size(), 1u);
     EXPECT_EQ(ChainSpecs[0].Label, "d1yeb__.pdb");
+}
+
+// Line ends of every system and a UTF-8 byte order mark read alike; a file read without any
+// section is said to be so, by name, and UTF-16 is named as the reason.
+TEST_F(RunConfigurationTest, LineEndsAndByteOrderMarkReadAndASectionlessFileIsWarnedAbout)
+{
+    const std::string lines[] = {"[check_task]", "pdb_file=d1yeb__.pdb", "", "[d1yeb__.pdb]", "chain=A"};
+    for (const std::string end : {"\n", "\r\n", "\r"})
+        for (const std::string start : {"", "\xEF\xBB\xBF"}) {
+            std::string text = start;
+            for (const std::string& line : lines) text += line + end;
+            WriteWholeFile("colmark.ini", text);
+            Read();
+            EXPECT_EQ(PdbFileName, "d1yeb__.pdb") << testing::PrintToString(text);
+            ASSERT_EQ(ChainSpecs.size(), 1u) << testing::PrintToString(text);
+            EXPECT_EQ(ChainSpecs[0].Label, "d1yeb__.pdb");
+            EXPECT_EQ(ChainSpecs[0].ChainLetter, 'A');
+            EXPECT_TRUE(ConfigurationWarnings.empty());
+        }
+
+    auto utf16 = [](const std::string& text, bool bigEndian) {
+        std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char c : text) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    const std::string task = "[check_task]\r\npdb_file=x.pdb\r\n";
+    const std::string defaults = "; running with every default (no structure, alignment from standard input)";
+    const std::pair<std::string, std::string> sectionless[] = {
+        {"", "holds no [section] line, so nothing in it is read"},
+        {"pdb_file=x.pdb\nfasta_file=a.fasta\n", "holds no [section] line, so nothing in it is read"},
+        {utf16(task, false), "is UTF-16 text, which is not read: save it as UTF-8 or ASCII"},
+        {utf16(task, true), "is UTF-16 text, which is not read: save it as UTF-8 or ASCII"},
+        {utf16(task, false).substr(2), "is UTF-16 text, which is not read: save it as UTF-8 or ASCII"},
+    };
+    for (const auto& [text, problem] : sectionless) {
+        WriteWholeFile("my.ini", text);
+        Read("my.ini");
+        EXPECT_EQ(PdbFileName, "");
+        EXPECT_EQ(ConfigurationWarnings,
+                  std::vector<std::string>{"configuration file 'my.ini' " + problem + defaults})
+            << testing::PrintToString(text);
+    }
 }
 
 TEST(LabelOfSection, TrimsCodesUpTo32AndCutsTo255)

@@ -42,12 +42,29 @@ TEST(ScriptLines, MarkedLineNamesModifiedResiduesByTheirOwnName)
     const Case cases[] = {
         {'m', "MSE", "define col4 col4 or MSE123:A"},    // MET123:A would select nothing
         {'k', "M3L", "define col4 col4 or [M3L]123:A"},  // RasMol reads M3L123 as a syntax error
-        {'s', "sep", "define col4 col4 or SEP123:A"},   {'x', "0AF", "define col4 col4 or [0AF]123:A"},
+        {'s', "sep", "define col4 col4 or SEP123:A"},
+        {'x', "0AF", "define col4 col4 or [0AF]123:A"},
         {'m', "MET", "define col4 col4 or MET123:A"},  // table names keep today's form
-        {'m', "met", "define col4 col4 or MET123:A"},   {'u', "  U", "define col4 col4 or   U123:A"},
+        {'m', "met", "define col4 col4 or MET123:A"},
+        {'u', "  U", "define col4 col4 or   U123:A"},
+        // Deoxynucleotides by their own names: their letters would give ALA, CYS, GLY, THR, ILE.
+        {'a', "DA", "define col4 col4 or DA123:A"},
+        {'c', "DC", "define col4 col4 or DC123:A"},
+        {'i', "DI", "define col4 col4 or DI123:A"},
+        {'t', " DT", "define col4 col4 or DT123:A"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MarkedLine(4, c.letter, c.name, 123, 'A', -1), c.expected) << c.name;
+}
+
+TEST(ScriptLines, MmcifLoadAndAtomRanges)
+{
+    EXPECT_EQ(LoadLine("x.cif.gz", true), "load cif x.cif.gz");
+    EXPECT_EQ(LoadLine("x.pdb"), "load x.pdb");
+    EXPECT_EQ(MarkedSelectionLine(5, AtomRangeSelection(187, 197)),
+              "define col5 col5 or (atomno>=187 and atomno<=197)");
+    EXPECT_EQ(AtomRangeSelection(-4, -4), "atomno=-4");
+    EXPECT_EQ(ResidueSelection('k', "", 12, 'A', 2), "LYS12:A/2");
 }
 
 TEST(ScriptLines, FixedBlocksForColumnTwelveAndTheUnionName)

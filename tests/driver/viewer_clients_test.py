@@ -9,10 +9,13 @@ case holds expected output, its exit code and RasMol script must stay as expecte
          identical=yes lines are, column by column, the residues the RasMol script marks;
   pymol: Debian's PyMOL runs the script headless with no error or warning, every colK selection
          and the union hold exactly the atoms of the map's residues (atoms counted in the PDB
-         file), there is one scene per non-empty column with the column and residues as its
-         message, and a scene rendered to PNG shows the molecule;
+         file); PageDown, pressed as the viewer window sends it, steps through the columns with
+         residues in order, each drawn as spheres with a label per CA and its column and residues
+         as the message, then back to the overview; PageUp and Home step back; a column rendered
+         to PNG shows the molecule;
   jmol:  Debian's Jmol on a private Xvfb display runs the script with no error, the column sets
-         and the union hold the map's atoms, each tour step echoes its column and residues.
+         and the union hold the map's atoms, each tour step echoes its column and residues; in
+         Jmol's window, at the tour's first pause, the column's name and its residues are drawn.
 """
 import os
 import re
@@ -20,6 +23,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 THREE = dict(zip("ARDNCQEGHILKMFPSTWYV",
                  "ALA ARG ASP ASN CYS GLN GLU GLY HIS ILE LEU LYS MET PHE PRO SER THR TRP TYR VAL".split()))
@@ -111,8 +115,9 @@ def parts_with_model(case_dir):
 
 
 def atom_stats(pdb_path):
-    """(model, chain, number, insertion code, name) -> [atoms, sum of their x + y + z] in the file;
-    model 1 without MODEL records. The coordinate sum tells models with the same atoms apart."""
+    """(model, chain, number, insertion code, name) -> [atoms, sum of their x + y + z, CA atoms] in
+    the file; model 1 without MODEL records. The coordinate sum tells models with the same atoms
+    apart."""
     stats = {}
     model = 1
     for line in open(pdb_path, encoding="latin-1"):
@@ -120,24 +125,25 @@ def atom_stats(pdb_path):
             model = int(line[10:14])
         elif line.startswith(("ATOM  ", "HETATM")):
             key = (model, line[21].strip(), int(line[22:26]), line[26].strip(), line[17:20].strip())
-            entry = stats.setdefault(key, [0, 0.0])
+            entry = stats.setdefault(key, [0, 0.0, 0])
             entry[0] += 1
             entry[1] += float(line[30:38]) + float(line[38:46]) + float(line[46:54])
+            entry[2] += line[12:16] == " CA "
     return stats
 
 
 def expected_stats(case_dir, pdb, rows):
-    """Column -> (atoms, coordinate sum) of the map's identical residues; a residue that two parts
-    mark is in the set once."""
+    """Column -> (atoms, coordinate sum, CA atoms) of the map's identical residues; a residue that
+    two parts mark is in the set once."""
     stats = atom_stats(os.path.join(case_dir, pdb))
     per_column = {}
     union = set()
     for k, rs in map_columns(rows).items():
         keys = {(int(r["model"]), r["chain"], int(r["number"]), r["insertion_code"], r["residue"]) for r in rs}
         union |= keys
-        found = [stats.get(key, [0, 0.0]) for key in keys]
-        per_column[k] = (sum(f[0] for f in found), sum(f[1] for f in found))
-    per_column["union"] = sum(stats.get(key, [0, 0.0])[0] for key in union)
+        found = [stats.get(key, [0, 0.0, 0]) for key in keys]
+        per_column[k] = tuple(sum(f[i] for f in found) for i in range(3))
+    per_column["union"] = sum(stats.get(key, [0, 0.0, 0])[0] for key in union)
     return per_column
 
 
@@ -163,7 +169,8 @@ def problems(output, allowed=()):
     """Lines of a client's output that report an error or a warning, except the allowed ones."""
     out = []
     for line in output.splitlines():
-        if line.startswith(("PyMOL>", "COUNT ", "SCENE ")) or any(a in line for a in allowed):
+        # PyMOL echoes the script's commands ("PyMOL>") and its Python block's lines ("  12:").
+        if line.startswith(("PyMOL>", "COUNT ")) or re.match(r" *\d+:", line) or any(a in line for a in allowed):
             continue
         if re.search(r"error|warning|traceback|invalid|unknown|not found", line, re.I):
             out.append(line)
@@ -176,7 +183,7 @@ def compare_sets(case, client, output, expected, ncol, union):
     sums = {m.group(1): float(m.group(2)) for m in re.finditer(r"^XYZ (\S+) (-?[\d.]+)$", output, re.M)}
     want_union = expected["union"]
     for k in range(1, ncol + 1):
-        atoms, xyz = expected.get(k, (0, 0.0))
+        atoms, xyz, _ = expected.get(k, (0, 0.0, 0))
         if counts.get(f"col{k}") != atoms:
             fail(case, f"{client}: col{k} holds {counts.get(f'col{k}')} atoms, the map's residues {atoms}")
             break
@@ -187,11 +194,15 @@ def compare_sets(case, client, output, expected, ncol, union):
         fail(case, f"{client}: {union} holds {counts.get(union)} atoms, the map's residues {want_union}")
 
 
+# PyMOL's codes of the keys its window passes on (pymol.internal.special_key_codes).
+PAGE_UP, PAGE_DOWN, HOME = 104, 105, 106
+
+
 def run_pymol(case, d, pdb, rows, shot_dir):
     ncol = column_count(os.path.join(d, "out.scr"))
     columns = map_columns(rows)
+    tour = sorted(columns)
     probe = os.path.join(d, "probe.pml")
-    first = min(columns) if columns else None
     with open(probe, "w") as f:
         f.write("python\nfrom pymol import cmd\n")
         f.write(f"for k in range(1, {ncol + 1}):\n"
@@ -199,10 +210,20 @@ def run_pymol(case, d, pdb, rows, shot_dir):
                 "    xyz = cmd.get_coords('col%d' % k, 1)\n"
                 "    print('XYZ col%d %.3f' % (k, 0.0 if xyz is None else float(xyz.sum())))\n")
         f.write("print('COUNT align %d' % cmd.count_atoms('align'))\n")
-        f.write("for s in cmd.get_scene_list():\n    print('SCENE ' + s)\n")
+        # What a key press leaves drawn: sphere atoms, labelled atoms and the message shown.
+        f.write("def drawn(what):\n"
+                "    w = cmd.get_wizard()\n"
+                "    message = '|'.join(w.message) if w is not None and hasattr(w, 'message') else '-'\n"
+                "    print('DRAWN %s %d %d %s' % (what, cmd.count_atoms('rep spheres'),"
+                " cmd.count_atoms('rep labels'), message))\n")
+        f.write(f"for i in range({len(tour) + 1}):\n"
+                f"    cmd._special({PAGE_DOWN}, 0, 0)\n"
+                "    drawn('down%d' % i)\n")
+        f.write(f"cmd._special({PAGE_UP}, 0, 0)\ndrawn('up')\n")
+        f.write(f"cmd._special({HOME}, 0, 0)\ndrawn('home')\n")
         f.write("python end\n")
-        if first:
-            f.write(f"scene column{first}, recall\npng shot.png, width=400, height=300, ray=0\n")
+        if tour:
+            f.write(f"column {tour[0]}\npng shot.png, width=400, height=300, ray=0\n")
     env = dict(os.environ, PATH="/usr/bin:" + os.environ.get("PATH", ""))
     # The file's own coordinates: PyMOL moves a structure whose SCALE records disagree with its
     # cell (2hhb) unless told not to.
@@ -212,20 +233,32 @@ def run_pymol(case, d, pdb, rows, shot_dir):
     bad = problems(output)
     if r.returncode != 0 or bad:
         fail(case, f"pymol: exit {r.returncode}, reports {bad[:5]}")
-    compare_sets(case, "pymol", output, expected_stats(d, pdb, rows), ncol, "align")
-    scenes = re.findall(r"^SCENE (\S+)$", output, re.M)
-    if scenes != [f"column{k}" for k in sorted(columns)]:
-        fail(case, f"pymol: scenes {scenes[:5]}..., columns with residues {sorted(columns)[:5]}...")
-    # Each scene's message names its column and residues (PyMOL prints it on recall).
-    if first:
-        message = f"column {first}: " + " ".join(residue_text(r, parts_with_model(d)) for r in columns[first])
-        if f'"{message}"' not in output:
-            fail(case, f"pymol: scene message {message!r} not shown")
+    expected = expected_stats(d, pdb, rows)
+    compare_sets(case, "pymol", output, expected, ncol, "align")
+    drawn = {m.group(1): (int(m.group(2)), int(m.group(3)), m.group(4))
+             for m in re.finditer(r"^DRAWN (\S+) (\d+) (\d+) (.*)$", output, re.M)}
+    with_model = parts_with_model(d)
+
+    def shows(k):
+        """Column k as the tour draws it: its atoms as spheres, its CAs labelled, its message."""
+        return (expected[k][0], expected[k][2],
+                f"column {k}: " + " ".join(residue_text(r, with_model) for r in columns[k]))
+
+    overview = (0, 0, "-")
+    want = {f"down{i}": shows(k) for i, k in enumerate(tour)}
+    want[f"down{len(tour)}"] = overview
+    want["up"] = shows(tour[-1]) if tour else overview
+    want["home"] = overview
+    for what in [f"down{i}" for i in range(len(tour) + 1)] + ["up", "home"]:
+        if drawn.get(what) != want[what]:
+            fail(case, f"pymol: after {what} the tour draws {drawn.get(what)}, want {want[what]}")
+            break
+    if tour:
         shot = os.path.join(d, "shot.png")
-        drawn = non_background_pixels(shot) if os.path.exists(shot) else 0
-        print(f"{case}: pymol scene column{first}: {drawn} non-background pixels", flush=True)
-        if drawn < 2000:
-            fail(case, f"pymol: the rendered scene shows no molecule ({drawn} pixels)")
+        pixels = non_background_pixels(shot) if os.path.exists(shot) else 0
+        print(f"{case}: pymol column {tour[0]}: {pixels} non-background pixels", flush=True)
+        if pixels < 2000:
+            fail(case, f"pymol: the rendered column shows no molecule ({pixels} pixels)")
         if shot_dir:
             shutil.copy(shot, os.path.join(shot_dir, f"pymol-{case}.png"))
 
@@ -290,6 +323,56 @@ def run_jmol(case, d, pdb, rows, union, display):
         fail(case, f"jmol ({union}): tour echoes {echoed[:3]}..., want {want[:3]}...")
 
 
+def colour_pixels(png, colour, fuzz, crop):
+    """Pixels within fuzz of the colour in the crop (WxH+X+Y) of the image (ImageMagick)."""
+    r = subprocess.run(["convert", png, "-crop", crop, "-alpha", "off", "-fuzz", fuzz, "-fill", "black", "+opaque", colour,
+                        "-fill", "white", "-opaque", colour, "-format", "%[fx:int(mean*w*h+0.5)]", "info:"],
+                       capture_output=True, text=True)
+    try:
+        return int(r.stdout.strip())
+    except ValueError:
+        print(r.stderr)
+        return 0
+
+
+def jmol_window(case, d, display, shot_dir):
+    """Jmol's window at the tour's first pause: the echo (yellow) names the column and the
+    column's residues stand out as red spheres. Jmol waits there for resume and is ended."""
+    env = dict(os.environ, DISPLAY=display)
+    shot = os.path.join(d, "window.png")
+    proc = subprocess.Popen(["jmol", "-o", "-L", "-g800x600", "-s", "out.spt"], cwd=d, env=env,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    try:
+        paused = False
+        for line in proc.stdout:
+            if line.startswith("column "):
+                paused = True
+                break
+        text = spheres = 0
+        # The pause comes before the window is painted; a busy machine paints late.
+        deadline = time.monotonic() + 60
+        while paused and time.monotonic() < deadline:
+            time.sleep(1)
+            subprocess.run(["import", "-display", display, "-window", "root", shot], capture_output=True)
+            if os.path.exists(shot):
+                # The molecule's panel, below the window's menu and tool bars (which hold red).
+                panel = "800x560+0+60"
+                text = colour_pixels(shot, "yellow", "10%", panel)
+                spheres = colour_pixels(shot, "#c00000", "25%", panel)
+                if text >= 500 and spheres >= 500:
+                    break
+    finally:
+        proc.kill()
+        proc.wait(timeout=30)
+    print(f"{case}: jmol window at the first pause: {text} echo pixels, {spheres} sphere pixels", flush=True)
+    if not paused:
+        fail(case, "jmol window: the tour did not reach its first pause")
+    elif text < 500 or spheres < 500:
+        fail(case, f"jmol window: at the first pause the echo has {text} pixels, the spheres {spheres}")
+    if shot_dir and os.path.exists(shot):
+        shutil.copy(shot, os.path.join(shot_dir, f"jmol-{case}.png"))
+
+
 def main():
     mode, tool = sys.argv[1], os.path.abspath(sys.argv[2])
     shot_dir = os.environ.get("VIEWER_TEST_KEEP")
@@ -302,6 +385,7 @@ def main():
                 for source in sources:
                     case, d, pdb = prepare(tool, source, work, {})
                     run_jmol(case, d, pdb, check_map(case, d), "align", x.display)
+                    jmol_window(case, d, x.display, shot_dir)
                 # Under another union name Jmol reports nothing at all.
                 other = os.path.join(work, "renamed")
                 os.mkdir(other)

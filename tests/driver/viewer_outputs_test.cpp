@@ -144,8 +144,9 @@ TEST_F(ViewerOutputs, NoFinishedPartGivesTheHeaderAndEmptySets)
               std::string(TResidueMapOutput::Header) + "\n");
     TPymolOutput pymol(Dir + "/v.pml");
     std::string pml = Written(pymol, Dir + "/v.pml", SampleRun(), failed);
-    EXPECT_THAT(pml, HasSubstr("select col3, none, enable=0\n"));
-    EXPECT_THAT(pml, Not(HasSubstr("scene column")));
+    // Four empty selections and an empty union, no tour.
+    EXPECT_THAT(pml, HasSubstr("python\n_colmark_columns = [\n]\n"));
+    EXPECT_THAT(pml, HasSubstr("_colmark_open(4, \"aligned\", \"structure\", _colmark_columns)\n"));
     EXPECT_THAT(pml, HasSubstr("orient structure\n"));
     TJmolOutput jmol(Dir + "/v.spt");
     std::string spt = Written(jmol, Dir + "/v.spt", SampleRun(), failed);
@@ -154,7 +155,9 @@ TEST_F(ViewerOutputs, NoFinishedPartGivesTheHeaderAndEmptySets)
     EXPECT_THAT(spt, Not(HasSubstr("pause")));
 }
 
-TEST_F(ViewerOutputs, PymolSelectsEachResidueExactlyAndTours)
+// The selections and the tour are made in PyMOL's Python from one line per column with residues:
+// number, message, and per residue object, chain, number with insertion code, name and label.
+TEST_F(ViewerOutputs, PymolListsEachColumnsResiduesExactly)
 {
     TPymolOutput out(Dir + "/v.pml");
     std::vector<std::string> lines = Lines(Written(out, Dir + "/v.pml", SampleRun(), SampleParts(-1)));
@@ -162,19 +165,22 @@ TEST_F(ViewerOutputs, PymolSelectsEachResidueExactlyAndTours)
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
     EXPECT_TRUE(has("load in/1abc.pdb, structure"));
-    EXPECT_TRUE(has("select col1, (structure and chain E and resi 16 and resn ILE), enable=0"));
-    EXPECT_TRUE(has("select col1, col1 or (structure and chain '' and resi \\-3 and resn VAL), enable=0"));
-    EXPECT_TRUE(has("select col2, (structure and chain E and resi 17 and resn MSE), enable=0"));
-    EXPECT_TRUE(has("select col3, none, enable=0"));  // the failed part's residue is not there
-    EXPECT_TRUE(has("select col4, (structure and chain '' and resi 186B and resn GLY), enable=0"));
-    EXPECT_TRUE(has("select aligned, aligned or col1 or col2 or col3 or col4, enable=0"));
-    EXPECT_TRUE(has("color green, aligned"));
-    EXPECT_TRUE(has("scene column1, store, \"column 1: ILE16:E VAL-3\""));
-    EXPECT_TRUE(has("scene column4, store, \"column 4: GLY186B\""));
-    EXPECT_TRUE(has("label (structure and chain '' and resi 186B and resn GLY) and name CA, \"GLY186B\""));
+    EXPECT_TRUE(
+        has("    (1, \"column 1: ILE16:E VAL-3\", [(\"structure\", \"E\", \"16\", \"ILE\", \"ILE16:E\"), "
+            "(\"structure\", \"\", \"-3\", \"VAL\", \"VAL-3\")]),"));
+    EXPECT_TRUE(
+        has("    (2, \"column 2: MSE17:E\", [(\"structure\", \"E\", \"17\", \"MSE\", \"MSE17:E\")]),"));
+    // The failed part's residue is not there: column 3 stays out of the list, and so of the tour.
+    EXPECT_TRUE(
+        has("    (4, \"column 4: GLY186B\", [(\"structure\", \"\", \"186B\", \"GLY\", \"GLY186B\")]),"));
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.rfind("scene ", 0) == 0; }),
+                            [](const std::string& l) { return l.rfind("    (", 0) == 0; }),
               3);
+    EXPECT_TRUE(has("_colmark_open(4, \"aligned\", \"structure\", _colmark_columns)"));
+    EXPECT_TRUE(has("color green, aligned"));
+    EXPECT_TRUE(has("orient aligned"));
+    // No stored scene: each copies the whole structure's state.
+    for (const std::string& line : lines) EXPECT_NE(line.rfind("scene ", 0), 0u) << line;
     // PyMOL splits command lines at ';', also in comments.
     for (const std::string& line : lines) EXPECT_EQ(line.find(';'), std::string::npos) << line;
 }
@@ -192,11 +198,23 @@ TEST_F(ViewerOutputs, PymolGivesEachUsedModelItsOwnObject)
     TPymolOutput out(Dir + "/v.pml");
     std::string pml = Written(out, Dir + "/v.pml", SampleRun(&protein), parts);
     EXPECT_THAT(pml, HasSubstr("create model5, structure, 1, 1\ncreate model7, structure, 2, 1\n"));
-    EXPECT_THAT(pml, HasSubstr("select col1, (model5 and chain E and resi 16 and resn ILE), enable=0\n"));
-    EXPECT_THAT(
-        pml, HasSubstr("select col1, col1 or (model7 and chain '' and resi \\-3 and resn VAL), enable=0\n"));
+    EXPECT_THAT(pml, HasSubstr("    (1, \"column 1: ILE16:E VAL-3/7\", [(\"model5\", \"E\", \"16\", \"ILE\", "
+                               "\"ILE16:E\"), (\"model7\", \"\", \"-3\", \"VAL\", \"VAL-3/7\")]),\n"));
+    EXPECT_THAT(pml, HasSubstr("_colmark_open(4, \"aligned\", \"model*\", _colmark_columns)\n"));
     EXPECT_THAT(pml, HasSubstr("disable structure\n"));
-    EXPECT_THAT(pml, HasSubstr("scene column4, store, \"column 4: GLY186B/7\"\n"));
+    EXPECT_THAT(
+        pml,
+        HasSubstr(
+            "    (4, \"column 4: GLY186B/7\", [(\"model7\", \"\", \"186B\", \"GLY\", \"GLY186B/7\")]),\n"));
+}
+
+// Names PyMOL's parser or Python would misread are escaped in the Python literals.
+TEST_F(ViewerOutputs, PymolEscapesQuotesAndSemicolonsInItsLiterals)
+{
+    std::vector<TPartEvents> parts = {{Part(0, "A", -1, "\"", 1), {Res(1, "A;B", 7, ' ', 'X', 'X')}}};
+    TPymolOutput out(Dir + "/v.pml");
+    std::string pml = Written(out, Dir + "/v.pml", SampleRun(), parts);
+    EXPECT_THAT(pml, HasSubstr("[(\"structure\", \"\\\"\", \"7\", \"A\\x3bB\", \"A\\x3bB7:\\\"\")]"));
 }
 
 TEST_F(ViewerOutputs, PymolLoadsAnAwkwardPathThroughPython)
@@ -221,6 +239,11 @@ TEST_F(ViewerOutputs, JmolNamesResiduesWithInsertionCodeChainAndModel)
     EXPECT_TRUE(has("define col4 ([GLY]186^B/2 and chain=\" \")"));
     EXPECT_TRUE(has("define aligned none or col1 or col2 or col4"));
     EXPECT_TRUE(has("echo \"column 4: GLY186B/2\""));
+    // Jmol draws an echo only once "set echo" places it.
+    EXPECT_LT(std::find(lines.begin(), lines.end(), "set echo top left"),
+              std::find(lines.begin(), lines.end(), "echo \"column 1: ILE16:E VAL-3/2\""));
+    // Part B's model 2 besides part A's model 1: Jmol must show every model, not the first only.
+    EXPECT_TRUE(has("frame all"));
     // Three tour steps: the empty column is skipped.
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "pause"), 3);
     for (const std::string& line : lines) EXPECT_EQ(line.find(';'), std::string::npos) << line;

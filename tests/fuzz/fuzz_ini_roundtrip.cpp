@@ -1,7 +1,8 @@
 // libFuzzer target: the configuration reader and writer. Input: section, key and value, then
 // the file's text, separated by NUL bytes. A value written with WriteString reads back the
 // same, from this object and from a fresh read of the file; the other sections keep their
-// values and the section list only grows by the new section.
+// values and the section list only grows by the new section. A text in a wide encoding is
+// refused and left alone.
 
 #include <unistd.h>
 
@@ -85,6 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteWholeFile(FilePath(), input.substr(at));
 
     TIniFile before(FilePath());
+    if (!before.WideEncoding().empty()) {
+        // Not decoded, so never rewritten: the write is refused and the file stays as it was.
+        bool refused = false;
+        try {
+            TIniFile(FilePath()).WriteString(section, key, value);
+        } catch (const EInOutError&) {
+            refused = true;
+        }
+        Check(refused && ReadWholeFile(FilePath()) == input.substr(at));
+        return 0;
+    }
     std::vector<std::string> sections = before.ReadSections();
     std::vector<std::string> others;
     for (const std::string& s : sections)

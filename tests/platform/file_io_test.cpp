@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "RunTool.h"
 #include "TestSupport.h"
@@ -14,8 +19,35 @@ TEST(FileIO, OpenFailuresNameTheirCause)
 {
     EXPECT_EQ(MessageOf([] { ReadWholeFile("/nonexistent-colmark/file"); }), "File not found");
     EXPECT_EQ(MessageOf([] { ReadWholeFile(std::filesystem::temp_directory_path().string()); }),
-              "File access denied");
+              "Is a directory");
     EXPECT_EQ(MessageOf([] { TTextWriter w("/nonexistent-colmark/out.scr"); }), "File not found");
+    EXPECT_EQ(MessageOf([] { TTextWriter w(std::filesystem::temp_directory_path().string()); }),
+              "Is a directory");
+}
+
+TEST(FileIO, EveryErrorSaysItsCauseInWords)
+{
+    const std::vector<std::pair<int, std::string>> cases{
+        {ENOENT, "File not found"},
+        {EACCES, "File access denied"},
+        {EISDIR, "Is a directory"},
+        {EROFS, "Read-only file system"},
+        {ENOSPC, "Disk full"},
+        {EMFILE, "Too many open files"},
+        {ELOOP, "Too many levels of symbolic links"},
+        {EBADF, "Bad file descriptor"},
+        {EIO, "Input/output error"},
+        {EXDEV, "Invalid cross-device link"},
+        {EPIPE, "Broken pipe"},
+        {EFBIG, "File too large"},
+        {ENOMEM, "Out of memory"},
+        {ESTALE, std::strerror(ESTALE)},  // the rarer ones in the system's words
+    };
+    for (const auto& [code, text] : cases) {
+        EXPECT_EQ(InOutError(code).Message(), text) << code;
+        EXPECT_EQ(InOutError(code).ErrorCode, code);
+        EXPECT_EQ(InOutError(code).Message().find("I/O error"), std::string::npos) << code;
+    }
 }
 
 TEST(FileIO, AFullDiskIsAnErrorNotATruncation)

@@ -17,6 +17,7 @@
 #include "platform/FileIO.h"
 #include "platform/FileIdentity.h"
 #include "platform/StandardStreams.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/TerminalText.h"
 
 namespace fs = std::filesystem;
@@ -137,6 +138,131 @@ TEST_F(FileSafety, AFileThatMayNotBeWrittenIsNotReplaced)
     fs::permissions(At("locked.scr"), fs::perms::owner_read);
     EXPECT_EQ(MessageOf([&] { WriteWholeFile(At("locked.scr"), "new"); }), "File access denied");
     EXPECT_EQ(ReadWholeFile(At("locked.scr")), "old\r\n");
+}
+
+TEST_F(FileSafety, OutputsAreOneFileByIdentityOrByPlaceWhenNew)
+{
+    WriteWholeFile(At("out.scr"), "x");
+    WriteWholeFile(At("other.scr"), "x");
+    fs::create_symlink("out.scr", At("link.scr"));
+    fs::create_hard_link(At("out.scr"), At("hard.scr"));
+    fs::create_directories(Dir / "sub");
+    fs::create_symlink("sub/new.pml", At("dangling.pml"));
+    fs::create_symlink("dangling.pml", At("chain.pml"));  // a link to a link to no file yet
+    struct TCase {
+        std::string A, B;
+        bool Same;
+    };
+    const std::vector<TCase> cases{
+        {At("out.scr"), At("out.scr"), true},
+        {At("out.scr"), At("sub/../out.scr"), true},
+        {At("link.scr"), At("out.scr"), true},
+        {At("hard.scr"), At("out.scr"), true},
+        {At("out.scr"), At("other.scr"), false},
+        {At("new.pml"), At("sub/../new.pml"), true},  // neither exists yet
+        {At("new.pml"), At("new.jmol"), false},
+        {At("new.pml"), At("sub/new.pml"), false},
+        {At("chain.pml"), At("sub/new.pml"), true},
+        {At("dangling.pml"), At("./sub/new.pml"), true},
+        {At("out.scr"), At("sub/out.scr"), false},  // one exists, the other not
+        {"/dev/null", "/dev/null", false},          // no file: both may go there
+        {Dir.string(), Dir.string(), false},
+        {"", "", false},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(SameOutputFile(c.A, c.B), c.Same) << c.A << " / " << c.B;
+    EXPECT_EQ(FileBehindLinks(At("chain.pml")), At("sub/new.pml"));
+    EXPECT_EQ(FileBehindLinks(At("link.scr")), At("out.scr"));
+    EXPECT_EQ(FileBehindLinks(At("out.scr")), At("out.scr"));
+
+    const int fd = ::open(At("out.scr").c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_TRUE(IsFileOfDescriptor(At("link.scr"), fd));
+    EXPECT_FALSE(IsFileOfDescriptor(At("other.scr"), fd));
+    ::close(fd);
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    EXPECT_FALSE(IsFileOfDescriptor("/dev/null", null));
+    ::close(null);
+}
+
+TEST_F(FileSafety, AWriteThroughADanglingLinkMakesTheFileItNames)
+{
+    fs::create_directories(Dir / "sub");
+    fs::create_symlink("sub/new.scr", At("link.scr"));
+    WriteWholeFile(At("link.scr"), "new\r\n");
+    EXPECT_TRUE(fs::is_symlink(At("link.scr")));
+    EXPECT_EQ(ReadWholeFile(At("sub/new.scr")), "new\r\n");
+    fs::create_symlink(At("loop2.scr"), At("loop1.scr"));
+    fs::create_symlink(At("loop1.scr"), At("loop2.scr"));
+    EXPECT_EQ(MessageOf([&] { WriteWholeFile(At("loop1.scr"), "x"); }), "Too many levels of symbolic links");
+}
+
+// Runs step in a child process as a user who may not write the folder (root: the user
+// nobody, for whom the files are opened up first) and returns its exit status.
+template <class TStep>
+int InChildWithoutWriteAccess(const fs::path& folder, TStep step)
+{
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
+        ::_exit(step());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+    return status;
+}
+
+TEST_F(FileSafety, AFileIsNeverWrittenOverInPlaceWhereNoTemporaryFileCanBeMade)
+{
+    WriteWholeFile(At("out.scr"), "old\r\n");
+    fs::permissions(At("out.scr"), fs::perms::all);  // the file itself may be written
+    const int status = InChildWithoutWriteAccess(Dir, [&] {
+        const std::string existing = MessageOf([&] { WriteWholeFile(At("out.scr"), "new\r\n"); });
+        const std::string fresh = MessageOf([&] { WriteWholeFile(At("new.scr"), "new\r\n"); });
+        if (existing !=
+            "no temporary file can be made beside it to replace it safely (File access denied); "
+            "it is left as it was")
+            return 2;
+        return fresh == "File access denied" ? 0 : 3;
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadWholeFile(At("out.scr")), "old\r\n");
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.scr"});
+}
+
+TEST_F(FileSafety, AnInterruptRemovesTheTemporaryFilesAndEndsByTheSignal)
+{
+    WriteWholeFile(At("out.scr"), "old\r\n");
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::signal(sig, SIG_DFL);
+            RemoveTemporaryFilesOnInterrupt();
+            TTextWriter a(At("out.scr"));
+            TTextWriter b(At("page.html"));
+            a.WriteLine("new");
+            ::raise(sig);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << ": " << status;
+        EXPECT_EQ(ReadWholeFile(At("out.scr")), "old\r\n");
+        EXPECT_EQ(Names(), std::vector<std::string>{"out.scr"}) << sig;
+    }
+    // A signal ignored from the start, as under nohup, stays ignored.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGHUP, SIG_IGN);
+        RemoveTemporaryFilesOnInterrupt();
+        ::raise(SIGHUP);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(StandardStreams, ClosedDescriptorsGetTheNullDevice)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -65,6 +66,80 @@ TEST_F(IniFileTest, MissingOrUnreadableFileReadsAsEmpty)
     EXPECT_EQ(missing.ReadString("s", "k", "d"), "d");
     TIniFile directory(Dir.string());
     EXPECT_TRUE(directory.ReadSections().empty());
+}
+
+// Reading as empty, the two are still told apart, with the cause of an unreadable file.
+TEST_F(IniFileTest, StateTellsAMissingFileFromAnUnreadableOne)
+{
+    std::filesystem::create_symlink("loop.ini", Dir / "loop.ini");
+    std::filesystem::create_symlink("/proc/self/mem", Dir / "eio.ini");  // reading it gives EIO
+    const std::string file = Write("a.ini", "[s]\nk=v\n");
+    const std::string empty = Write("empty.ini", "");
+    struct TCase {
+        std::string Path;
+        TIniFile::EState State;
+        std::string Cause;
+    };
+    const TCase cases[] = {
+        {file, TIniFile::EState::Read, ""},
+        {empty, TIniFile::EState::Read, ""},
+        {(Dir / "none.ini").string(), TIniFile::EState::Missing, ""},
+        {(Dir / "no" / "none.ini").string(), TIniFile::EState::Missing, ""},
+        {file + "/none.ini", TIniFile::EState::Missing, ""},  // a file where a folder should be
+        {"", TIniFile::EState::Missing, ""},
+        {Dir.string(), TIniFile::EState::Unreadable, "Is a directory"},
+        {(Dir / "loop.ini").string(), TIniFile::EState::Unreadable, "Too many levels of symbolic links"},
+        {(Dir / "eio.ini").string(), TIniFile::EState::Unreadable, "Input/output error"},
+    };
+    for (const TCase& c : cases) {
+        TIniFile ini(c.Path);
+        EXPECT_EQ(ini.State(), c.State) << c.Path;
+        EXPECT_EQ(ini.ReadErrorText(), c.Cause) << c.Path;
+    }
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    TIniFile denied(file);
+    EXPECT_EQ(denied.State(), TIniFile::EState::Unreadable);
+    EXPECT_EQ(denied.ReadErrorText(), "Permission denied");
+}
+
+// LF, CR LF and CR alone (classic Mac OS) end lines alike, also mixed in one file; a UTF-8 byte
+// order mark is skipped and written back. Text in a wide encoding is recognised, not read.
+TEST_F(IniFileTest, LineEndsByteOrderMarkAndWideText)
+{
+    for (const std::string& text :
+         {std::string("[a]\nk=1\n[b]\nk=2\n"), std::string("[a]\r\nk=1\r\n[b]\r\nk=2\r\n"),
+          std::string("[a]\rk=1\r[b]\rk=2\r"), std::string("[a]\rk=1\r\n[b]\n\rk=2"),
+          std::string("\xEF\xBB\xBF[a]\rk=1\r[b]\rk=2\r")}) {
+        TIniFile ini(Write("e.ini", text));
+        EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"a", "b"})) << testing::PrintToString(text);
+        EXPECT_EQ(ini.ReadString("a", "k", ""), "1") << testing::PrintToString(text);
+        EXPECT_EQ(ini.ReadString("b", "k", ""), "2") << testing::PrintToString(text);
+        EXPECT_EQ(ini.WideEncoding(), "");
+    }
+    const std::string path = Write("bom.ini", "\xEF\xBB\xBF[a]\rk=1\r");
+    TIniFile(path).WriteString("a", "k", "2");
+    EXPECT_EQ(ReadWholeFile(path), "\xEF\xBB\xBF[a]\r\nk=2\r\n");
+
+    const std::pair<std::string, std::string> wide[] = {
+        {std::string("\xFF\xFE[\0a\0]\0", 8), "UTF-16"},
+        {std::string("\xFE\xFF\0[\0a\0]", 8), "UTF-16"},
+        {std::string("[\0a\0]\0", 6), "UTF-16"},
+        {std::string("\0[\0a\0]", 6), "UTF-16"},
+        {std::string("\xFF\xFE\0\0[\0\0\0", 8), "UTF-32"},
+        {std::string("[\0\0\0a\0\0\0", 8), "UTF-32"},
+        {std::string("\0\0\0[\0\0\0a", 8), "UTF-32"},
+        {"[caf\xE9]\n", ""},  // Latin-1 is read as bytes
+        {"", ""},
+    };
+    for (const auto& [text, encoding] : wide) {
+        TIniFile ini(Write("w.ini", text));
+        EXPECT_EQ(ini.WideEncoding(), encoding) << testing::PrintToString(text);
+        if (encoding.empty()) continue;
+        EXPECT_TRUE(ini.ReadSections().empty());  // not decoded: read as empty
+        EXPECT_THROW(ini.WriteString("a", "k", "v"), EInOutError);
+        EXPECT_EQ(ReadWholeFile((Dir / "w.ini").string()), text);  // and never rewritten
+    }
 }
 
 TEST_F(IniFileTest, WriteStringKeepsOtherLinesAndAddsWhatIsMissing)

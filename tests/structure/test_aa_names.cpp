@@ -13,14 +13,30 @@ TEST(ResidueNamesTest, IndexOfName)
     EXPECT_EQ(ResidueIndexOfName("  G"), 20);
     EXPECT_EQ(ResidueIndexOfName(" +g"), 25);
     EXPECT_EQ(ResidueIndexOfName(" +U"), 29);
-    EXPECT_EQ(ResidueIndexOfName("DA"), -1);
     EXPECT_EQ(ResidueIndexOfName("HOH"), -1);
     EXPECT_EQ(ResidueIndexOfName("AL"), -1);
 }
 
+// Deoxynucleotides as today's PDB and mmCIF name them, with or without PDB's leading blank.
+TEST(ResidueNamesTest, DeoxynucleotidesAreNucleotideLetters)
+{
+    struct Case {
+        const char* Name;
+        int Index;
+    };
+    for (Case c : {Case{"DA", 30}, Case{" DA", 30}, Case{"da", 30}, Case{"DC", 31}, Case{"DG", 32},
+                   Case{"DT", 33}, Case{"DI", 34}, Case{" DU", 35}, Case{"D", -1}, Case{"DX", -1},
+                   Case{"DAX", -1}, Case{"  DA", -1}, Case{"DN", -1}})
+        EXPECT_EQ(ResidueIndexOfName(c.Name), c.Index) << c.Name;
+    EXPECT_EQ(ResidueLetters.substr(FirstDeoxyNucleotide), "acgtiu");
+    // A lookup by letter still gives the older rows, and i stays isoleucine.
+    EXPECT_EQ(ResidueIndexOfLetter('a'), 27);
+    EXPECT_EQ(ResidueIndexOfLetter('i'), 9);
+}
+
 TEST(ResidueNamesTest, IndexOfLetterAndThreeLetterName)
 {
-    EXPECT_EQ(ResidueLetters, "ARDNCQEGHILKMFPSTWYVGCATUgcatu");
+    EXPECT_EQ(ResidueLetters, "ARDNCQEGHILKMFPSTWYVGCATUgcatuacgtiu");
     struct Case {
         char Letter;
         int Index;

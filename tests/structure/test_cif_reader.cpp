@@ -290,3 +290,52 @@ TEST(CifReader, ModifiedAminoAcidsStandInTheirChainsAsInThePdbFiles)
         EXPECT_EQ(cif.Models(0)->HetAtoms->Count(), pdb.Models(0)->HetAtoms->Count());
     }
 }
+
+// Each residue of an mmCIF file keeps the chain its label fields give, where RasMol looks.
+TEST(CifReader, ResiduesKeepTheirLabelChain)
+{
+    TProtein protein("t.cif");
+    protein.LoadFromText(SmallCif);
+    const TModel& first = *protein.Models(0);
+    EXPECT_EQ(first.Chains(0)->Residues(0)->LabelChainName, "C");
+    EXPECT_EQ(first.Chains(1)->Residues(0)->LabelChainName, "D");
+    EXPECT_EQ(first.Chains(2)->Residues(0)->LabelChainName, "F");
+
+    TProtein urokinase(
+        (fs::path(COLMARK_TEST_DATA) / "cif_rasmol" / "urokinase_4zhl" / "4zhl.cif.gz").string());
+    urokinase.Load();
+    const TChain* u = urokinase.Models(0)->ChainByName("U");
+    ASSERT_NE(u, nullptr);
+    for (std::int32_t r = 0; r < u->Count(); ++r) EXPECT_EQ(u->Residues(r)->LabelChainName, "A");
+
+    TProtein pdb((fs::path(COLMARK_TEST_DATA) / "pdb" / "2hhb.pdb").string());
+    pdb.Load();
+    EXPECT_EQ(pdb.Models(0)->Chains(0)->Residues(0)->LabelChainName, "");
+}
+
+// Today's deoxynucleotide names (DA, DC, DG, DT) give their letters in both formats: the DNA
+// strands of 1LCD.
+TEST(CifReader, DeoxynucleotidesHaveTheirLettersInBothFormats)
+{
+    const fs::path data(COLMARK_TEST_DATA);
+    TProtein pdb((data / "dna" / "lac_operator_1lcd" / "1lcd_model1.pdb.gz").string());
+    pdb.Load();
+    TProtein cif((data / "cif_rasmol" / "lac_operator_1lcd" / "1lcd_model1.cif.gz").string());
+    cif.Load();
+    ASSERT_EQ(cif.Format, EStructureFormat::Cif);
+    ASSERT_EQ(pdb.Count(), 1);
+    ASSERT_EQ(cif.Count(), 1);
+    EXPECT_EQ(Residues(*cif.Models(0)), Residues(*pdb.Models(0)));
+    for (const TProtein* protein : {&pdb, &cif}) {
+        SCOPED_TRACE(protein->FileName);
+        for (auto [chain, letters] : {std::pair{'B', "aattgtgagcg"}, std::pair{'C', "cgctcacaatt"}}) {
+            const TChain* strand = protein->Models(0)->ChainByLetter(chain);
+            ASSERT_NE(strand, nullptr);
+            std::string read;
+            for (std::int32_t r = 0; r < strand->Count(); ++r) read += strand->Residues(r)->OneLetterCode();
+            EXPECT_EQ(read, letters);
+        }
+    }
+    // The entry's label ids differ from its author ids: strand B is label chain A.
+    EXPECT_EQ(cif.Models(0)->ChainByLetter('B')->Residues(0)->LabelChainName, "A");
+}

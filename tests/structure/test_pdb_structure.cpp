@@ -118,8 +118,9 @@ TEST(StructureTest, ResiduesAreKeyedByNumberInsertionCodeAndName)
     EXPECT_EQ(chain.Residues(3)->NameIndex, 0);  // the table lookup itself ignores case
 
     TResidue* dna = chain.FindOrAddResidue("DA", 1, ' ');
-    EXPECT_EQ(dna->NameIndex, -1);
-    EXPECT_EQ(dna->OneLetterCode(), '-');
+    EXPECT_EQ(dna->NameIndex, 30);
+    EXPECT_EQ(dna->OneLetterCode(), 'a');
+    EXPECT_EQ(chain.FindOrAddResidue("DI", 2, ' ')->OneLetterCode(), 'i');
 }
 
 TEST(StructureTest, LongChainsFindTheSameResiduesAsTheScan)

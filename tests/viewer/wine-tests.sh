@@ -223,8 +223,14 @@ run_with_dialog cancel cancel -- "$bin/linkdriver.exe" "echo x"
 write_ini "$user_ini" 'C:\gone\raswin.exe'
 before=$(md5sum <"$user_ini")
 run_with_dialog stale cancel -- "$bin/linkdriver.exe" "echo x"
-[ $? = 0 ] && grep -q '^none$' stale.out.txt || fail "cancel over a stale path"
+[ $? = 1 ] && grep -qF 'The viewer C:\gone\raswin.exe does not exist; choose the RasWin executable in ' stale.err.txt &&
+  grep -qF 'colmark\RasCom.ini (section [RasWin], key exe)' stale.err.txt || fail "cancel over a stale path"
 [ "$(md5sum <"$user_ini")" = "$before" ] || fail "cancel over a stale path rewrote the file"
+mkdir -p folder.exe
+write_ini "$user_ini" "$(winpath "$dir/folder.exe")"
+run_with_dialog folder cancel -- "$bin/linkdriver.exe" "echo x"
+[ $? = 1 ] && grep -qF "The viewer $(winpath "$dir/folder.exe") is a directory; choose" folder.err.txt ||
+  fail "cancel over a folder"
 run_with_dialog choose choose "$viewer_win" -- "$bin/linkdriver.exe" "echo chosen"
 [ $? = 0 ] || fail "confirmed choice failed"
 log=$(viewer_log choose.out.txt)
@@ -253,7 +259,8 @@ else
 fi
 finish
 
-# --- The whole tool, dialog cancelled: no viewer, exit code 0, the script written.
+# --- The whole tool, dialog cancelled: no viewer, exit code 0, the script written, and a
+# warning that says so and names the settings file with its single backslashes.
 begin whole-tool-cancelled
 cp "$data"/* .
 run_with_dialog tool cancel -- "$build/colmark.exe"
@@ -261,6 +268,51 @@ rc=$?
 [ $rc = 0 ] || fail "colmark exit code $rc"
 script_complete hba.scr || fail "script incomplete"
 ! ls viewer-*.log >/dev/null 2>&1 || fail "a viewer was started"
+grep -q '^colmark: warning: run=1, but no viewer executable is known (none is stored in C:\\users\\[^\\]*\\AppData\\Roaming\\colmark\\RasCom.ini, section \[RasWin\], key exe, and none was chosen): the viewer is not started; the script is hba.scr$' tool.err.txt ||
+  fail "no warning: $(cat tool.err.txt)"
+finish
+
+# --- The whole tool over a stored path that is gone or a folder, dialog cancelled: an error
+# naming the path as Windows writes it, exit code 1, the script written.
+begin whole-tool-stale-path
+cp "$data"/* .
+mkdir -p folder.exe
+for stored in 'C:\gone\raswin.exe' "$(winpath "$dir/folder.exe")"; do
+  write_ini "$user_ini" "$stored"
+  rm -f hba.scr
+  run_with_dialog tool cancel -- "$build/colmark.exe"
+  rc=$?
+  [ $rc = 1 ] || fail "$stored: colmark exit code $rc"
+  script_complete hba.scr || fail "$stored: script incomplete"
+  what="does not exist"
+  [ "$stored" = 'C:\gone\raswin.exe' ] || what="is a directory"
+  grep -qF "colmark: error: The viewer $stored $what; choose the RasWin executable in C:"'\users\' tool.err.txt ||
+    fail "$stored: message $(cat tool.err.txt)"
+  ! grep '^colmark:' tool.err.txt | grep -qF '\\' || fail "$stored: doubled backslashes: $(cat tool.err.txt)"
+done
+finish
+
+# --- The configuration named by an absolute path (drive, forward slashes, device path) is
+# read from any folder; the names in it stay relative to the current directory.
+begin absolute-configuration
+cp "$data"/* .
+mkdir -p config
+sed 's/^run=.*/run=0/' colmark.ini >config/run.ini
+rm colmark.ini
+config_win=$(winpath "$dir/config/run.ini")
+for arg in "$config_win" "${config_win//\\//}" "\\\\?\\$config_win"; do
+  rm -f hba.scr
+  run tool "$build/colmark.exe" "$arg"
+  rc=$?
+  [ $rc = 0 ] || fail "$arg: colmark exit code $rc: $(cat tool.err.txt)"
+  script_complete hba.scr || fail "$arg: script incomplete"
+  ! grep -q 'not found' tool.err.txt || fail "$arg: $(cat tool.err.txt)"
+done
+# A folder is there but cannot be read: an error, not a run with every default.
+run folder "$build/colmark.exe" config
+rc=$?
+[ $rc = 1 ] && grep -qx "colmark: error: configuration file 'config' cannot be read: Is a directory" folder.err.txt ||
+  fail "folder as configuration (exit code $rc): $(cat folder.err.txt)"
 finish
 
 # --- The whole tool, a viewer that fails: exit code 1 after the script was written.
@@ -271,6 +323,7 @@ TESTVIEWER_MODE=exit run tool "$build/colmark.exe"
 rc=$?
 [ $rc = 1 ] || fail "colmark exit code $rc"
 grep -q "The viewer .*testviewer.exe ended before it showed its RasWinClass window" tool.err.txt || fail "no message"
+grep -qF "colmark: error: The viewer $viewer_win ended before" tool.err.txt || fail "path not as written: $(cat tool.err.txt)"
 script_complete hba.scr || fail "script incomplete"
 finish
 

@@ -18,3 +18,9 @@ for pdb in "$here"/../modified/*/*.pdb; do
     gemmi convert --old-pdb --skip-category=_struct_ref_seq "$pdb" "$here/$name.cif"
     gzip -9nf "$here/$name.cif"
 done
+# hiv_protease_hivp with author chain names longer than one character (A: AX, B: CHAINB), for
+# the web page, which finds such chains by a code of its own.
+zcat "$here/hiv_protease_hivp.cif.gz" |
+    awk '/^_atom_site\.pdbx_PDB_model_num/ { rows = 1; print; next }
+         rows && NF == 18 { if ($17 == "A") $17 = "AX"; else if ($17 == "B") $17 = "CHAINB" } { print }' |
+    gzip -9n > "$here/hiv_protease_hivp_long_chain_names.cif.gz"
