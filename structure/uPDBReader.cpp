@@ -214,14 +214,13 @@ EStructureFormat ReadFileLines(const std::string& fileName, TTextLineList& lines
     TDecompressingReader input(f);
     std::vector<char> buffer(1 << 16);
     std::string head;  // the first pieces, until the format is known
-    bool decided = false;
-    EStructureFormat format = EStructureFormat::Pdb;
+    TStructureFormatScan scan;
     std::size_t n;
-    while (!decided) {
+    do {
         n = input.Read(buffer.data(), buffer.size());
         head.append(buffer.data(), n);
-        format = FormatOfText(head, n == 0, decided);
-    }
+    } while (!scan.Decide(head, n == 0));
+    const EStructureFormat format = scan.Format();
     if (format == EStructureFormat::Cif) {
         cifText = std::move(head);
         while ((n = input.Read(buffer.data(), buffer.size())) > 0) cifText.append(buffer.data(), n);
@@ -237,6 +236,7 @@ EStructureFormat ReadFileLines(const std::string& fileName, TTextLineList& lines
     }
     TLineSplitter splitter(lines);
     splitter.Feed(head);
+    std::string().swap(head);  // a long run of blanks before the first record is held once
     while ((n = input.Read(buffer.data(), buffer.size())) > 0)
         splitter.Feed(std::string_view(buffer.data(), n));
     splitter.Finish();

@@ -125,6 +125,26 @@ TEST(StructureFormat, FoundFromTheFirstCharacters)
     }
 }
 
+// Text read in pieces: asked after every piece, the scan gives the answer of the whole text,
+// wherever the pieces are cut (inside the byte order mark, a comment, a line end or the tag).
+TEST(StructureFormat, PiecesGiveTheAnswerOfTheWholeText)
+{
+    for (const std::string text : {"data_1abc\n", "# one\n#two\r\n \t\nDATA_x\n", "\xEF\xBB\xBF# c\ndata_x",
+                                   "  \n# c\nHEADER x\n", "# c\n#\n", "dat", "# data_x\nATOM", "\n\ndata"}) {
+        bool wholeDecided = false;
+        const EStructureFormat whole = FormatOfText(text, true, wholeDecided);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut)
+            for (std::size_t second = cut; second <= text.size(); ++second) {
+                TStructureFormatScan scan;
+                bool decided = scan.Decide(std::string_view(text).substr(0, cut), false) ||
+                               scan.Decide(std::string_view(text).substr(0, second), false) ||
+                               scan.Decide(text, true);
+                EXPECT_TRUE(decided);
+                EXPECT_EQ(scan.Format(), whole) << text << " cut at " << cut << ", " << second;
+            }
+    }
+}
+
 TEST(CifReader, BuildsTheTreeFromAuthorFieldsInFileOrder)
 {
     TProtein protein("t.cif");
