@@ -111,6 +111,8 @@ bench: deps-bench
 	cmake --build build-bench -j $(JOBS)
 	/usr/bin/python3 bench/run_table.py --tool build-bench/colmark --peer-bin build-bench/bench/peer_anchors_gemmi \
 	  --data $(BENCH_DATA) --rounds $(BENCH_ROUNDS)
+	# How loading grows with many chains, many models and a long blank prefix: linear, or it fails.
+	build-bench/bench/bench_structure_scale $(BENCH_ROUNDS) $(BENCH_DATA)/scale
 
 deps-fuzz:
 	@bash cmake/ensure-packages.sh $(FUZZ_PKGS)
