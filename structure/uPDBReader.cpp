@@ -72,32 +72,86 @@ auto UnusedField(const char* name, std::string_view text, TUnusedFieldReading* u
 
 }  // namespace
 
+namespace {
+
+// A field of the fixed-column records: its name, columns and what its text must be.
+struct TRecordField {
+    const char* Name;
+    std::size_t First;
+    std::size_t Last;
+    const char* Expected;
+};
+
+constexpr TRecordField SerialField{"serial number", 7, 11, "an integer"};
+constexpr TRecordField ResidueNumberField{"residue number", 23, 26, "an integer"};
+constexpr TRecordField XField{"x coordinate", 31, 38, "a number"};
+constexpr TRecordField YField{"y coordinate", 39, 46, "a number"};
+constexpr TRecordField ZField{"z coordinate", 47, 54, "a number"};
+constexpr TRecordField OccupancyField{"occupancy", 55, 60, "a number with 2 decimals"};
+constexpr TRecordField TempFactorField{"temperature factor", 61, 66, "a number with 2 decimals"};
+constexpr TRecordField ChargeField{"charge", 79, 80, "a charge (as 2+ or -1)"};
+constexpr TRecordField ModelNumberField{"model number", 11, 14, "an integer"};
+
+// Parse reads text, the field's text in line; a malformed one raises EPdbException naming the
+// field, its columns and its text, whatever the parser raised. Last: the field's last column.
+template <class Parse>
+auto ReadField(const TRecordField& field, std::string_view line, std::string_view text, std::size_t last,
+               Parse parse) -> decltype(parse())
+{
+    try {
+        return parse();
+    } catch (const Exception&) {
+        const std::string columns = "columns " + std::to_string(field.First) + "-" + std::to_string(last);
+        if (text.empty() && line.size() < field.First)
+            throw EPdbException(std::string(field.Name) + " (" + columns +
+                                ") is missing: the line ends at column " + std::to_string(line.size()));
+        throw EPdbException(std::string(field.Name) + " '" + std::string(text) + "' (" + columns +
+                            ") is not " + field.Expected);
+    }
+}
+
+template <class Parse>
+auto ReadField(const TRecordField& field, std::string_view line, std::string_view text, Parse parse)
+    -> decltype(parse())
+{
+    return ReadField(field, line, text, field.Last, parse);
+}
+
+}  // namespace
+
 TAtom* TAtomList::AddAtom(std::string_view line, bool raiseOnError, TUnusedFieldReading* unused)
 {
     auto atom = std::make_unique<TAtom>();
     atom->Owner = this;
     // Lenient reading raises to see a malformed field; strict reading keeps RaiseOnError.
     auto raises = [&](bool noting) { return raiseOnError || (noting && unused->ReadAsZero); };
+    auto coordinate = [&](const TRecordField& field) {
+        const std::string_view text = FieldOf(line, field.First, field.Last);
+        return ReadField(field, line, text, [&] { return ParseDigitsField(text, PdbError, raiseOnError); });
+    };
+    auto real = [&](const TRecordField& field, std::string_view text) {
+        return UnusedField(field.Name, text, unused, [&](bool n) {
+            return ReadField(field, line, text, [&] { return ParseRealField(text, 2, PdbError, raises(n)); });
+        });
+    };
     // Fields are read in this order so that of several malformed fields the first is reported.
-    const std::string_view serial = FieldOf(line, 7, 11);
-    atom->Serial = UnusedField("serial number", serial, unused,
-                               [&](bool n) { return ParseHybrid36Field(serial, 5, PdbError, raises(n)); });
+    const std::string_view serial = FieldOf(line, SerialField.First, SerialField.Last);
+    atom->Serial = UnusedField(SerialField.Name, serial, unused, [&](bool n) {
+        return ReadField(SerialField, line, serial,
+                         [&] { return ParseHybrid36Field(serial, 5, PdbError, raises(n)); });
+    });
     atom->AtomName = FieldOf(line, 13, 16);
     atom->Element = AfterLastBlank(FieldOf(line, 77, 78));
-    atom->X = ParseDigitsField(FieldOf(line, 31, 38), PdbError, raiseOnError);
-    atom->Y = ParseDigitsField(FieldOf(line, 39, 46), PdbError, raiseOnError);
-    atom->Z = ParseDigitsField(FieldOf(line, 47, 54), PdbError, raiseOnError);
-    const std::string_view occupancy = FieldOf(line, 55, 60);
-    atom->Occupancy = UnusedField("occupancy", occupancy, unused,
-                                  [&](bool n) { return ParseRealField(occupancy, 2, PdbError, raises(n)); });
-    const std::string_view tempFactor = FieldOf(line, 61, 66);
-    atom->TempFactor = UnusedField("temperature factor", tempFactor, unused, [&](bool n) {
-        return ParseRealField(tempFactor, 2, PdbError, raises(n));
-    });
+    atom->X = coordinate(XField);
+    atom->Y = coordinate(YField);
+    atom->Z = coordinate(ZField);
+    atom->Occupancy = real(OccupancyField, FieldOf(line, OccupancyField.First, OccupancyField.Last));
+    atom->TempFactor = real(TempFactorField, FieldOf(line, TempFactorField.First, TempFactorField.Last));
     atom->AltLoc = ColumnOf(line, 17);
-    const std::string_view charge = FieldOf(line, 79, 80);
-    atom->Charge =
-        UnusedField("charge", charge, unused, [&](bool n) { return ParseCharge(charge, raises(n)); });
+    const std::string_view charge = FieldOf(line, ChargeField.First, ChargeField.Last);
+    atom->Charge = UnusedField(ChargeField.Name, charge, unused, [&](bool n) {
+        return ReadField(ChargeField, line, charge, [&] { return ParseCharge(charge, raises(n)); });
+    });
     return Add(std::move(atom));
 }
 
@@ -321,9 +375,21 @@ void TProtein::ReadLinesFrom(std::size_t& i)
         else if (record == "HETATM")
             ReadHetAtomRecord(line, lineIndex);
         else if (record == "MODEL ")
-            CurrentModel = ParseIntField(FieldOf(line, 11, 14), PdbError, RaiseOnError);
+            ReadModelRecord(line);
         // "ENDMDL" and every other record change nothing.
     }
+}
+
+void TProtein::ReadModelRecord(std::string_view line)
+{
+    // The number stands in columns 11-14; a number of five digits or more goes on past column 14
+    // (MODEL 10000), and is read whole so that models 10000 and 1000 stay apart.
+    std::size_t last = ModelNumberField.Last;
+    if (ColumnOf(line, last) != ' ')
+        while (last < 80 && ColumnOf(line, last + 1) != ' ') ++last;
+    const std::string_view text = FieldOf(line, ModelNumberField.First, last);
+    CurrentModel = ReadField(ModelNumberField, line, text, last,
+                             [&] { return ParseIntField(text, PdbError, RaiseOnError); });
 }
 
 void TProtein::ReadAtomRecord(std::string_view line, std::int32_t lineIndex)
@@ -331,7 +397,10 @@ void TProtein::ReadAtomRecord(std::string_view line, std::int32_t lineIndex)
     TModel* model = FindOrAddModel();
     TChain* chain = model->FindOrAddChain(ColumnOf(line, 22));
     const std::string_view residueName = AfterLastBlank(FieldOf(line, 18, 20));
-    const std::int32_t residueNumber = ParseHybrid36Field(FieldOf(line, 23, 26), 4, PdbError, RaiseOnError);
+    const std::string_view residueText = FieldOf(line, ResidueNumberField.First, ResidueNumberField.Last);
+    const std::int32_t residueNumber = ReadField(ResidueNumberField, line, residueText, [&] {
+        return ParseHybrid36Field(residueText, 4, PdbError, RaiseOnError);
+    });
     const char insertionCode = ColumnOf(line, 27);
     TResidue* residue = chain->FindOrAddResidue(residueName, residueNumber, insertionCode);
     TAtom* atom = residue->AddAtom(line, RaiseOnError, &UnusedFields);

@@ -214,6 +214,7 @@ private:
     void ReadWholeText(std::string_view text, std::shared_ptr<const void> keeper);
     void ReadLines();
     void ReadLinesFrom(std::size_t& index);  // Index: the line being read, also when this raises
+    void ReadModelRecord(std::string_view line);
     void ReadAtomRecord(std::string_view line, std::int32_t lineIndex);
     void ReadHetAtomRecord(std::string_view line, std::int32_t lineIndex);
     // Files with many models find a model by number through this index: the first model of
