@@ -90,6 +90,38 @@ private:
     bool FLastHetero = false;
 };
 
+// A value of the _atom_site table that is not what its column holds: the row, the column's
+// position in the table and what the value must be. ReadCifStructure names the tag and the line.
+struct TMalformedValue {
+    int Row;
+    int Position;
+    const char* Expected;
+};
+
+// A CIF integer as gemmi reads one (blanks around an optional sign and digits), refused past
+// 32 bits instead of wrapping around.
+bool ParseInt32(const std::string& value, std::int32_t& number)
+{
+    std::size_t i = 0;
+    auto blank = [&] { return i < value.size() && (value[i] == ' ' || value[i] == '\t'); };
+    while (blank()) ++i;
+    const bool negative = i < value.size() && value[i] == '-';
+    if (i < value.size() && (value[i] == '-' || value[i] == '+')) ++i;
+    const std::size_t digits = i;
+    std::int64_t magnitude = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+        magnitude = magnitude * 10 + (value[i] - '0');
+        if (magnitude > std::int64_t{1} << 31) return false;
+    }
+    if (i == digits) return false;
+    while (blank()) ++i;
+    if (i != value.size()) return false;
+    const std::int64_t signedValue = negative ? -magnitude : magnitude;
+    if (signedValue > std::numeric_limits<std::int32_t>::max()) return false;
+    number = static_cast<std::int32_t>(signedValue);
+    return true;
+}
+
 class TRowReader {
 public:
     TRowReader(cif::Table::Row& row, bool raiseOnError) : FRow(row), FRaise(raiseOnError) {}
@@ -109,13 +141,12 @@ public:
     {
         int column = FRow.has2(static_cast<std::size_t>(first)) ? first : second;
         if (column < 0 || !FRow.has2(static_cast<std::size_t>(column))) return missing;
-        const std::string& value = FRow[static_cast<std::size_t>(column)];
-        try {
-            return cif::as_int(value);
-        } catch (const std::exception&) {
-            if (FRaise) throw EPdbException(cif::as_string(value) + " is not a valid value");
+        std::int32_t number = 0;
+        if (!ParseInt32(FRow[static_cast<std::size_t>(column)], number)) {
+            if (FRaise) Malformed(column, "a 32-bit integer");
             return 0;
         }
+        return number;
     }
 
     double Real(int column, double missing) const
@@ -124,7 +155,7 @@ public:
         const std::string& value = FRow[static_cast<std::size_t>(column)];
         const double number = cif::as_number(value);
         if (std::isnan(number)) {
-            if (FRaise) throw EPdbException(cif::as_string(value) + " is not a valid real value");
+            if (FRaise) Malformed(column, "a number");
             return 0;
         }
         return number;
@@ -135,13 +166,19 @@ public:
     {
         const double value = std::round(Real(column, 0) * 1000.0);
         if (!(std::fabs(value) <= std::numeric_limits<std::int32_t>::max())) {
-            if (FRaise) throw EPdbException(std::string(Text(column)) + " is not a valid value");
+            if (FRaise) Malformed(column, "a coordinate within 2147483.647 of 0");
             return 0;
         }
         return static_cast<std::int32_t>(value);
     }
 
 private:
+    [[noreturn]] void Malformed(int column, const char* expected) const
+    {
+        throw TMalformedValue{FRow.row_index, FRow.tab.positions.at(static_cast<std::size_t>(column)),
+                              expected};
+    }
+
     cif::Table::Row& FRow;
     bool FRaise;
 };
@@ -198,6 +235,96 @@ void ReadAtoms(cif::Table& table, THeteroRule& heteroRule, TProtein& protein)
     }
 }
 
+// Where the next token of CIF text starts: after blanks and comments, from p on. Line counts
+// the line ends passed.
+std::size_t NextToken(std::string_view text, std::size_t p, std::int64_t& line)
+{
+    while (p < text.size()) {
+        const char c = text[p];
+        if (c == '\n') {
+            ++line;
+            ++p;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f') {
+            ++p;
+        } else if (c == '#') {
+            while (p < text.size() && text[p] != '\n') ++p;
+        } else {
+            break;
+        }
+    }
+    return p;
+}
+
+// Where the token that starts at p ends: a text field (';' opening a line, up to a line that
+// opens with ';'), a quoted string (up to its quote before a blank) or a plain word.
+std::size_t TokenEnd(std::string_view text, std::size_t p, std::int64_t& line)
+{
+    auto isBlank = [&](std::size_t i) {
+        return i >= text.size() || text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n';
+    };
+    const char c = text[p];
+    if (c == ';' && (p == 0 || text[p - 1] == '\n')) {
+        std::size_t end = text.find("\n;", p);
+        end = end == std::string_view::npos ? text.size() : end + 2;
+        for (std::size_t i = p; i < end; ++i) line += text[i] == '\n';
+        return end;
+    }
+    if (c == '\'' || c == '"') {
+        for (std::size_t i = p + 1; i < text.size(); ++i)
+            if (text[i] == c && isBlank(i + 1)) return i + 1;
+        return text.size();
+    }
+    while (!isBlank(p)) ++p;
+    return p;
+}
+
+// The line of a value of the table (1-based): the row and the value's position in the loop, or
+// the tag-value pair's item. Called on a failure only: the values keep no place in the text.
+std::int64_t LineOfValue(std::string_view text, const cif::Table& table, int row, int position)
+{
+    if (!table.loop_item) return table.bloc.items.at(static_cast<std::size_t>(position)).line_number;
+    std::int64_t line = 1;
+    std::size_t p = 0;
+    for (; p < text.size() && line < table.loop_item->line_number; ++p) line += text[p] == '\n';
+    // The loop_ keyword, its tags, then the values row by row.
+    const cif::Loop& loop = table.loop_item->loop;
+    const std::size_t skip = 1 + loop.tags.size() + static_cast<std::size_t>(row) * loop.tags.size() +
+                             static_cast<std::size_t>(position);
+    for (std::size_t token = 0;; ++token) {
+        p = NextToken(text, p, line);
+        if (token == skip || p >= text.size()) return line;
+        p = TokenEnd(text, p, line);
+    }
+}
+
+// The _atom_site tag of a value's position in the table.
+const std::string& TagAt(const cif::Table& table, int position)
+{
+    if (table.loop_item) return table.loop_item->loop.tags.at(static_cast<std::size_t>(position));
+    return table.bloc.items.at(static_cast<std::size_t>(position)).pair[0];
+}
+
+// A block with an _atom_site table (a loop or tag-value pairs) that lacks a coordinate column:
+// raises, naming the column, rather than reading the file as one without atoms.
+void RaiseForMissingCoordinates(const cif::Block& block)
+{
+    for (const cif::Item& item : block.items) {
+        const bool loop = item.type == cif::ItemType::Loop && !item.loop.tags.empty() &&
+                          gemmi::istarts_with(item.loop.tags[0], "_atom_site.");
+        const bool pair =
+            item.type == cif::ItemType::Pair && gemmi::istarts_with(item.pair[0], "_atom_site.");
+        if (!loop && !pair) continue;
+        for (const char* column : {"Cartn_x", "Cartn_y", "Cartn_z"}) {
+            const std::string tag = std::string("_atom_site.") + column;
+            if (loop ? item.loop.find_tag(tag) >= 0 : block.find_pair_item(tag) != nullptr) continue;
+            EPdbException error("the _atom_site table has no " + tag + " column");
+            error.LineNumber = item.line_number;
+            throw error;
+        }
+        return;
+    }
+}
+
 }  // namespace
 
 void ReadCifStructure(std::string_view text, TProtein& protein)
@@ -231,7 +358,19 @@ void ReadCifStructure(std::string_view text, TProtein& protein)
                                                   "?pdbx_formal_charge",
                                                   "?pdbx_PDB_model_num",
                                                   "?label_entity_id"});
-    if (!table.ok()) return;  // no atoms
+    if (!table.ok()) {
+        RaiseForMissingCoordinates(block);
+        return;  // no atoms
+    }
     THeteroRule heteroRule(block);
-    ReadAtoms(table, heteroRule, protein);
+    try {
+        ReadAtoms(table, heteroRule, protein);
+    } catch (const TMalformedValue& malformed) {
+        const cif::Table::Row row = table[static_cast<std::size_t>(malformed.Row)];
+        const std::string& value = row.value_at(malformed.Position);
+        EPdbException error(TagAt(table, malformed.Position) + " '" + cif::as_string(value) + "' is not " +
+                            malformed.Expected);
+        error.LineNumber = LineOfValue(text, table, malformed.Row, malformed.Position);
+        throw error;
+    }
 }
