@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <gemmi/cif.hpp>
 #include <gemmi/numb.hpp>
-#include <gemmi/resinfo.hpp>
 #include <limits>
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "structure/uAtomFiling.h"
+#include "structure/uModifiedResidues.h"
 #include "structure/uPDBErrors.h"
 #include "structure/uPDBStructure.h"
 
@@ -81,7 +81,7 @@ public:
                 return FLastHetero;
             }
         }
-        return !gemmi::find_tabulated_residue(std::string(residueName)).is_standard();
+        return !IsStandardResidueName(residueName);
     }
 
 private:
