@@ -92,29 +92,17 @@ constexpr TRecordField TempFactorField{"temperature factor", 61, 66, "a number w
 constexpr TRecordField ChargeField{"charge", 79, 80, "a charge (as 2+ or -1)"};
 constexpr TRecordField ModelNumberField{"model number", 11, 14, "an integer"};
 
-// Parse reads text, the field's text in line; a malformed one raises EPdbException naming the
-// field, its columns and its text, whatever the parser raised. Last: the field's last column.
-template <class Parse>
-auto ReadField(const TRecordField& field, std::string_view line, std::string_view text, std::size_t last,
-               Parse parse) -> decltype(parse())
+// A malformed field, raised again naming the field, its columns (First to last) and its text,
+// whatever the parser raised. Kept out of line: the readers call it only on a failure.
+[[noreturn]] [[gnu::noinline]] void RaiseMalformed(const TRecordField& field, std::string_view line,
+                                                   std::size_t last)
 {
-    try {
-        return parse();
-    } catch (const Exception&) {
-        const std::string columns = "columns " + std::to_string(field.First) + "-" + std::to_string(last);
-        if (text.empty() && line.size() < field.First)
-            throw EPdbException(std::string(field.Name) + " (" + columns +
-                                ") is missing: the line ends at column " + std::to_string(line.size()));
-        throw EPdbException(std::string(field.Name) + " '" + std::string(text) + "' (" + columns +
-                            ") is not " + field.Expected);
-    }
-}
-
-template <class Parse>
-auto ReadField(const TRecordField& field, std::string_view line, std::string_view text, Parse parse)
-    -> decltype(parse())
-{
-    return ReadField(field, line, text, field.Last, parse);
+    const std::string columns = "columns " + std::to_string(field.First) + "-" + std::to_string(last);
+    if (line.size() < field.First)
+        throw EPdbException(std::string(field.Name) + " (" + columns +
+                            ") is missing: the line ends at column " + std::to_string(line.size()));
+    throw EPdbException(std::string(field.Name) + " '" + std::string(FieldOf(line, field.First, last)) +
+                        "' (" + columns + ") is not " + field.Expected);
 }
 
 }  // namespace
@@ -125,33 +113,40 @@ TAtom* TAtomList::AddAtom(std::string_view line, bool raiseOnError, TUnusedField
     atom->Owner = this;
     // Lenient reading raises to see a malformed field; strict reading keeps RaiseOnError.
     auto raises = [&](bool noting) { return raiseOnError || (noting && unused->ReadAsZero); };
-    auto coordinate = [&](const TRecordField& field) {
-        const std::string_view text = FieldOf(line, field.First, field.Last);
-        return ReadField(field, line, text, [&] { return ParseDigitsField(text, PdbError, raiseOnError); });
-    };
-    auto real = [&](const TRecordField& field, std::string_view text) {
-        return UnusedField(field.Name, text, unused, [&](bool n) {
-            return ReadField(field, line, text, [&] { return ParseRealField(text, 2, PdbError, raises(n)); });
+    // One handler for the whole record names the field being read: no cost per field.
+    const TRecordField* reading = &SerialField;
+    try {
+        // Fields are read in this order so that of several malformed fields the first is reported.
+        const std::string_view serial = FieldOf(line, 7, 11);
+        atom->Serial = UnusedField(SerialField.Name, serial, unused, [&](bool n) {
+            return ParseHybrid36Field(serial, 5, PdbError, raises(n));
         });
-    };
-    // Fields are read in this order so that of several malformed fields the first is reported.
-    const std::string_view serial = FieldOf(line, SerialField.First, SerialField.Last);
-    atom->Serial = UnusedField(SerialField.Name, serial, unused, [&](bool n) {
-        return ReadField(SerialField, line, serial,
-                         [&] { return ParseHybrid36Field(serial, 5, PdbError, raises(n)); });
-    });
-    atom->AtomName = FieldOf(line, 13, 16);
-    atom->Element = AfterLastBlank(FieldOf(line, 77, 78));
-    atom->X = coordinate(XField);
-    atom->Y = coordinate(YField);
-    atom->Z = coordinate(ZField);
-    atom->Occupancy = real(OccupancyField, FieldOf(line, OccupancyField.First, OccupancyField.Last));
-    atom->TempFactor = real(TempFactorField, FieldOf(line, TempFactorField.First, TempFactorField.Last));
-    atom->AltLoc = ColumnOf(line, 17);
-    const std::string_view charge = FieldOf(line, ChargeField.First, ChargeField.Last);
-    atom->Charge = UnusedField(ChargeField.Name, charge, unused, [&](bool n) {
-        return ReadField(ChargeField, line, charge, [&] { return ParseCharge(charge, raises(n)); });
-    });
+        atom->AtomName = FieldOf(line, 13, 16);
+        atom->Element = AfterLastBlank(FieldOf(line, 77, 78));
+        reading = &XField;
+        atom->X = ParseDigitsField(FieldOf(line, 31, 38), PdbError, raiseOnError);
+        reading = &YField;
+        atom->Y = ParseDigitsField(FieldOf(line, 39, 46), PdbError, raiseOnError);
+        reading = &ZField;
+        atom->Z = ParseDigitsField(FieldOf(line, 47, 54), PdbError, raiseOnError);
+        reading = &OccupancyField;
+        const std::string_view occupancy = FieldOf(line, 55, 60);
+        atom->Occupancy = UnusedField(OccupancyField.Name, occupancy, unused, [&](bool n) {
+            return ParseRealField(occupancy, 2, PdbError, raises(n));
+        });
+        reading = &TempFactorField;
+        const std::string_view tempFactor = FieldOf(line, 61, 66);
+        atom->TempFactor = UnusedField(TempFactorField.Name, tempFactor, unused, [&](bool n) {
+            return ParseRealField(tempFactor, 2, PdbError, raises(n));
+        });
+        atom->AltLoc = ColumnOf(line, 17);
+        reading = &ChargeField;
+        const std::string_view charge = FieldOf(line, 79, 80);
+        atom->Charge = UnusedField(ChargeField.Name, charge, unused,
+                                   [&](bool n) { return ParseCharge(charge, raises(n)); });
+    } catch (const Exception&) {
+        RaiseMalformed(*reading, line, reading->Last);
+    }
     return Add(std::move(atom));
 }
 
@@ -387,9 +382,11 @@ void TProtein::ReadModelRecord(std::string_view line)
     std::size_t last = ModelNumberField.Last;
     if (ColumnOf(line, last) != ' ')
         while (last < 80 && ColumnOf(line, last + 1) != ' ') ++last;
-    const std::string_view text = FieldOf(line, ModelNumberField.First, last);
-    CurrentModel = ReadField(ModelNumberField, line, text, last,
-                             [&] { return ParseIntField(text, PdbError, RaiseOnError); });
+    try {
+        CurrentModel = ParseIntField(FieldOf(line, ModelNumberField.First, last), PdbError, RaiseOnError);
+    } catch (const Exception&) {
+        RaiseMalformed(ModelNumberField, line, last);
+    }
 }
 
 void TProtein::ReadAtomRecord(std::string_view line, std::int32_t lineIndex)
@@ -397,10 +394,12 @@ void TProtein::ReadAtomRecord(std::string_view line, std::int32_t lineIndex)
     TModel* model = FindOrAddModel();
     TChain* chain = model->FindOrAddChain(ColumnOf(line, 22));
     const std::string_view residueName = AfterLastBlank(FieldOf(line, 18, 20));
-    const std::string_view residueText = FieldOf(line, ResidueNumberField.First, ResidueNumberField.Last);
-    const std::int32_t residueNumber = ReadField(ResidueNumberField, line, residueText, [&] {
-        return ParseHybrid36Field(residueText, 4, PdbError, RaiseOnError);
-    });
+    std::int32_t residueNumber = 0;
+    try {
+        residueNumber = ParseHybrid36Field(FieldOf(line, 23, 26), 4, PdbError, RaiseOnError);
+    } catch (const Exception&) {
+        RaiseMalformed(ResidueNumberField, line, ResidueNumberField.Last);
+    }
     const char insertionCode = ColumnOf(line, 27);
     TResidue* residue = chain->FindOrAddResidue(residueName, residueNumber, insertionCode);
     TAtom* atom = residue->AddAtom(line, RaiseOnError, &UnusedFields);
