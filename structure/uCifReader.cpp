@@ -173,7 +173,7 @@ public:
     }
 
 private:
-    [[noreturn]] void Malformed(int column, const char* expected) const
+    [[noreturn]] [[gnu::cold]] void Malformed(int column, const char* expected) const
     {
         throw TMalformedValue{FRow.row_index, FRow.tab.positions.at(static_cast<std::size_t>(column)),
                               expected};
@@ -237,7 +237,7 @@ void ReadAtoms(cif::Table& table, THeteroRule& heteroRule, TProtein& protein)
 
 // Where the next token of CIF text starts: after blanks and comments, from p on. Line counts
 // the line ends passed.
-std::size_t NextToken(std::string_view text, std::size_t p, std::int64_t& line)
+[[gnu::cold]] std::size_t NextToken(std::string_view text, std::size_t p, std::int64_t& line)
 {
     while (p < text.size()) {
         const char c = text[p];
@@ -257,7 +257,7 @@ std::size_t NextToken(std::string_view text, std::size_t p, std::int64_t& line)
 
 // Where the token that starts at p ends: a text field (';' opening a line, up to a line that
 // opens with ';'), a quoted string (up to its quote before a blank) or a plain word.
-std::size_t TokenEnd(std::string_view text, std::size_t p, std::int64_t& line)
+[[gnu::cold]] std::size_t TokenEnd(std::string_view text, std::size_t p, std::int64_t& line)
 {
     auto isBlank = [&](std::size_t i) {
         return i >= text.size() || text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n';
@@ -280,7 +280,7 @@ std::size_t TokenEnd(std::string_view text, std::size_t p, std::int64_t& line)
 
 // The line of a value of the table (1-based): the row and the value's position in the loop, or
 // the tag-value pair's item. Called on a failure only: the values keep no place in the text.
-std::int64_t LineOfValue(std::string_view text, const cif::Table& table, int row, int position)
+[[gnu::cold]] std::int64_t LineOfValue(std::string_view text, const cif::Table& table, int row, int position)
 {
     if (!table.loop_item) return table.bloc.items.at(static_cast<std::size_t>(position)).line_number;
     std::int64_t line = 1;
@@ -298,7 +298,7 @@ std::int64_t LineOfValue(std::string_view text, const cif::Table& table, int row
 }
 
 // The _atom_site tag of a value's position in the table.
-const std::string& TagAt(const cif::Table& table, int position)
+[[gnu::cold]] const std::string& TagAt(const cif::Table& table, int position)
 {
     if (table.loop_item) return table.loop_item->loop.tags.at(static_cast<std::size_t>(position));
     return table.bloc.items.at(static_cast<std::size_t>(position)).pair[0];
@@ -306,7 +306,7 @@ const std::string& TagAt(const cif::Table& table, int position)
 
 // A block with an _atom_site table (a loop or tag-value pairs) that lacks a coordinate column:
 // raises, naming the column, rather than reading the file as one without atoms.
-void RaiseForMissingCoordinates(const cif::Block& block)
+[[gnu::cold]] void RaiseForMissingCoordinates(const cif::Block& block)
 {
     for (const cif::Item& item : block.items) {
         const bool loop = item.type == cif::ItemType::Loop && !item.loop.tags.empty() &&
