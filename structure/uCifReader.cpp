@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "structure/uAtomFiling.h"
+#include "structure/uCifValues.h"
 #include "structure/uModifiedResidues.h"
 #include "structure/uPDBErrors.h"
 #include "structure/uPDBStructure.h"
@@ -98,30 +99,6 @@ struct TMalformedValue {
     const char* Expected;
 };
 
-// A CIF integer as gemmi reads one (blanks around an optional sign and digits), refused past
-// 32 bits instead of wrapping around.
-bool ParseInt32(const std::string& value, std::int32_t& number)
-{
-    std::size_t i = 0;
-    auto blank = [&] { return i < value.size() && (value[i] == ' ' || value[i] == '\t'); };
-    while (blank()) ++i;
-    const bool negative = i < value.size() && value[i] == '-';
-    if (i < value.size() && (value[i] == '-' || value[i] == '+')) ++i;
-    const std::size_t digits = i;
-    std::int64_t magnitude = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-        magnitude = magnitude * 10 + (value[i] - '0');
-        if (magnitude > std::int64_t{1} << 31) return false;
-    }
-    if (i == digits) return false;
-    while (blank()) ++i;
-    if (i != value.size()) return false;
-    const std::int64_t signedValue = negative ? -magnitude : magnitude;
-    if (signedValue > std::numeric_limits<std::int32_t>::max()) return false;
-    number = static_cast<std::int32_t>(signedValue);
-    return true;
-}
-
 class TRowReader {
 public:
     TRowReader(cif::Table::Row& row, bool raiseOnError) : FRow(row), FRaise(raiseOnError) {}
@@ -142,7 +119,7 @@ public:
         int column = FRow.has2(static_cast<std::size_t>(first)) ? first : second;
         if (column < 0 || !FRow.has2(static_cast<std::size_t>(column))) return missing;
         std::int32_t number = 0;
-        if (!ParseInt32(FRow[static_cast<std::size_t>(column)], number)) {
+        if (!ParseCifInt32(FRow[static_cast<std::size_t>(column)], number)) {
             if (FRaise) Malformed(column, "a 32-bit integer");
             return 0;
         }
@@ -235,66 +212,16 @@ void ReadAtoms(cif::Table& table, THeteroRule& heteroRule, TProtein& protein)
     }
 }
 
-// Where the next token of CIF text starts: after blanks and comments, from p on. Line counts
-// the line ends passed.
-[[gnu::cold]] std::size_t NextToken(std::string_view text, std::size_t p, std::int64_t& line)
-{
-    while (p < text.size()) {
-        const char c = text[p];
-        if (c == '\n') {
-            ++line;
-            ++p;
-        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f') {
-            ++p;
-        } else if (c == '#') {
-            while (p < text.size() && text[p] != '\n') ++p;
-        } else {
-            break;
-        }
-    }
-    return p;
-}
-
-// Where the token that starts at p ends: a text field (';' opening a line, up to a line that
-// opens with ';'), a quoted string (up to its quote before a blank) or a plain word.
-[[gnu::cold]] std::size_t TokenEnd(std::string_view text, std::size_t p, std::int64_t& line)
-{
-    auto isBlank = [&](std::size_t i) {
-        return i >= text.size() || text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n';
-    };
-    const char c = text[p];
-    if (c == ';' && (p == 0 || text[p - 1] == '\n')) {
-        std::size_t end = text.find("\n;", p);
-        end = end == std::string_view::npos ? text.size() : end + 2;
-        for (std::size_t i = p; i < end; ++i) line += text[i] == '\n';
-        return end;
-    }
-    if (c == '\'' || c == '"') {
-        for (std::size_t i = p + 1; i < text.size(); ++i)
-            if (text[i] == c && isBlank(i + 1)) return i + 1;
-        return text.size();
-    }
-    while (!isBlank(p)) ++p;
-    return p;
-}
-
 // The line of a value of the table (1-based): the row and the value's position in the loop, or
 // the tag-value pair's item. Called on a failure only: the values keep no place in the text.
-[[gnu::cold]] std::int64_t LineOfValue(std::string_view text, const cif::Table& table, int row, int position)
+std::int64_t LineOfValue(std::string_view text, const cif::Table& table, int row, int position)
 {
     if (!table.loop_item) return table.bloc.items.at(static_cast<std::size_t>(position)).line_number;
-    std::int64_t line = 1;
-    std::size_t p = 0;
-    for (; p < text.size() && line < table.loop_item->line_number; ++p) line += text[p] == '\n';
     // The loop_ keyword, its tags, then the values row by row.
-    const cif::Loop& loop = table.loop_item->loop;
-    const std::size_t skip = 1 + loop.tags.size() + static_cast<std::size_t>(row) * loop.tags.size() +
-                             static_cast<std::size_t>(position);
-    for (std::size_t token = 0;; ++token) {
-        p = NextToken(text, p, line);
-        if (token == skip || p >= text.size()) return line;
-        p = TokenEnd(text, p, line);
-    }
+    const std::size_t tags = table.loop_item->loop.tags.size();
+    return LineOfCifToken(
+        text, table.loop_item->line_number,
+        1 + tags + static_cast<std::size_t>(row) * tags + static_cast<std::size_t>(position));
 }
 
 // The _atom_site tag of a value's position in the table.
@@ -306,7 +233,7 @@ void ReadAtoms(cif::Table& table, THeteroRule& heteroRule, TProtein& protein)
 
 // A block with an _atom_site table (a loop or tag-value pairs) that lacks a coordinate column:
 // raises, naming the column, rather than reading the file as one without atoms.
-[[gnu::cold]] void RaiseForMissingCoordinates(const cif::Block& block)
+[[gnu::cold]] [[gnu::noinline]] void RaiseForMissingCoordinates(const cif::Block& block)
 {
     for (const cif::Item& item : block.items) {
         const bool loop = item.type == cif::ItemType::Loop && !item.loop.tags.empty() &&
@@ -323,6 +250,19 @@ void ReadAtoms(cif::Table& table, THeteroRule& heteroRule, TProtein& protein)
         }
         return;
     }
+}
+
+// The malformed value as the reader's error, with its tag, text and line. Apart from
+// ReadCifStructure, so the parsing there stays as lean as the compiler can make it.
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] void RaiseMalformed(std::string_view text, cif::Table& table,
+                                                                 const TMalformedValue& malformed)
+{
+    const cif::Table::Row row = table[static_cast<std::size_t>(malformed.Row)];
+    const std::string& value = row.value_at(malformed.Position);
+    EPdbException error(TagAt(table, malformed.Position) + " '" + cif::as_string(value) + "' is not " +
+                        malformed.Expected);
+    error.LineNumber = LineOfValue(text, table, malformed.Row, malformed.Position);
+    throw error;
 }
 
 }  // namespace
@@ -366,11 +306,6 @@ void ReadCifStructure(std::string_view text, TProtein& protein)
     try {
         ReadAtoms(table, heteroRule, protein);
     } catch (const TMalformedValue& malformed) {
-        const cif::Table::Row row = table[static_cast<std::size_t>(malformed.Row)];
-        const std::string& value = row.value_at(malformed.Position);
-        EPdbException error(TagAt(table, malformed.Position) + " '" + cif::as_string(value) + "' is not " +
-                            malformed.Expected);
-        error.LineNumber = LineOfValue(text, table, malformed.Row, malformed.Position);
-        throw error;
+        RaiseMalformed(text, table, malformed);
     }
 }
