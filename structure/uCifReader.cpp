@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <gemmi/cif.hpp>
+#include <gemmi/cifdoc.hpp>
 #include <gemmi/numb.hpp>
 #include <limits>
 #include <map>
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "structure/uAtomFiling.h"
+#include "structure/uCifDocument.h"
 #include "structure/uCifValues.h"
 #include "structure/uModifiedResidues.h"
 #include "structure/uPDBErrors.h"
@@ -269,12 +270,7 @@ std::int64_t LineOfValue(std::string_view text, const cif::Table& table, int row
 
 void ReadCifStructure(std::string_view text, TProtein& protein)
 {
-    cif::Document document;
-    try {
-        document = cif::read_memory(text.data(), text.size(), protein.FileName.c_str());
-    } catch (const std::exception& e) {
-        throw EPdbException(e.what());
-    }
+    cif::Document document = ReadCifDocument(text, protein.FileName);
     if (document.blocks.empty()) return;
     cif::Block& block = document.blocks[0];
     cif::Table table = block.find("_atom_site.", {"Cartn_x",
