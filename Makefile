@@ -79,10 +79,10 @@ tidy: deps-build deps-web
 	@bash cmake/ensure-packages.sh clang-tidy
 	cmake -S . -B $(BUILD) -DCOLMARK_TESTS=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 	cmake --build $(BUILD) -j $(JOBS)
-	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '^$(CURDIR)/(platform|structure/(?!uCifReader)|viewer|alignment|driver|tests|bench)' \
+	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '^$(CURDIR)/(platform|structure/(?!uCif(Reader|Document)\.)|viewer|alignment|driver|tests|bench)' \
 	  >$(BUILD)/tidy.log 2>&1 || { grep -A3 'warning:\|error:' $(BUILD)/tidy.log; exit 1; }
 	# clang 14 reads gemmi's CIF headers as C++17 only, as in the fuzz build.
-	run-clang-tidy -p $(BUILD) -quiet -extra-arg=-std=c++17 'structure/uCifReader\.cpp$$' \
+	run-clang-tidy -p $(BUILD) -quiet -extra-arg=-std=c++17 'structure/uCif(Reader|Document)\.cpp$$' \
 	  >>$(BUILD)/tidy.log 2>&1 || { grep -A3 'warning:\|error:' $(BUILD)/tidy.log; exit 1; }
 	@echo "clang-tidy: every local and parameter in camelCase"
 
@@ -125,6 +125,8 @@ bench: deps-bench deps-web
 	cmake --build build-bench -j $(JOBS)
 	/usr/bin/python3 bench/run_table.py --tool build-bench/colmark --peer-bin build-bench/bench/peer_anchors_gemmi \
 	  --data $(BENCH_DATA) --rounds $(BENCH_ROUNDS)
+	# How loading grows with many chains, many models and a long blank prefix: linear, or it fails.
+	build-bench/bench/bench_structure_scale $(BENCH_ROUNDS) $(BENCH_DATA)/scale
 
 deps-fuzz:
 	@bash cmake/ensure-packages.sh $(FUZZ_PKGS)
