@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "alignment/uBlosum62.h"
 #include "platform/Exception.h"
 #include "platform/HeapAdvice.h"
 
@@ -102,6 +103,8 @@ bool ShortScoresSafe(const TScoringSystem& scoring, std::int32_t m, std::int32_t
         largest = std::max(largest, value < 0 ? -std::int64_t{value} : std::int64_t{value});
     // A score is a border value plus at most two terms per step of its path (m + n steps), so
     // it stays within 3 (m + n + 1) largest; far from the border gap layer and from wrapping.
+    if (scoring.Matrix == TScoringMatrix::Blosum62)
+        largest = std::max<std::int64_t>(largest, Blosum62Largest);
     return largest <= ShortMaxValue && 4 * (std::int64_t{m} + n + 2) * largest < (std::int64_t{1} << 29);
 }
 
@@ -110,7 +113,8 @@ bool ShortScoresSafe(const TScoringSystem& scoring, std::int32_t m, std::int32_t
 //   up   = gap(i - 1, j) - GapExtend      left = gap(i, j - 1) - GapExtend
 //   main(i, j) = best of left, up, main(i - 1, j - 1) + pair score of A[i] and B[j]
 //   gap(i, j)  = best of left, up, main(i, j) - GapExists
-// with ties to left, then up; sums wrap in 32 bits. Column 0 holds the end-gap scores.
+// with ties to left, then up (then the diagonal, or the opening); sums wrap in 32 bits. Column 0 holds the
+// end-gap scores.
 bool FillStripPlain(const iTStripJob& j)
 {
     const std::int32_t cols = j.Cols;
@@ -127,7 +131,7 @@ bool FillStripPlain(const iTStripJob& j)
         for (std::int32_t col = 1; col < cols; ++col) {
             const std::int32_t up = aboveGap[static_cast<std::size_t>(col)];
             const std::int32_t left = gap[static_cast<std::size_t>(col - 1)];
-            const std::int32_t pair = j.A[r] == j.B[col] ? j.EQ : j.NE;
+            const std::int32_t pair = PairOf(j, j.A[r], j.B[col]);
             std::int32_t mainScore, gapScore;
             std::uint8_t mainMove, gapMove;
             StoreBest(WrapAdd(pair, aboveMain[static_cast<std::size_t>(col - 1)]), up, left, MoveDiagonal,
@@ -198,10 +202,21 @@ void iTAlignerState::AlignTexts(const TScoringSystem& scoring, const std::string
     if (textA.empty() || textB.empty())
         throw Exception("An empty sequence does not allowed in the alignment");
     Scores = scoring;
+    Subst = nullptr;
+    if (scoring.Matrix == TScoringMatrix::Blosum62) {
+        // The kernels look the matrix up by letter code.
+        auto code = [](const std::string& text, std::string& coded) {
+            coded.resize(text.size());
+            for (std::size_t i = 0; i < text.size(); ++i) coded[i] = static_cast<char>(Blosum62Code(text[i]));
+        };
+        code(textA, CodedA);
+        code(textB, CodedB);
+        Subst = Blosum62Table();
+    }
     if (static_cast<std::int32_t>(AlignInfos.size()) <= AlignInfoCount)
         AlignInfos.resize(static_cast<std::size_t>(AlignInfoCount) + 1);
-    FTextA = &textA;
-    FTextB = &textB;
+    FTextA = Subst ? &CodedA : &textA;
+    FTextB = Subst ? &CodedB : &textB;
     const auto m = static_cast<std::int32_t>(textA.size());
     const auto n = static_cast<std::int32_t>(textB.size());
 
@@ -268,8 +283,10 @@ void iTAlignerState::InitNWMatrix()
     const std::int64_t padded = n + 2 * MaxStripHeight + 1;
     GrowTo(NWMatrix.BReversed32, padded);
     GrowTo(NWMatrix.BReversed16, padded);
-    std::fill_n(NWMatrix.BReversed32.begin(), padded, -2);
-    std::fill_n(NWMatrix.BReversed16.begin(), padded, std::int16_t{-2});
+    // Identity: a padding letter matches no letter; a table: codes must stay inside it.
+    const std::int16_t pad = Subst ? 0 : -2;
+    std::fill_n(NWMatrix.BReversed32.begin(), padded, pad);
+    std::fill_n(NWMatrix.BReversed16.begin(), padded, pad);
     for (std::int32_t j = 0; j < n; ++j) {
         const auto letter = static_cast<unsigned char>(b[static_cast<std::size_t>(j)]);
         NWMatrix.BReversed32[static_cast<std::size_t>(n - 1 - j + MaxStripHeight)] = letter;
@@ -309,6 +326,7 @@ bool iTAlignerState::FillRows(iTDpKernel k, std::int32_t from, std::int32_t to, 
     j.FE = fe;
     j.EQ = Scores.Equal;
     j.NE = Scores.NotEqual;
+    j.Subst = Subst;
     j.EndDiag = endDiag;
     j.EndGapExt = endGapExt;
     FLast = inMain == NWMatrix.RowMain[0].data() ? 0 : 1;

@@ -23,6 +23,14 @@ struct iTAvx2 {
         const V below = _mm256_permute2x128_si256(vec, _mm256_set1_epi16(first), 0x03);
         return _mm256_alignr_epi8(vec, below, 14);
     }
+    // Lane k: table[index lane k], the table's values fitting in 16 bits.
+    static V Gather(const std::int32_t* table, V index)
+    {
+        const V low = _mm256_i32gather_epi32(table, _mm256_cvtepi16_epi32(_mm256_castsi256_si128(index)), 4);
+        const V high =
+            _mm256_i32gather_epi32(table, _mm256_cvtepi16_epi32(_mm256_extracti128_si256(index, 1)), 4);
+        return _mm256_permute4x64_epi64(_mm256_packs_epi32(low, high), 0xD8);
+    }
     static V Adds(V a, V b) { return _mm256_adds_epi16(a, b); }
     static V Subs(V a, V b) { return _mm256_subs_epi16(a, b); }
     static V Max(V a, V b) { return _mm256_max_epi16(a, b); }

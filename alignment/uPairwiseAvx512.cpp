@@ -29,6 +29,15 @@ struct iTAvx512 {
                                          13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 32);
         return _mm512_permutex2var_epi16(vec, index, _mm512_set1_epi16(first));
     }
+    // Lane k: table[index lane k], the table's values fitting in 16 bits.
+    static V Gather(const std::int32_t* table, V index)
+    {
+        const V low = _mm512_i32gather_epi32(_mm512_cvtepi16_epi32(_mm512_castsi512_si256(index)), table, 4);
+        const V high =
+            _mm512_i32gather_epi32(_mm512_cvtepi16_epi32(_mm512_extracti64x4_epi64(index, 1)), table, 4);
+        return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(low)),
+                                  _mm512_cvtepi32_epi16(high), 1);
+    }
     static V Adds(V a, V b) { return _mm512_adds_epi16(a, b); }
     static V Subs(V a, V b) { return _mm512_subs_epi16(a, b); }
     static V Max(V a, V b) { return _mm512_max_epi16(a, b); }

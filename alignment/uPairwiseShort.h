@@ -24,7 +24,7 @@ inline std::int16_t Clip16(std::int64_t v)
     return static_cast<std::int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
 }
 
-template <class I, bool StoreMoves>
+template <class I, bool StoreMoves, bool Table>
 bool FillShort(const iTStripJob& job)
 {
     using V = typename I::V;
@@ -46,7 +46,11 @@ bool FillShort(const iTStripJob& job)
     std::int16_t init[4][height] = {};   // letters, gap, main, diagonal of each lane
     std::int32_t above = job.InMain[0];  // main(r - 1, 0)
     for (int k = 0; k < height; ++k) {
-        init[0][k] = k < active ? static_cast<std::int16_t>(job.A[job.FirstRow + k]) : -1;
+        // With a table, the offset of the row's code in it, so that adding B's code indexes it.
+        if constexpr (Table)
+            init[0][k] = k < active ? static_cast<std::int16_t>(job.A[job.FirstRow + k] * SubstSide) : 0;
+        else
+            init[0][k] = k < active ? static_cast<std::int16_t>(job.A[job.FirstRow + k]) : -1;
         init[1][k] = -32768;  // the border's gap layer: below every score
         if (k < active) {
             const std::int32_t here = BorderMain(job, job.FirstRow + k);
@@ -78,7 +82,12 @@ bool FillShort(const iTStripJob& job)
         const V up = I::ShiftIn(g, inRange ? rel(job.InGapExt[t]) : 0);
         const V nextDiag = I::ShiftIn(cur, inRange ? rel(job.InMain[t]) : 0);
         const V b = I::Load(bRev + (job.N - 1 - t + MaxStripHeight));
-        const V d = I::Adds(diag, I::Select(I::Equal(letter, b), eq, ne));
+        V pair;
+        if constexpr (Table)
+            pair = I::Gather(job.Subst, I::Adds(letter, b));
+        else
+            pair = I::Select(I::Equal(letter, b), eq, ne);
+        const V d = I::Adds(diag, pair);
         const V lu = I::Max(g, up);
         const V score = I::Max(lu, d);
         const V open = I::Subs(score, gx);
@@ -157,7 +166,8 @@ bool FillShort(const iTStripJob& job)
 template <class I>
 bool FillStripShort(const iTStripJob& job)
 {
-    return job.Moves ? FillShort<I, true>(job) : FillShort<I, false>(job);
+    if (job.Subst) return job.Moves ? FillShort<I, true, true>(job) : FillShort<I, false, true>(job);
+    return job.Moves ? FillShort<I, true, false>(job) : FillShort<I, false, false>(job);
 }
 
 }  // namespace
