@@ -12,6 +12,7 @@
 // other letter as X). Codes up to 31 index the table; the marker's row and column are 0, so a
 // residue facing the end of the other text scores nothing (end gaps are free).
 constexpr std::int32_t Blosum62Side = 32;
+constexpr std::int32_t Blosum62Codes = 25;  // the codes a text can have
 std::uint8_t Blosum62Code(char letter);
 // The table, Blosum62Side x Blosum62Side, at code (a) * Blosum62Side + code (b); rows and
 // columns 25 .. 31 are 0.

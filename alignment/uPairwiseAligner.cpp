@@ -190,8 +190,9 @@ std::size_t iTAlignerState::MatrixBytes() const
 {
     const iTNWMatrix& x = NWMatrix;
     std::size_t bytes = x.MovesWords * 4 + x.SavedWords * 4 + x.BReversed32.capacity() * 4 +
-                        x.BReversed16.capacity() * 2 + x.EndColumn.capacity() * 4 + x.EndRow.capacity() * 4 +
-                        x.EndColumnMoves.capacity() + x.EndRowMoves.capacity();
+                        x.BReversed16.capacity() * 2 + x.Profile16.capacity() * 2 +
+                        x.EndColumn.capacity() * 4 + x.EndRow.capacity() * 4 + x.EndColumnMoves.capacity() +
+                        x.EndRowMoves.capacity();
     for (int i = 0; i < 2; ++i) bytes += (x.RowMain[i].capacity() + x.RowGapExt[i].capacity()) * 4;
     return bytes;
 }
@@ -292,6 +293,17 @@ void iTAlignerState::InitNWMatrix()
         NWMatrix.BReversed32[static_cast<std::size_t>(n - 1 - j + MaxStripHeight)] = letter;
         NWMatrix.BReversed16[static_cast<std::size_t>(n - 1 - j + MaxStripHeight)] = letter;
     }
+    if (Subst) {
+        // Codes 0 .. Blosum62Codes - 1 occur; 25 rows of n letters: a few per cent of the matrix.
+        const auto stride = static_cast<std::size_t>(padded);
+        GrowTo(NWMatrix.Profile16, static_cast<std::int64_t>(Blosum62Codes * stride));
+        for (std::int32_t c = 0; c < Blosum62Codes; ++c) {
+            const std::int32_t* row = Subst + c * SubstSide;
+            std::int16_t* out = NWMatrix.Profile16.data() + static_cast<std::size_t>(c) * stride;
+            for (std::size_t p = 0; p < stride; ++p)
+                out[p] = static_cast<std::int16_t>(row[NWMatrix.BReversed16[p]]);
+        }
+    }
 }
 
 // Fills inner rows From .. To - 1, columns up to Cols - 1, from the row above From, strip by
@@ -327,6 +339,10 @@ bool iTAlignerState::FillRows(iTDpKernel k, std::int32_t from, std::int32_t to, 
     j.EQ = Scores.Equal;
     j.NE = Scores.NotEqual;
     j.Subst = Subst;
+    if (Subst && IsShort(k)) {
+        j.Profile = NWMatrix.Profile16.data();
+        j.ProfileStride = static_cast<std::size_t>(n + 2 * MaxStripHeight + 1);
+    }
     j.EndDiag = endDiag;
     j.EndGapExt = endGapExt;
     FLast = inMain == NWMatrix.RowMain[0].data() ? 0 : 1;

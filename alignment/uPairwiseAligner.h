@@ -44,6 +44,7 @@ struct iTNWMatrix {
     std::size_t SavedWords = 0;             // its size
     std::vector<std::int32_t> BReversed32;  // TextB backwards for the kernels' lanes
     std::vector<std::int16_t> BReversed16;
+    std::vector<std::int16_t> Profile16;  // with a table: per code, its scores against BReversed16
 
     // Words of moves for the inner cells of a matrix of r rows and c columns, in strips of h rows.
     static std::size_t WordsFor(std::int32_t r, std::int32_t c, std::int32_t h);

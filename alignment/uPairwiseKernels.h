@@ -15,6 +15,7 @@
 // This header is also compiled with wider instruction sets (uPairwiseAvx2.cpp,
 // uPairwiseAvx512.cpp): it only holds plain data and functions of internal linkage.
 
+#include <cstddef>
 #include <cstdint>
 
 // Gap layer of the border cells: far enough above the smallest value that subtracting a
@@ -45,6 +46,10 @@ struct iTStripJob {
     // Null: letters score EQ when equal, else NE. Else the letters are codes below
     // SubstSide and the pair (x, y) scores Subst[x * SubstSide + y].
     const std::int32_t* Subst = nullptr;
+    // With a table, for the 16-bit kernels: per code c, the scores of c against BReversed's
+    // letters at Profile + c * ProfileStride, laid out as BReversed.
+    const std::int16_t* Profile = nullptr;
+    std::size_t ProfileStride = 0;
     std::int32_t N = 0;         // TextB's length
     std::int32_t FirstRow = 0;  // first inner row of the strip (1 .. TextA length - 1)
     std::int32_t Active = 0;    // rows of the strip, 1 .. the kernel's height

@@ -46,11 +46,7 @@ bool FillShort(const iTStripJob& job)
     std::int16_t init[4][height] = {};   // letters, gap, main, diagonal of each lane
     std::int32_t above = job.InMain[0];  // main(r - 1, 0)
     for (int k = 0; k < height; ++k) {
-        // With a table, the offset of the row's code in it, so that adding B's code indexes it.
-        if constexpr (Table)
-            init[0][k] = k < active ? static_cast<std::int16_t>(job.A[job.FirstRow + k] * SubstSide) : 0;
-        else
-            init[0][k] = k < active ? static_cast<std::int16_t>(job.A[job.FirstRow + k]) : -1;
+        init[0][k] = k < active ? static_cast<std::int16_t>(job.A[job.FirstRow + k]) : -1;
         init[1][k] = -32768;  // the border's gap layer: below every score
         if (k < active) {
             const std::int32_t here = BorderMain(job, job.FirstRow + k);
@@ -64,6 +60,26 @@ bool FillShort(const iTStripJob& job)
     job.OutGapExt[0] = borderGap;
 
     const V letter = I::Load(init[0]);
+    // With a table: the strip's distinct row codes, each with its lanes and its profile; a
+    // step's letter scores are then one masked load per distinct code.
+    const std::int16_t* profiles[height] = {};
+    typename I::M masks[height] = {};
+    int codes = 0;
+    if constexpr (Table) {
+        std::uint32_t bits[height] = {};
+        unsigned char seen[height] = {};
+        for (int k = 0; k < active; ++k) {
+            const unsigned char c = job.A[job.FirstRow + k];
+            int i = 0;
+            while (i < codes && seen[i] != c) ++i;
+            if (i == codes) {
+                seen[codes] = c;
+                profiles[codes++] = job.Profile + c * job.ProfileStride;
+            }
+            bits[i] |= std::uint32_t{1} << k;
+        }
+        for (int i = 0; i < codes; ++i) masks[i] = I::MaskOf(bits[i]);
+    }
     V g = I::Load(init[1]);     // gap score minus GapExtend of each row's last cell
     V cur = I::Load(init[2]);   // main score of each row's last cell
     V diag = I::Load(init[3]);  // main score up-left of each row's next cell
@@ -77,16 +93,23 @@ bool FillShort(const iTStripJob& job)
     V high = I::Set1(0);
 
     // One step; masked keeps lanes outside columns 1 .. cols - 1 and unused lanes as they are.
-    auto step = [&](std::int32_t t, bool masked) {
+    // given: the step's letter scores, when already known.
+    auto step = [&](std::int32_t t, bool masked, const V* given = nullptr) {
         const bool inRange = t <= cols - 1;
         const V up = I::ShiftIn(g, inRange ? rel(job.InGapExt[t]) : 0);
         const V nextDiag = I::ShiftIn(cur, inRange ? rel(job.InMain[t]) : 0);
-        const V b = I::Load(bRev + (job.N - 1 - t + MaxStripHeight));
+        const std::size_t at = static_cast<std::size_t>(job.N - 1 - t + MaxStripHeight);
         V pair;
-        if constexpr (Table)
-            pair = I::Gather(job.Subst, I::Adds(letter, b));
-        else
-            pair = I::Select(I::Equal(letter, b), eq, ne);
+        if constexpr (Table) {
+            if (given) {
+                pair = *given;
+            } else {
+                pair = I::Set1(0);
+                for (int i = 0; i < codes; ++i) pair = I::LoadInto(pair, masks[i], profiles[i] + at);
+            }
+        } else {
+            pair = I::Select(I::Equal(letter, I::Load(bRev + at)), eq, ne);
+        }
         const V d = I::Adds(diag, pair);
         const V lu = I::Max(g, up);
         const V score = I::Max(lu, d);
@@ -147,6 +170,20 @@ bool FillShort(const iTStripJob& job)
             rebase();
         }
         const std::int32_t end = (t | 31) < cols - 1 ? (t | 31) : cols - 1;
+        if constexpr (Table && I::TransposedScores) {
+            if (full) {
+                // The letter scores of steps t .. t + height - 1: lane k's run of its profile,
+                // one load a lane, turned into one vector a step.
+                const std::int32_t first = t;
+                V chunk[height];
+                for (int k = 0; k < height; ++k)
+                    chunk[k] = I::Load(job.Profile + job.A[job.FirstRow + k] * job.ProfileStride +
+                                       (job.N - 1 - (first + height - 1) + MaxStripHeight + k));
+                I::Transpose(chunk);  // chunk[e]: step first + height - 1 - e
+                for (; t <= end; ++t) step(t, false, &chunk[first + height - 1 - t]);
+                continue;
+            }
+        }
         if (full)
             for (; t <= end; ++t) step(t, false);
         else
