@@ -31,7 +31,13 @@ void GrowTo(std::vector<T>& v, std::int64_t n)
     if (static_cast<std::int64_t>(v.size()) < n) v.resize(static_cast<std::size_t>(n));
 }
 
-constexpr std::int32_t PlainHeight = 32;  // FillStripPlain writes its moves as a 32-row strip
+constexpr std::int32_t PlainHeight = 32;
+
+// Entries of one code's row of the profile for a column text of n letters.
+std::size_t ProfileStride(std::int32_t n)
+{
+    return static_cast<std::size_t>(n) + 3 * MaxStripHeight + 1;
+}  // FillStripPlain writes its moves as a 32-row strip
 
 std::int32_t HeightOf(iTDpKernel k)
 {
@@ -294,14 +300,17 @@ void iTAlignerState::InitNWMatrix()
         NWMatrix.BReversed16[static_cast<std::size_t>(n - 1 - j + MaxStripHeight)] = letter;
     }
     if (Subst) {
-        // Codes 0 .. Blosum62Codes - 1 occur; 25 rows of n letters: a few per cent of the matrix.
-        const auto stride = static_cast<std::size_t>(padded);
+        // Per code its scores against BReversed16, with MaxStripHeight zeros in front: the
+        // AVX-512 kernel's last block of steps reaches that far below index 0. 25 rows of n
+        // letters: a few per cent of the matrix.
+        const std::size_t stride = ProfileStride(n);
         GrowTo(NWMatrix.Profile16, static_cast<std::int64_t>(Blosum62Codes * stride));
         for (std::int32_t c = 0; c < Blosum62Codes; ++c) {
             const std::int32_t* row = Subst + c * SubstSide;
             std::int16_t* out = NWMatrix.Profile16.data() + static_cast<std::size_t>(c) * stride;
-            for (std::size_t p = 0; p < stride; ++p)
-                out[p] = static_cast<std::int16_t>(row[NWMatrix.BReversed16[p]]);
+            std::fill_n(out, MaxStripHeight, std::int16_t{0});
+            for (std::size_t p = 0; p < static_cast<std::size_t>(padded); ++p)
+                out[MaxStripHeight + p] = static_cast<std::int16_t>(row[NWMatrix.BReversed16[p]]);
         }
     }
 }
@@ -340,8 +349,8 @@ bool iTAlignerState::FillRows(iTDpKernel k, std::int32_t from, std::int32_t to, 
     j.NE = Scores.NotEqual;
     j.Subst = Subst;
     if (Subst && IsShort(k)) {
-        j.Profile = NWMatrix.Profile16.data();
-        j.ProfileStride = static_cast<std::size_t>(n + 2 * MaxStripHeight + 1);
+        j.Profile = NWMatrix.Profile16.data() + MaxStripHeight;
+        j.ProfileStride = ProfileStride(n);
     }
     j.EndDiag = endDiag;
     j.EndGapExt = endGapExt;

@@ -47,7 +47,8 @@ struct iTStripJob {
     // SubstSide and the pair (x, y) scores Subst[x * SubstSide + y].
     const std::int32_t* Subst = nullptr;
     // With a table, for the 16-bit kernels: per code c, the scores of c against BReversed's
-    // letters at Profile + c * ProfileStride, laid out as BReversed.
+    // letters at Profile + c * ProfileStride, laid out as BReversed, with MaxStripHeight
+    // zeros in front.
     const std::int16_t* Profile = nullptr;
     std::size_t ProfileStride = 0;
     std::int32_t N = 0;         // TextB's length

@@ -161,35 +161,41 @@ bool FillShort(const iTStripJob& job)
     };
 
     const std::int32_t last = cols - 1 + height - 1;
-    std::int32_t t = 1;
-    for (; t < height && t <= last; ++t) step(t, true);
     const bool full = active == height;
+    // With a table and a full strip: the letter scores of steps First .. First + height - 1,
+    // from lane k's run of its profile (one load a lane) turned into one vector a step.
+    V chunk[height];
+    std::int32_t chunkFirst = -2 * height;
+    auto scoresOf = [&](std::int32_t t) -> const V* {
+        if constexpr (Table && I::TransposedScores) {
+            if (!full) return nullptr;
+            if (t - chunkFirst >= height) {
+                chunkFirst = t;
+                for (int k = 0; k < height; ++k)
+                    chunk[k] = I::Load(job.Profile + job.A[job.FirstRow + k] * job.ProfileStride +
+                                       (job.N - 1 - (t + height - 1) + MaxStripHeight + k));
+                I::Transpose(chunk);  // chunk[e]: step First + height - 1 - e
+            }
+            return &chunk[chunkFirst + height - 1 - t];
+        } else {
+            (void)t;
+            return nullptr;
+        }
+    };
+    std::int32_t t = 1;
+    for (; t < height && t <= last; ++t) step(t, true, scoresOf(t));
     while (t <= cols - 1) {
         if (t % 32 == 0 && t > height) {  // every lane past its border cell
             if (!inLimits()) return false;
             rebase();
         }
         const std::int32_t end = (t | 31) < cols - 1 ? (t | 31) : cols - 1;
-        if constexpr (Table && I::TransposedScores) {
-            if (full) {
-                // The letter scores of steps t .. t + height - 1: lane k's run of its profile,
-                // one load a lane, turned into one vector a step.
-                const std::int32_t first = t;
-                V chunk[height];
-                for (int k = 0; k < height; ++k)
-                    chunk[k] = I::Load(job.Profile + job.A[job.FirstRow + k] * job.ProfileStride +
-                                       (job.N - 1 - (first + height - 1) + MaxStripHeight + k));
-                I::Transpose(chunk);  // chunk[e]: step first + height - 1 - e
-                for (; t <= end; ++t) step(t, false, &chunk[first + height - 1 - t]);
-                continue;
-            }
-        }
         if (full)
-            for (; t <= end; ++t) step(t, false);
+            for (; t <= end; ++t) step(t, false, scoresOf(t));
         else
             for (; t <= end; ++t) step(t, true);
     }
-    for (; t <= last; ++t) step(t, true);
+    for (; t <= last; ++t) step(t, true, scoresOf(t));
     if (!inLimits()) return false;
 
     for (int k = 0; k < active; ++k) {
