@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -239,6 +240,36 @@ std::vector<iTDpKernel> Kernels()
     return out;
 }
 
+// A fresh state that aligned the texts with kernel k.
+std::unique_ptr<iTAlignerState> AlignedWith(iTDpKernel k, const TScoringSystem& s, const std::string& a,
+                                            const std::string& b)
+{
+    auto state = std::make_unique<iTAlignerState>();
+    state->Kernel = k;
+    state->ResetAlignInfos(1);
+    state->AlignTexts(s, a, b);
+    return state;
+}
+
+// Every inner move (where neither used bands), the end scores and the pairing of state equal
+// those of plain.
+void ExpectPlainMoves(const iTAlignerState& plain, const iTAlignerState& state, const TScoringSystem& s,
+                      const std::string& a, const std::string& b)
+{
+    const auto m = static_cast<std::int32_t>(a.size());
+    const auto n = static_cast<std::int32_t>(b.size());
+    if (plain.UsedBandRows == 0 && state.UsedBandRows == 0) {
+        int wrong = 0;
+        for (std::int32_t i = 1; i < m; ++i)
+            for (std::int32_t j = 1; j < n; ++j) wrong += state.InnerMoves(i, j) != plain.InnerMoves(i, j);
+        EXPECT_EQ(wrong, 0) << Describe(s, a, b) << " kernel " << static_cast<int>(state.Kernel);
+    }
+    EXPECT_EQ(state.NWMatrix.EndColumn, plain.NWMatrix.EndColumn) << Describe(s, a, b);
+    EXPECT_EQ(state.NWMatrix.EndRow, plain.NWMatrix.EndRow) << Describe(s, a, b);
+    EXPECT_EQ(EntriesOf(state.AlignInfos[0][0]), EntriesOf(plain.AlignInfos[0][0])) << Describe(s, a, b);
+    EXPECT_EQ(EntriesOf(state.AlignInfos[0][1]), EntriesOf(plain.AlignInfos[0][1])) << Describe(s, a, b);
+}
+
 }  // namespace
 
 TEST(AlignerPairwise, WorkedExamples)
@@ -429,31 +460,15 @@ TEST(AlignerPairwise, EveryKernelMakesThePlainMoves)
         const auto [A, B] = related(1 + static_cast<int>(rng() % 400), 1 + static_cast<int>(rng() % 20));
         const auto m = static_cast<std::int32_t>(A.size());
         const auto n = static_cast<std::int32_t>(B.size());
-        iTAlignerState plain;
-        plain.Kernel = iTDpKernel::Plain;
-        plain.ResetAlignInfos(1);
-        plain.AlignTexts(s, A, B);
-        ASSERT_EQ(plain.UsedBandRows, 0);
+        const auto plain = AlignedWith(iTDpKernel::Plain, s, A, B);
+        ASSERT_EQ(plain->UsedBandRows, 0);
         for (iTDpKernel k : ks) {
-            iTAlignerState state;
-            state.Kernel = k;
-            state.ResetAlignInfos(1);
-            state.AlignTexts(s, A, B);
-            ASSERT_EQ(state.UsedBandRows, 0);
+            const auto state = AlignedWith(k, s, A, B);
+            ASSERT_EQ(state->UsedBandRows, 0);
             const bool wantShort = k == iTDpKernel::Avx2Short || k == iTDpKernel::Avx512Short;
-            shortRuns += wantShort && state.UsedKernel == k;
-            handed += wantShort && state.UsedKernel != k && ShortScoresSafe(s, m, n) && n > 1;
-            int wrong = 0;
-            for (std::int32_t i = 1; i < m; ++i)
-                for (std::int32_t j = 1; j < n; ++j)
-                    wrong += state.InnerMoves(i, j) != plain.InnerMoves(i, j);
-            EXPECT_EQ(wrong, 0) << Describe(s, A, B) << " kernel " << static_cast<int>(k);
-            EXPECT_EQ(state.NWMatrix.EndColumn, plain.NWMatrix.EndColumn) << Describe(s, A, B);
-            EXPECT_EQ(state.NWMatrix.EndRow, plain.NWMatrix.EndRow) << Describe(s, A, B);
-            EXPECT_EQ(EntriesOf(state.AlignInfos[0][0]), EntriesOf(plain.AlignInfos[0][0]))
-                << Describe(s, A, B);
-            EXPECT_EQ(EntriesOf(state.AlignInfos[0][1]), EntriesOf(plain.AlignInfos[0][1]))
-                << Describe(s, A, B);
+            shortRuns += wantShort && state->UsedKernel == k;
+            handed += wantShort && state->UsedKernel != k && ShortScoresSafe(s, m, n) && n > 1;
+            ExpectPlainMoves(*plain, *state, s, A, B);
         }
     }
     if (ks.back() == iTDpKernel::Avx2Short || ks.back() == iTDpKernel::Avx512Short) {
@@ -639,31 +654,14 @@ TEST(AlignerBlosum62, EveryKernelMakesThePlainMoves)
     for (int costly = 0; costly < 2; ++costly) {
         const TScoringSystem s = costly ? costlyEnds : Blosum62Scoring();
         for (const auto& [A, B] : pairs) {
-            const auto m = static_cast<std::int32_t>(A.size());
             const auto n = static_cast<std::int32_t>(B.size());
-            iTAlignerState plain;
-            plain.Kernel = iTDpKernel::Plain;
-            plain.ResetAlignInfos(1);
-            plain.AlignTexts(s, A, B);
+            const auto plain = AlignedWith(iTDpKernel::Plain, s, A, B);
             for (iTDpKernel k : ks) {
-                iTAlignerState state;
-                state.Kernel = k;
-                state.ResetAlignInfos(1);
-                state.AlignTexts(s, A, B);
-                ASSERT_EQ(state.UsedBandRows, plain.UsedBandRows);
+                const auto state = AlignedWith(k, s, A, B);
+                ASSERT_EQ(state->UsedBandRows, plain->UsedBandRows);
                 handed[costly] += (k == iTDpKernel::Avx2Short || k == iTDpKernel::Avx512Short) &&
-                                  state.UsedKernel != k && n > 1;
-                if (state.UsedBandRows == 0) {
-                    int wrong = 0;
-                    for (std::int32_t i = 1; i < m; ++i)
-                        for (std::int32_t j = 1; j < n; ++j)
-                            wrong += state.InnerMoves(i, j) != plain.InnerMoves(i, j);
-                    EXPECT_EQ(wrong, 0) << m << " x " << n << " kernel " << static_cast<int>(k);
-                }
-                EXPECT_EQ(state.NWMatrix.EndColumn, plain.NWMatrix.EndColumn);
-                EXPECT_EQ(state.NWMatrix.EndRow, plain.NWMatrix.EndRow);
-                EXPECT_EQ(EntriesOf(state.AlignInfos[0][0]), EntriesOf(plain.AlignInfos[0][0]));
-                EXPECT_EQ(EntriesOf(state.AlignInfos[0][1]), EntriesOf(plain.AlignInfos[0][1]));
+                                  state->UsedKernel != k && n > 1;
+                ExpectPlainMoves(*plain, *state, s, A, B);
             }
         }
     }
