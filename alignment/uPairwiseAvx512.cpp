@@ -28,13 +28,13 @@ struct iTAvx512 {
     static void SwapBlocks(V (&rows)[Lanes])
     {
         constexpr int block = B / 4;  // in 64-bit elements
-        alignas(64) std::int64_t low[8], high[8];
+        std::int64_t low[8], high[8];
         for (int e = 0; e < 8; ++e) {
             low[e] = (e & block) == 0 ? e : 8 + e - block;
             high[e] = (e & block) == 0 ? e + block : 8 + e;
         }
-        const V lowIndex = _mm512_load_si512(low);
-        const V highIndex = _mm512_load_si512(high);
+        const V lowIndex = _mm512_loadu_si512(low);
+        const V highIndex = _mm512_loadu_si512(high);
         for (int i = 0; i < Lanes; ++i)
             if ((i & B) == 0) {
                 const V x = rows[i];
