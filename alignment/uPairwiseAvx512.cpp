@@ -8,6 +8,8 @@
 // GCC 12 takes the deliberately undefined upper part inside _mm512_extracti32x4_epi32 for an
 // uninitialized value.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// and, the same way, inside _mm512_shuffle_i64x2 and the 32-bit unpacks.
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
 
