@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "alignment/uBlosum62.h"
 #include "platform/Exception.h"
 #include "platform/HeapAdvice.h"
 
@@ -30,7 +31,13 @@ void GrowTo(std::vector<T>& v, std::int64_t n)
     if (static_cast<std::int64_t>(v.size()) < n) v.resize(static_cast<std::size_t>(n));
 }
 
-constexpr std::int32_t PlainHeight = 32;  // FillStripPlain writes its moves as a 32-row strip
+constexpr std::int32_t PlainHeight = 32;
+
+// Entries of one code's row of the profile for a column text of n letters.
+std::size_t ProfileStride(std::int32_t n)
+{
+    return static_cast<std::size_t>(n) + 3 * MaxStripHeight + 1;
+}  // FillStripPlain writes its moves as a 32-row strip
 
 std::int32_t HeightOf(iTDpKernel k)
 {
@@ -102,6 +109,8 @@ bool ShortScoresSafe(const TScoringSystem& scoring, std::int32_t m, std::int32_t
         largest = std::max(largest, value < 0 ? -std::int64_t{value} : std::int64_t{value});
     // A score is a border value plus at most two terms per step of its path (m + n steps), so
     // it stays within 3 (m + n + 1) largest; far from the border gap layer and from wrapping.
+    if (scoring.Matrix == TScoringMatrix::Blosum62)
+        largest = std::max<std::int64_t>(largest, Blosum62Largest);
     return largest <= ShortMaxValue && 4 * (std::int64_t{m} + n + 2) * largest < (std::int64_t{1} << 29);
 }
 
@@ -110,7 +119,8 @@ bool ShortScoresSafe(const TScoringSystem& scoring, std::int32_t m, std::int32_t
 //   up   = gap(i - 1, j) - GapExtend      left = gap(i, j - 1) - GapExtend
 //   main(i, j) = best of left, up, main(i - 1, j - 1) + pair score of A[i] and B[j]
 //   gap(i, j)  = best of left, up, main(i, j) - GapExists
-// with ties to left, then up; sums wrap in 32 bits. Column 0 holds the end-gap scores.
+// with ties to left, then up (then the diagonal, or the opening); sums wrap in 32 bits. Column 0 holds the
+// end-gap scores.
 bool FillStripPlain(const iTStripJob& j)
 {
     const std::int32_t cols = j.Cols;
@@ -127,7 +137,7 @@ bool FillStripPlain(const iTStripJob& j)
         for (std::int32_t col = 1; col < cols; ++col) {
             const std::int32_t up = aboveGap[static_cast<std::size_t>(col)];
             const std::int32_t left = gap[static_cast<std::size_t>(col - 1)];
-            const std::int32_t pair = j.A[r] == j.B[col] ? j.EQ : j.NE;
+            const std::int32_t pair = PairOf(j, j.A[r], j.B[col]);
             std::int32_t mainScore, gapScore;
             std::uint8_t mainMove, gapMove;
             StoreBest(WrapAdd(pair, aboveMain[static_cast<std::size_t>(col - 1)]), up, left, MoveDiagonal,
@@ -186,8 +196,9 @@ std::size_t iTAlignerState::MatrixBytes() const
 {
     const iTNWMatrix& x = NWMatrix;
     std::size_t bytes = x.MovesWords * 4 + x.SavedWords * 4 + x.BReversed32.capacity() * 4 +
-                        x.BReversed16.capacity() * 2 + x.EndColumn.capacity() * 4 + x.EndRow.capacity() * 4 +
-                        x.EndColumnMoves.capacity() + x.EndRowMoves.capacity();
+                        x.BReversed16.capacity() * 2 + x.Profile16.capacity() * 2 +
+                        x.EndColumn.capacity() * 4 + x.EndRow.capacity() * 4 + x.EndColumnMoves.capacity() +
+                        x.EndRowMoves.capacity();
     for (int i = 0; i < 2; ++i) bytes += (x.RowMain[i].capacity() + x.RowGapExt[i].capacity()) * 4;
     return bytes;
 }
@@ -198,10 +209,21 @@ void iTAlignerState::AlignTexts(const TScoringSystem& scoring, const std::string
     if (textA.empty() || textB.empty())
         throw Exception("An empty sequence does not allowed in the alignment");
     Scores = scoring;
+    Subst = nullptr;
+    if (scoring.Matrix == TScoringMatrix::Blosum62) {
+        // The kernels look the matrix up by letter code.
+        auto code = [](const std::string& text, std::string& coded) {
+            coded.resize(text.size());
+            for (std::size_t i = 0; i < text.size(); ++i) coded[i] = static_cast<char>(Blosum62Code(text[i]));
+        };
+        code(textA, CodedA);
+        code(textB, CodedB);
+        Subst = Blosum62Table();
+    }
     if (static_cast<std::int32_t>(AlignInfos.size()) <= AlignInfoCount)
         AlignInfos.resize(static_cast<std::size_t>(AlignInfoCount) + 1);
-    FTextA = &textA;
-    FTextB = &textB;
+    FTextA = Subst ? &CodedA : &textA;
+    FTextB = Subst ? &CodedB : &textB;
     const auto m = static_cast<std::int32_t>(textA.size());
     const auto n = static_cast<std::int32_t>(textB.size());
 
@@ -268,12 +290,28 @@ void iTAlignerState::InitNWMatrix()
     const std::int64_t padded = n + 2 * MaxStripHeight + 1;
     GrowTo(NWMatrix.BReversed32, padded);
     GrowTo(NWMatrix.BReversed16, padded);
-    std::fill_n(NWMatrix.BReversed32.begin(), padded, -2);
-    std::fill_n(NWMatrix.BReversed16.begin(), padded, std::int16_t{-2});
+    // Identity: a padding letter matches no letter; a table: codes must stay inside it.
+    const std::int16_t pad = Subst ? 0 : -2;
+    std::fill_n(NWMatrix.BReversed32.begin(), padded, pad);
+    std::fill_n(NWMatrix.BReversed16.begin(), padded, pad);
     for (std::int32_t j = 0; j < n; ++j) {
         const auto letter = static_cast<unsigned char>(b[static_cast<std::size_t>(j)]);
         NWMatrix.BReversed32[static_cast<std::size_t>(n - 1 - j + MaxStripHeight)] = letter;
         NWMatrix.BReversed16[static_cast<std::size_t>(n - 1 - j + MaxStripHeight)] = letter;
+    }
+    if (Subst) {
+        // Per code its scores against BReversed16, with MaxStripHeight zeros in front: the
+        // AVX-512 kernel's last block of steps reaches that far below index 0. 25 rows of n
+        // letters: a few per cent of the matrix.
+        const std::size_t stride = ProfileStride(n);
+        GrowTo(NWMatrix.Profile16, static_cast<std::int64_t>(Blosum62Codes * stride));
+        for (std::int32_t c = 0; c < Blosum62Codes; ++c) {
+            const std::int32_t* row = Subst + c * SubstSide;
+            std::int16_t* out = NWMatrix.Profile16.data() + static_cast<std::size_t>(c) * stride;
+            std::fill_n(out, MaxStripHeight, std::int16_t{0});
+            for (std::size_t p = 0; p < static_cast<std::size_t>(padded); ++p)
+                out[MaxStripHeight + p] = static_cast<std::int16_t>(row[NWMatrix.BReversed16[p]]);
+        }
     }
 }
 
@@ -309,6 +347,11 @@ bool iTAlignerState::FillRows(iTDpKernel k, std::int32_t from, std::int32_t to, 
     j.FE = fe;
     j.EQ = Scores.Equal;
     j.NE = Scores.NotEqual;
+    j.Subst = Subst;
+    if (Subst && IsShort(k)) {
+        j.Profile = NWMatrix.Profile16.data() + MaxStripHeight;
+        j.ProfileStride = ProfileStride(n);
+    }
     j.EndDiag = endDiag;
     j.EndGapExt = endGapExt;
     FLast = inMain == NWMatrix.RowMain[0].data() ? 0 : 1;

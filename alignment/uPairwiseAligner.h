@@ -44,6 +44,7 @@ struct iTNWMatrix {
     std::size_t SavedWords = 0;             // its size
     std::vector<std::int32_t> BReversed32;  // TextB backwards for the kernels' lanes
     std::vector<std::int16_t> BReversed16;
+    std::vector<std::int16_t> Profile16;  // with a table: per code, its scores against BReversed16
 
     // Words of moves for the inner cells of a matrix of r rows and c columns, in strips of h rows.
     static std::size_t WordsFor(std::int32_t r, std::int32_t c, std::int32_t h);
@@ -68,7 +69,12 @@ struct iTAlignerState : iTGapProfile {
     // 1: TextB's gaps) and counts it. Fails when either text is empty.
     void AlignTexts(const TScoringSystem& scoring, const std::string& textA, const std::string& textB);
 
-    std::int32_t PairScore(char x, char y) const { return x == y ? Scores.Equal : Scores.NotEqual; }
+    // Letters (or, with a table, letter codes) x and y facing each other.
+    std::int32_t PairScore(char x, char y) const
+    {
+        if (Subst) return Subst[static_cast<unsigned char>(x) * SubstSide + static_cast<unsigned char>(y)];
+        return x == y ? Scores.Equal : Scores.NotEqual;
+    }
     // Makes the move storage hold an r x c matrix in strips of h rows; reallocates to exactly
     // that when it has fewer rows, columns or words.
     void SizeNWMatrix(std::int32_t r, std::int32_t c, std::int32_t h);
@@ -90,6 +96,9 @@ struct iTAlignerState : iTGapProfile {
     std::size_t MatrixBytes() const;
 
 private:
+    // With a substitution table: the table and the two texts as letter codes.
+    const std::int32_t* Subst = nullptr;
+    std::string CodedA, CodedB;
     const std::string* FTextA = nullptr;
     const std::string* FTextB = nullptr;
     // The band whose moves the storage holds: rows From .. To - 1, columns up to Cols - 1.

@@ -14,6 +14,7 @@ struct iTAvx2 {
     typedef __m256i V;
     typedef __m256i M;  // all ones in the lanes that are set
     static constexpr int Lanes = 16;
+    static constexpr bool TransposedScores = false;  // the masked loads are as fast here
 
     static V Set1(std::int16_t x) { return _mm256_set1_epi16(x); }
     static V Load(const std::int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -23,6 +24,16 @@ struct iTAvx2 {
         const V below = _mm256_permute2x128_si256(vec, _mm256_set1_epi16(first), 0x03);
         return _mm256_alignr_epi8(vec, below, 14);
     }
+    // Lanes whose bit is set.
+    static M MaskOf(std::uint32_t bits)
+    {
+        const V laneBit =
+            _mm256_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, -32768);
+        const V set = _mm256_set1_epi16(static_cast<std::int16_t>(bits));
+        return _mm256_cmpeq_epi16(_mm256_and_si256(set, laneBit), laneBit);
+    }
+    // The lanes of mask from p, the others from src.
+    static V LoadInto(V src, M mask, const std::int16_t* p) { return Select(mask, Load(p), src); }
     static V Adds(V a, V b) { return _mm256_adds_epi16(a, b); }
     static V Subs(V a, V b) { return _mm256_subs_epi16(a, b); }
     static V Max(V a, V b) { return _mm256_max_epi16(a, b); }

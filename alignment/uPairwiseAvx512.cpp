@@ -8,6 +8,8 @@
 // GCC 12 takes the deliberately undefined upper part inside _mm512_extracti32x4_epi32 for an
 // uninitialized value.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// and, the same way, inside _mm512_shuffle_i64x2 and the 32-bit unpacks.
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
 
@@ -19,6 +21,57 @@ struct iTAvx512 {
     typedef __m512i V;
     typedef __mmask32 M;
     static constexpr int Lanes = 32;
+    // A table's letter scores come from a transposed block of the lanes' profiles every 32
+    // steps: one masked load per distinct code and step is slower here.
+    static constexpr bool TransposedScores = true;
+    // rows[i] lane p becomes rows[p] lane i: rounds of swapping blocks of 16, 8, 4, 2 and 1
+    // lanes between rows i and i + B (i without bit B).
+    template <int B>
+    static void SwapBlocks(V (&rows)[Lanes])
+    {
+        constexpr int block = B / 4;  // in 64-bit elements
+        std::int64_t low[8], high[8];
+        for (int e = 0; e < 8; ++e) {
+            low[e] = (e & block) == 0 ? e : 8 + e - block;
+            high[e] = (e & block) == 0 ? e + block : 8 + e;
+        }
+        const V lowIndex = _mm512_loadu_si512(low);
+        const V highIndex = _mm512_loadu_si512(high);
+        for (int i = 0; i < Lanes; ++i)
+            if ((i & B) == 0) {
+                const V x = rows[i];
+                const V y = rows[i + B];
+                rows[i] = _mm512_permutex2var_epi64(x, lowIndex, y);
+                rows[i + B] = _mm512_permutex2var_epi64(x, highIndex, y);
+            }
+    }
+    static void Transpose(V (&rows)[Lanes])
+    {
+        for (int i = 0; i < Lanes / 2; ++i) {  // the round of 16: halves, by a cheaper shuffle
+            const V x = rows[i];
+            const V y = rows[i + Lanes / 2];
+            rows[i] = _mm512_shuffle_i64x2(x, y, 0x44);
+            rows[i + Lanes / 2] = _mm512_shuffle_i64x2(x, y, 0xEE);
+        }
+        SwapBlocks<8>(rows);
+        SwapBlocks<4>(rows);
+        // The rounds of 2 and 1 transpose each 4 x 4 block of lanes within a 64-bit element of
+        // four rows: done with in-lane unpacks, cheaper than two rounds of permutes.
+        for (int i = 0; i < Lanes; i += 4) {
+            const V low01 = _mm512_unpacklo_epi16(rows[i], rows[i + 1]);
+            const V low23 = _mm512_unpacklo_epi16(rows[i + 2], rows[i + 3]);
+            const V high01 = _mm512_unpackhi_epi16(rows[i], rows[i + 1]);
+            const V high23 = _mm512_unpackhi_epi16(rows[i + 2], rows[i + 3]);
+            const V low0 = _mm512_unpacklo_epi32(low01, low23);     // rows 0, 1 of element 0
+            const V low1 = _mm512_unpackhi_epi32(low01, low23);     // rows 2, 3 of element 0
+            const V high0 = _mm512_unpacklo_epi32(high01, high23);  // rows 0, 1 of element 1
+            const V high1 = _mm512_unpackhi_epi32(high01, high23);  // rows 2, 3 of element 1
+            rows[i] = _mm512_unpacklo_epi64(low0, high0);
+            rows[i + 1] = _mm512_unpackhi_epi64(low0, high0);
+            rows[i + 2] = _mm512_unpacklo_epi64(low1, high1);
+            rows[i + 3] = _mm512_unpackhi_epi64(low1, high1);
+        }
+    }
 
     static V Set1(std::int16_t x) { return _mm512_set1_epi16(x); }
     static V Load(const std::int16_t* p) { return _mm512_loadu_si512(p); }
@@ -29,6 +82,10 @@ struct iTAvx512 {
                                          13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 32);
         return _mm512_permutex2var_epi16(vec, index, _mm512_set1_epi16(first));
     }
+    // Lanes whose bit is set.
+    static M MaskOf(std::uint32_t bits) { return _cvtu32_mask32(bits); }
+    // The lanes of mask from p, the others from src.
+    static V LoadInto(V src, M mask, const std::int16_t* p) { return _mm512_mask_loadu_epi16(src, mask, p); }
     static V Adds(V a, V b) { return _mm512_adds_epi16(a, b); }
     static V Subs(V a, V b) { return _mm512_subs_epi16(a, b); }
     static V Max(V a, V b) { return _mm512_max_epi16(a, b); }

@@ -15,6 +15,7 @@
 // This header is also compiled with wider instruction sets (uPairwiseAvx2.cpp,
 // uPairwiseAvx512.cpp): it only holds plain data and functions of internal linkage.
 
+#include <cstddef>
 #include <cstdint>
 
 // Gap layer of the border cells: far enough above the smallest value that subtracting a
@@ -30,6 +31,9 @@ constexpr std::uint8_t MoveLeft = 1;
 constexpr std::uint8_t MoveDiagonal = 2;
 constexpr std::uint8_t MoveOpen = 3;
 
+// Side of a substitution table; codes are below it.
+constexpr std::int32_t SubstSide = 32;
+
 // Rows of one strip and padding of the reversed letters, for the tallest kernel.
 constexpr std::int32_t MaxStripHeight = 32;
 
@@ -37,8 +41,16 @@ struct iTStripJob {
     const unsigned char* A = nullptr;  // the row text (TextA) and the column text (TextB)
     const unsigned char* B = nullptr;
     // TextB backwards in the kernel's lane type (int32 or int16): letter j at
-    // N - 1 - j + MaxStripHeight, padded with -2 on both sides.
+    // N - 1 - j + MaxStripHeight, padded with -2 on both sides (0 with a table).
     const void* BReversed = nullptr;
+    // Null: letters score EQ when equal, else NE. Else the letters are codes below
+    // SubstSide and the pair (x, y) scores Subst[x * SubstSide + y].
+    const std::int32_t* Subst = nullptr;
+    // With a table, for the 16-bit kernels: per code c, the scores of c against BReversed's
+    // letters at Profile + c * ProfileStride, laid out as BReversed, with MaxStripHeight
+    // zeros in front.
+    const std::int16_t* Profile = nullptr;
+    std::size_t ProfileStride = 0;
     std::int32_t N = 0;         // TextB's length
     std::int32_t FirstRow = 0;  // first inner row of the strip (1 .. TextA length - 1)
     std::int32_t Active = 0;    // rows of the strip, 1 .. the kernel's height
@@ -91,10 +103,17 @@ inline std::int32_t EndGapCost(std::int32_t fx, std::int32_t fe, std::int32_t k)
                                      static_cast<std::uint32_t>(k) * static_cast<std::uint32_t>(fe));
 }
 
-// main(r, 0): the row's first letter against B's first letter after an end gap of r letters.
+// The score of letters x and y facing each other.
+inline std::int32_t PairOf(const iTStripJob& j, unsigned char x, unsigned char y)
+{
+    if (j.Subst) return j.Subst[x * SubstSide + y];
+    return x == y ? j.EQ : j.NE;
+}
+
+// main(r, 0): the row's letter r against B's first letter after an end gap of r letters.
 inline std::int32_t BorderMain(const iTStripJob& j, std::int32_t r)
 {
-    return WrapSub(j.A[r] == j.B[0] ? j.EQ : j.NE, EndGapCost(j.FX, j.FE, r));
+    return WrapSub(PairOf(j, j.A[r], j.B[0]), EndGapCost(j.FX, j.FE, r));
 }
 
 // The main and gap moves (bits 0-1 and 2-3) of the cell whose three move bits are given.

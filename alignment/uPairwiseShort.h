@@ -24,7 +24,7 @@ inline std::int16_t Clip16(std::int64_t v)
     return static_cast<std::int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
 }
 
-template <class I, bool StoreMoves>
+template <class I, bool StoreMoves, bool Table>
 bool FillShort(const iTStripJob& job)
 {
     using V = typename I::V;
@@ -60,6 +60,26 @@ bool FillShort(const iTStripJob& job)
     job.OutGapExt[0] = borderGap;
 
     const V letter = I::Load(init[0]);
+    // With a table: the strip's distinct row codes, each with its lanes and its profile; a
+    // step's letter scores are then one masked load per distinct code.
+    const std::int16_t* profiles[height] = {};
+    typename I::M masks[height] = {};
+    int codes = 0;
+    if constexpr (Table) {
+        std::uint32_t bits[height] = {};
+        unsigned char seen[height] = {};
+        for (int k = 0; k < active; ++k) {
+            const unsigned char c = job.A[job.FirstRow + k];
+            int i = 0;
+            while (i < codes && seen[i] != c) ++i;
+            if (i == codes) {
+                seen[codes] = c;
+                profiles[codes++] = job.Profile + c * job.ProfileStride;
+            }
+            bits[i] |= std::uint32_t{1} << k;
+        }
+        for (int i = 0; i < codes; ++i) masks[i] = I::MaskOf(bits[i]);
+    }
     V g = I::Load(init[1]);     // gap score minus GapExtend of each row's last cell
     V cur = I::Load(init[2]);   // main score of each row's last cell
     V diag = I::Load(init[3]);  // main score up-left of each row's next cell
@@ -73,12 +93,24 @@ bool FillShort(const iTStripJob& job)
     V high = I::Set1(0);
 
     // One step; masked keeps lanes outside columns 1 .. cols - 1 and unused lanes as they are.
-    auto step = [&](std::int32_t t, bool masked) {
+    // given: the step's letter scores, when already known.
+    auto step = [&](std::int32_t t, bool masked, const V* given = nullptr) {
         const bool inRange = t <= cols - 1;
         const V up = I::ShiftIn(g, inRange ? rel(job.InGapExt[t]) : 0);
         const V nextDiag = I::ShiftIn(cur, inRange ? rel(job.InMain[t]) : 0);
-        const V b = I::Load(bRev + (job.N - 1 - t + MaxStripHeight));
-        const V d = I::Adds(diag, I::Select(I::Equal(letter, b), eq, ne));
+        const std::size_t at = static_cast<std::size_t>(job.N - 1 - t + MaxStripHeight);
+        V pair;
+        if constexpr (Table) {
+            if (given) {
+                pair = *given;
+            } else {
+                pair = I::Set1(0);
+                for (int i = 0; i < codes; ++i) pair = I::LoadInto(pair, masks[i], profiles[i] + at);
+            }
+        } else {
+            pair = I::Select(I::Equal(letter, I::Load(bRev + at)), eq, ne);
+        }
+        const V d = I::Adds(diag, pair);
         const V lu = I::Max(g, up);
         const V score = I::Max(lu, d);
         const V open = I::Subs(score, gx);
@@ -129,9 +161,29 @@ bool FillShort(const iTStripJob& job)
     };
 
     const std::int32_t last = cols - 1 + height - 1;
-    std::int32_t t = 1;
-    for (; t < height && t <= last; ++t) step(t, true);
     const bool full = active == height;
+    // With a table and a full strip: the letter scores of steps First .. First + height - 1,
+    // from lane k's run of its profile (one load a lane) turned into one vector a step.
+    V chunk[height];
+    std::int32_t chunkFirst = -2 * height;
+    auto scoresOf = [&](std::int32_t t) -> const V* {
+        if constexpr (Table && I::TransposedScores) {
+            if (!full) return nullptr;
+            if (t - chunkFirst >= height) {
+                chunkFirst = t;
+                for (int k = 0; k < height; ++k)
+                    chunk[k] = I::Load(job.Profile + job.A[job.FirstRow + k] * job.ProfileStride +
+                                       (job.N - 1 - (t + height - 1) + MaxStripHeight + k));
+                I::Transpose(chunk);  // chunk[e]: step First + height - 1 - e
+            }
+            return &chunk[chunkFirst + height - 1 - t];
+        } else {
+            (void)t;
+            return nullptr;
+        }
+    };
+    std::int32_t t = 1;
+    for (; t < height && t <= last; ++t) step(t, true, scoresOf(t));
     while (t <= cols - 1) {
         if (t % 32 == 0 && t > height) {  // every lane past its border cell
             if (!inLimits()) return false;
@@ -139,11 +191,11 @@ bool FillShort(const iTStripJob& job)
         }
         const std::int32_t end = (t | 31) < cols - 1 ? (t | 31) : cols - 1;
         if (full)
-            for (; t <= end; ++t) step(t, false);
+            for (; t <= end; ++t) step(t, false, scoresOf(t));
         else
             for (; t <= end; ++t) step(t, true);
     }
-    for (; t <= last; ++t) step(t, true);
+    for (; t <= last; ++t) step(t, true, scoresOf(t));
     if (!inLimits()) return false;
 
     for (int k = 0; k < active; ++k) {
@@ -157,7 +209,8 @@ bool FillShort(const iTStripJob& job)
 template <class I>
 bool FillStripShort(const iTStripJob& job)
 {
-    return job.Moves ? FillShort<I, true>(job) : FillShort<I, false>(job);
+    if (job.Subst) return job.Moves ? FillShort<I, true, true>(job) : FillShort<I, false, true>(job);
+    return job.Moves ? FillShort<I, true, false>(job) : FillShort<I, false, false>(job);
 }
 
 }  // namespace

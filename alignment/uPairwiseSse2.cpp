@@ -44,7 +44,7 @@ inline std::uint32_t LaneBits(const iTLanes (&mask)[Groups])
     return bits;
 }
 
-template <bool StoreMoves>
+template <bool StoreMoves, bool Table>
 void Fill(const iTStripJob& job)
 {
     const std::int32_t cols = job.Cols;
@@ -53,16 +53,21 @@ void Fill(const iTStripJob& job)
     const auto* bRev = static_cast<const std::int32_t*>(job.BReversed);
 
     // Lane k of group g stands for row FirstRow + 4 g + k.
-    iTLanes letter[Groups];  // the rows' letters; -1 in unused lanes matches no letter
-    iTLanes gap[Groups];     // gap score minus GapExtend of each row's last cell
-    iTLanes cur[Groups];     // main score of each row's last cell
-    iTLanes diag[Groups];    // main score up-left of each row's next cell
+    // The rows' letters; -1 in unused lanes matches no letter. With a table, the offsets of
+    // the rows' codes in it (0 in unused lanes).
+    iTLanes letter[Groups];
+    iTLanes gap[Groups];   // gap score minus GapExtend of each row's last cell
+    iTLanes cur[Groups];   // main score of each row's last cell
+    iTLanes diag[Groups];  // main score up-left of each row's next cell
     std::int32_t border = job.InMain[0];
     for (int k = 0; k < Height; ++k) {
         const std::int32_t r = job.FirstRow + k;
         const int g = k / LanesPerGroup;
         const int l = k % LanesPerGroup;
-        letter[g][l] = k < active ? job.A[r] : -1;
+        if constexpr (Table)
+            letter[g][l] = k < active ? job.A[r] * SubstSide : 0;
+        else
+            letter[g][l] = k < active ? job.A[r] : -1;
         gap[g][l] = borderGap;
         diag[g][l] = border;
         border = k < active ? BorderMain(job, r) : 0;
@@ -98,7 +103,13 @@ void Fill(const iTStripJob& job)
             __builtin_memcpy(&b, bLetters + g * LanesPerGroup, sizeof b);
             leftWins[g] = gap[g] >= up[g];
             const iTLanes lu = leftWins[g] ? gap[g] : up[g];
-            const iTLanes d = AddLanes(letter[g] == b ? eq : ne, diag[g]);
+            iTLanes pair;
+            if constexpr (Table) {
+                for (int l = 0; l < LanesPerGroup; ++l) pair[l] = job.Subst[letter[g][l] + b[l]];
+            } else {
+                pair = letter[g] == b ? eq : ne;
+            }
+            const iTLanes d = AddLanes(pair, diag[g]);
             mainLu[g] = lu >= d;
             const iTLanes score = mainLu[g] ? lu : d;
             const iTLanes open = SubLanes(score, gx);
@@ -146,10 +157,16 @@ void Fill(const iTStripJob& job)
 
 bool FillStripSse2(const iTStripJob& job)
 {
-    if (job.Moves)
-        Fill<true>(job);
-    else
-        Fill<false>(job);
+    if (job.Subst) {
+        if (job.Moves)
+            Fill<true, true>(job);
+        else
+            Fill<false, true>(job);
+    } else if (job.Moves) {
+        Fill<true, false>(job);
+    } else {
+        Fill<false, false>(job);
+    }
     return true;
 }
 

@@ -1,7 +1,8 @@
 // Pairwise aligner throughput and memory: cell updates per second per strip kernel (0 the one
 // chosen at run time, 1 plain, 2 SSE2 32-bit, 3 AVX2 16-bit, 4 AVX-512BW 16-bit; kernels the
 // processor lacks are skipped), working bytes per cell and peak resident memory for square
-// problems, and optionally for a real pair of FASTA files:
+// problems, BLOSUM62 scoring against identity scoring (the time of one over the other, goal at
+// most 1.5), and optionally for a real pair of FASTA files:
 //   COLMARK_BENCH_A=anchor.fa COLMARK_BENCH_B=chainA.fa build-bench/bench/bench_aligner
 // Sizes run in ascending order, so the process peak after each size belongs to that size.
 // Compare with gemmi in the same run (the machine's load moves the figures):
@@ -10,12 +11,14 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <string>
 
+#include "alignment/uBlosum62.h"
 #include "alignment/uPairwiseAligner.h"
 
 namespace {
@@ -69,7 +72,7 @@ double PeakRssMiB()
 // Warm: the matrix is already allocated, as for every structure part after the first.
 // Cold: a fresh working state per call, so the time includes the first touch of its pages.
 void Run(benchmark::State& st, const std::string& a, const std::string& b, bool warm,
-         iTDpKernel kernel = iTDpKernel::Auto)
+         iTDpKernel kernel = iTDpKernel::Auto, const TScoringSystem& s = BenchScoring())
 {
     if (!DpKernelAvailable(kernel)) {
         st.SkipWithError("kernel not available here");
@@ -77,7 +80,6 @@ void Run(benchmark::State& st, const std::string& a, const std::string& b, bool 
     }
     auto aligner = std::make_unique<iTAlignerState>();
     aligner->Kernel = kernel;
-    const TScoringSystem s = BenchScoring();
     if (warm) {
         aligner->ResetAlignInfos(1);
         aligner->AlignTexts(s, a, b);
@@ -116,15 +118,53 @@ BENCHMARK(BM_AlignSquare)
     ->MinTime(1.0)
     ->UseRealTime();
 
-// Each kernel on its own, warm, on the long shape.
+// Each kernel on its own, warm, on the long shape; scoring 0 identity, 1 BLOSUM62.
 void BM_AlignKernel(benchmark::State& st)
 {
     const auto [A, B] = RelatedTexts(static_cast<std::size_t>(st.range(0)));
-    Run(st, A, B, true, static_cast<iTDpKernel>(st.range(1)));
+    Run(st, A, B, true, static_cast<iTDpKernel>(st.range(1)),
+        st.range(2) ? Blosum62Scoring() : BenchScoring());
 }
 BENCHMARK(BM_AlignKernel)
-    ->ArgNames({"size", "kernel"})
-    ->ArgsProduct({{20000}, {2, 3, 4}})
+    ->ArgNames({"size", "kernel", "scoring"})
+    ->ArgsProduct({{20000}, {2, 3, 4}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+
+// BLOSUM62 against identity scoring, warm, with the kernel chosen at run time: both align the
+// same texts in turn in every iteration; blosum62/identity is the time of one over the other.
+void BM_ScoringRatio(benchmark::State& st)
+{
+    const auto [A, B] = RelatedTexts(static_cast<std::size_t>(st.range(0)));
+    iTAlignerState identity, blosum;
+    const TScoringSystem identityScoring = BenchScoring();
+    const TScoringSystem blosumScoring = Blosum62Scoring();
+    auto once = [&](iTAlignerState& state, const TScoringSystem& s) {
+        const auto start = std::chrono::steady_clock::now();
+        state.ResetAlignInfos(1);
+        state.AlignTexts(s, A, B);
+        benchmark::DoNotOptimize(state.AlignInfos[0][0].Count);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    once(identity, identityScoring);
+    once(blosum, blosumScoring);
+    double identitySeconds = 0, blosumSeconds = 0;
+    for (auto _ : st) {
+        identitySeconds += once(identity, identityScoring);
+        blosumSeconds += once(blosum, blosumScoring);
+    }
+    const double iterations = static_cast<double>(st.iterations());
+    st.counters["identity_ms"] = 1000 * identitySeconds / iterations;
+    st.counters["blosum62_ms"] = 1000 * blosumSeconds / iterations;
+    st.counters["blosum62/identity"] = blosumSeconds / identitySeconds;
+    st.counters["kernel_used"] = static_cast<double>(blosum.UsedKernel);
+}
+BENCHMARK(BM_ScoringRatio)
+    ->ArgName("size")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->UseRealTime();

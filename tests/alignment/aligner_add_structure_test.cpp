@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "alignment/uAddStructureSequence.h"
+#include "alignment/uBlosum62.h"
 #include "alignment/uSequences.h"
 #include "platform/Exception.h"
 
@@ -125,6 +126,22 @@ TEST(AlignerAddStructure, ProcessWideStateThroughTheAlignment)
 }
 
 // Every failure leaves the rows as they were, and the sequence unadded and the caller's.
+// BLOSUM62 goes through the same merge: the start of human beta globin added to two alpha rows
+// lands where the curated globin alignment has it (one residue before the alpha chain starts),
+// and the other row follows the anchor's gaps.
+TEST(AlignerAddStructure, Blosum62ThroughTheSameMerge)
+{
+    const std::vector<std::string> rows = {"VLSPADK-TNVKAAW", "VLSAADKKTNVKAAW"};
+    iTAlignerState state;
+    TAlignment alignment;
+    Fill(alignment, rows);
+    alignment.Scoring = Blosum62Scoring();
+    auto sequence = Structure("VHLTPEEKSAVTALW");
+    AddStructureSequence(alignment, state, sequence, 0);
+    EXPECT_EQ(Texts(alignment),
+              (std::vector<std::string>{"-vlspadk-tnvkaaw", "-vlsaadkktnvkaaw", "vhltpeek-savtalw"}));
+}
+
 TEST(AlignerAddStructure, FailuresLeaveTheAlignmentAsItWas)
 {
     TScoringSystem extreme;  // makes the trace back pass an Impossible candidate

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "alignment/uBlosum62.h"
 #include "alignment/uPairwiseAligner.h"
 #include "platform/Exception.h"
 
@@ -77,7 +79,12 @@ struct Reference {
     std::string A, B;
     std::vector<std::vector<RefCell>> M;  // fresh and zeroed for every call
 
-    std::int32_t PS(char x, char y) const { return x == y ? S.Equal : S.NotEqual; }
+    std::int32_t PS(char x, char y) const
+    {
+        if (S.Matrix == TScoringMatrix::Blosum62)
+            return Blosum62Table()[Blosum62Code(x) * Blosum62Side + Blosum62Code(y)];
+        return x == y ? S.Equal : S.NotEqual;
+    }
     char AAt(std::size_t i) const { return i < A.size() ? A[i] : '\0'; }
     char BAt(std::size_t j) const { return j < B.size() ? B[j] : '\0'; }
 
@@ -231,6 +238,36 @@ std::vector<iTDpKernel> Kernels()
     for (iTDpKernel k : {iTDpKernel::Plain, iTDpKernel::Sse2, iTDpKernel::Avx2Short, iTDpKernel::Avx512Short})
         if (DpKernelAvailable(k)) out.push_back(k);
     return out;
+}
+
+// A fresh state that aligned the texts with kernel k.
+std::unique_ptr<iTAlignerState> AlignedWith(iTDpKernel k, const TScoringSystem& s, const std::string& a,
+                                            const std::string& b)
+{
+    auto state = std::make_unique<iTAlignerState>();
+    state->Kernel = k;
+    state->ResetAlignInfos(1);
+    state->AlignTexts(s, a, b);
+    return state;
+}
+
+// Every inner move (where neither used bands), the end scores and the pairing of state equal
+// those of plain.
+void ExpectPlainMoves(const iTAlignerState& plain, const iTAlignerState& state, const TScoringSystem& s,
+                      const std::string& a, const std::string& b)
+{
+    const auto m = static_cast<std::int32_t>(a.size());
+    const auto n = static_cast<std::int32_t>(b.size());
+    if (plain.UsedBandRows == 0 && state.UsedBandRows == 0) {
+        int wrong = 0;
+        for (std::int32_t i = 1; i < m; ++i)
+            for (std::int32_t j = 1; j < n; ++j) wrong += state.InnerMoves(i, j) != plain.InnerMoves(i, j);
+        EXPECT_EQ(wrong, 0) << Describe(s, a, b) << " kernel " << static_cast<int>(state.Kernel);
+    }
+    EXPECT_EQ(state.NWMatrix.EndColumn, plain.NWMatrix.EndColumn) << Describe(s, a, b);
+    EXPECT_EQ(state.NWMatrix.EndRow, plain.NWMatrix.EndRow) << Describe(s, a, b);
+    EXPECT_EQ(EntriesOf(state.AlignInfos[0][0]), EntriesOf(plain.AlignInfos[0][0])) << Describe(s, a, b);
+    EXPECT_EQ(EntriesOf(state.AlignInfos[0][1]), EntriesOf(plain.AlignInfos[0][1])) << Describe(s, a, b);
 }
 
 }  // namespace
@@ -423,31 +460,15 @@ TEST(AlignerPairwise, EveryKernelMakesThePlainMoves)
         const auto [A, B] = related(1 + static_cast<int>(rng() % 400), 1 + static_cast<int>(rng() % 20));
         const auto m = static_cast<std::int32_t>(A.size());
         const auto n = static_cast<std::int32_t>(B.size());
-        iTAlignerState plain;
-        plain.Kernel = iTDpKernel::Plain;
-        plain.ResetAlignInfos(1);
-        plain.AlignTexts(s, A, B);
-        ASSERT_EQ(plain.UsedBandRows, 0);
+        const auto plain = AlignedWith(iTDpKernel::Plain, s, A, B);
+        ASSERT_EQ(plain->UsedBandRows, 0);
         for (iTDpKernel k : ks) {
-            iTAlignerState state;
-            state.Kernel = k;
-            state.ResetAlignInfos(1);
-            state.AlignTexts(s, A, B);
-            ASSERT_EQ(state.UsedBandRows, 0);
+            const auto state = AlignedWith(k, s, A, B);
+            ASSERT_EQ(state->UsedBandRows, 0);
             const bool wantShort = k == iTDpKernel::Avx2Short || k == iTDpKernel::Avx512Short;
-            shortRuns += wantShort && state.UsedKernel == k;
-            handed += wantShort && state.UsedKernel != k && ShortScoresSafe(s, m, n) && n > 1;
-            int wrong = 0;
-            for (std::int32_t i = 1; i < m; ++i)
-                for (std::int32_t j = 1; j < n; ++j)
-                    wrong += state.InnerMoves(i, j) != plain.InnerMoves(i, j);
-            EXPECT_EQ(wrong, 0) << Describe(s, A, B) << " kernel " << static_cast<int>(k);
-            EXPECT_EQ(state.NWMatrix.EndColumn, plain.NWMatrix.EndColumn) << Describe(s, A, B);
-            EXPECT_EQ(state.NWMatrix.EndRow, plain.NWMatrix.EndRow) << Describe(s, A, B);
-            EXPECT_EQ(EntriesOf(state.AlignInfos[0][0]), EntriesOf(plain.AlignInfos[0][0]))
-                << Describe(s, A, B);
-            EXPECT_EQ(EntriesOf(state.AlignInfos[0][1]), EntriesOf(plain.AlignInfos[0][1]))
-                << Describe(s, A, B);
+            shortRuns += wantShort && state->UsedKernel == k;
+            handed += wantShort && state->UsedKernel != k && ShortScoresSafe(s, m, n) && n > 1;
+            ExpectPlainMoves(*plain, *state, s, A, B);
         }
     }
     if (ks.back() == iTDpKernel::Avx2Short || ks.back() == iTDpKernel::Avx512Short) {
@@ -481,5 +502,188 @@ TEST(AlignerPairwise, BandedTraceBackPairsAsTheWholeMatrix)
                 EXPECT_EQ(EntriesOf(banded.AlignInfos[0][1]), EntriesOf(whole.AlignInfos[0][1]))
                     << M << " x " << N << " kernel " << static_cast<int>(k);
             }
+    }
+}
+
+// ---- BLOSUM62 ---------------------------------------------------------------------------
+
+namespace {
+
+// Random protein text: mostly the 20 amino acids, now and then lower case, B Z X U * or a
+// letter outside the matrix.
+std::string ProteinText(std::mt19937& rng, int length)
+{
+    static const std::string common = "ARNDCQEGHILKMFPSTWYV";
+    static const std::string rare = "acdwyBZXU*J";
+    std::string t(static_cast<std::size_t>(length), 'A');
+    for (char& c : t) c = rng() % 20 == 0 ? rare[rng() % rare.size()] : common[rng() % common.size()];
+    return t;
+}
+
+// B from A by substitutions, deletions and insertions.
+std::string Mutated(std::mt19937& rng, const std::string& a, unsigned percent)
+{
+    std::string b;
+    for (char c : a) {
+        const unsigned r = rng() % 100;
+        if (r < percent / 4) continue;
+        if (r < percent / 2) b += ProteinText(rng, 1 + static_cast<int>(rng() % 6));
+        b += r < percent ? ProteinText(rng, 1)[0] : c;
+    }
+    return b.empty() ? std::string("W") : b;
+}
+
+}  // namespace
+
+TEST(AlignerBlosum62, TableAndCodes)
+{
+    const std::int32_t* t = Blosum62Table();
+    auto score = [&](char x, char y) { return t[Blosum62Code(x) * Blosum62Side + Blosum62Code(y)]; };
+    EXPECT_EQ(score('W', 'W'), 11);
+    EXPECT_EQ(score('A', 'A'), 4);
+    EXPECT_EQ(score('C', 'C'), 9);
+    EXPECT_EQ(score('W', 'F'), 1);
+    EXPECT_EQ(score('D', 'E'), 2);
+    EXPECT_EQ(score('G', 'I'), -4);
+    EXPECT_EQ(score('*', '*'), 1);
+    EXPECT_EQ(score('a', 'A'), 4);  // lower case as upper case
+    EXPECT_EQ(score('J', 'A'), 0);  // outside the matrix: X
+    EXPECT_EQ(score('U', 'X'), -1);
+    EXPECT_EQ(score('\0', 'W'), 0);  // the end marker scores nothing
+    for (int x = 0; x < Blosum62Side; ++x)
+        for (int y = 0; y < Blosum62Side; ++y) {
+            EXPECT_EQ(t[x * Blosum62Side + y], t[y * Blosum62Side + x]);
+            EXPECT_LE(std::abs(t[x * Blosum62Side + y]), Blosum62Largest);
+        }
+    const TScoringSystem s = Blosum62Scoring();
+    EXPECT_EQ(s.Matrix, TScoringMatrix::Blosum62);
+    EXPECT_EQ(ScoringNamed("blosum62", Worked).Matrix, TScoringMatrix::Blosum62);
+    EXPECT_EQ(ScoringNamed("identity", Worked).Matrix, TScoringMatrix::Identity);
+    EXPECT_EQ(ScoringNamed("identity", Worked).Equal, 5);
+    EXPECT_THROW(ScoringNamed("BLOSUM", Worked), Exception);
+}
+
+// BLAST's convention: a gap of length L costs 11 + L; end gaps in either text cost nothing.
+TEST(AlignerBlosum62, GapCostsAndFreeEndGaps)
+{
+    const TScoringSystem s = Blosum62Scoring();
+    const std::string w10(10, 'W');
+    struct Case {
+        std::string A, B;
+        std::int32_t Score;
+        std::string GappedA, GappedB;
+    };
+    const Case cases[] = {
+        {w10 + w10, w10 + "GGG" + w10, 20 * 11 - (11 + 3), w10 + "---" + w10, w10 + "GGG" + w10},
+        {w10 + "P" + w10, w10 + w10, 20 * 11 - (11 + 1), w10 + "P" + w10, w10 + "-" + w10},
+        {"GGGGG" + w10, w10 + "PPPP", 110, "GGGGG" + w10 + "----", "-----" + w10 + "PPPP"},
+        {w10, "CCC" + w10 + "CCC", 110, "---" + w10 + "---", "CCC" + w10 + "CCC"},
+    };
+    for (iTDpKernel k : Kernels()) {
+        iTAlignerState state;
+        state.Kernel = k;
+        for (const Case& c : cases) {
+            EXPECT_EQ(Align(state, s, c.A, c.B), std::pair(c.GappedA, c.GappedB)) << c.A << " / " << c.B;
+            const auto m = static_cast<std::int32_t>(c.A.size());
+            const auto n = static_cast<std::int32_t>(c.B.size());
+            std::int32_t best = state.NWMatrix.EndColumn[static_cast<std::size_t>(m)];
+            for (std::int32_t i = 0; i < m; ++i)
+                best = std::max(best, state.NWMatrix.EndColumn[static_cast<std::size_t>(i)]);
+            for (std::int32_t j = 0; j < n; ++j)
+                best = std::max(best, state.NWMatrix.EndRow[static_cast<std::size_t>(j)]);
+            EXPECT_EQ(best, c.Score) << c.A << " / " << c.B << " kernel " << static_cast<int>(k);
+        }
+    }
+}
+
+// Every kernel, with the whole matrix and with bands, pairs as the plain full matrix does, on
+// random and related protein texts (ties included: short texts of few letters).
+TEST(AlignerBlosum62, SameAsFullMatrix)
+{
+    std::mt19937 rng(62);
+    const std::vector<iTDpKernel> ks = Kernels();
+    std::vector<iTAlignerState> states(2 * ks.size());
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        states[i].Kernel = ks[i / 2];
+        states[i].BandRows = i % 2 == 0 ? 0 : 1;
+    }
+    std::vector<TScoringSystem> setups = {Blosum62Scoring()};
+    TScoringSystem cheap = Blosum62Scoring();
+    cheap.GapExists = 0;  // many equal paths
+    setups.push_back(cheap);
+    TScoringSystem ends = Blosum62Scoring();
+    ends.FlangGapExists = 5;
+    ends.FlangGapExtend = 2;
+    setups.push_back(ends);
+    std::vector<int> used(5);
+    for (int round = 0; round < 3000 && !HasFailure(); ++round) {
+        const TScoringSystem& s = setups[static_cast<std::size_t>(round) % setups.size()];
+        const int length = 1 + static_cast<int>(rng() % (round % 50 == 0 ? 150 : 30));
+        std::string a = ProteinText(rng, length);
+        if (round % 7 == 0)
+            std::transform(a.begin(), a.end(), a.begin(), [&](char) { return "AGW"[rng() % 3]; });
+        const std::string b =
+            round % 2 == 0 ? Mutated(rng, a, 40) : ProteinText(rng, 1 + static_cast<int>(rng() % 30));
+        const RefResult ref = RunReference(s, a, b);
+        for (iTAlignerState& state : states) {
+            ExpectSame(state, s, a, b, ref);
+            ++used[static_cast<std::size_t>(state.UsedKernel)];
+        }
+    }
+    for (iTDpKernel k : ks) EXPECT_GT(used[static_cast<std::size_t>(k)], 0) << static_cast<int>(k);
+}
+
+// Bit-identical moves and end scores against the plain kernel on longer related texts. With
+// BLAST's costs the 16-bit lanes hold every strip (the base follows the scores); with costly
+// end gaps they do not, and the 32-bit kernel takes over.
+TEST(AlignerBlosum62, EveryKernelMakesThePlainMoves)
+{
+    std::mt19937 rng(262);
+    TScoringSystem costlyEnds = Blosum62Scoring();
+    costlyEnds.FlangGapExists = 1024;
+    costlyEnds.FlangGapExtend = 1024;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int i = 0; i < 12; ++i) {
+        const std::string a = ProteinText(rng, 1 + static_cast<int>(rng() % 600));
+        pairs.emplace_back(a, Mutated(rng, a, 10 + 10 * static_cast<unsigned>(i % 5)));
+    }
+    const std::string w(2800, 'W');
+    pairs.emplace_back(w, w.substr(0, 2700));
+    const std::vector<iTDpKernel> ks = Kernels();
+    int handed[2] = {0, 0};
+    for (int costly = 0; costly < 2; ++costly) {
+        const TScoringSystem s = costly ? costlyEnds : Blosum62Scoring();
+        for (const auto& [A, B] : pairs) {
+            const auto n = static_cast<std::int32_t>(B.size());
+            const auto plain = AlignedWith(iTDpKernel::Plain, s, A, B);
+            for (iTDpKernel k : ks) {
+                const auto state = AlignedWith(k, s, A, B);
+                ASSERT_EQ(state->UsedBandRows, plain->UsedBandRows);
+                handed[costly] += (k == iTDpKernel::Avx2Short || k == iTDpKernel::Avx512Short) &&
+                                  state->UsedKernel != k && n > 1;
+                ExpectPlainMoves(*plain, *state, s, A, B);
+            }
+        }
+    }
+    EXPECT_EQ(handed[0], 0);
+    if (ks.back() == iTDpKernel::Avx2Short || ks.back() == iTDpKernel::Avx512Short) {
+        EXPECT_GT(handed[1], 0);
+    }
+}
+
+// The identity scoring is untouched by the table: its results do not depend on a BLOSUM62
+// call made before with the same state.
+TEST(AlignerBlosum62, IdentityAfterBlosum62InTheSameState)
+{
+    std::mt19937 rng(3);
+    for (iTDpKernel k : Kernels()) {
+        iTAlignerState state, fresh;
+        state.Kernel = fresh.Kernel = k;
+        for (int i = 0; i < 20; ++i) {
+            const std::string a = ProteinText(rng, 1 + static_cast<int>(rng() % 200));
+            const std::string b = Mutated(rng, a, 30);
+            Align(state, Blosum62Scoring(), a, b);
+            EXPECT_EQ(Align(state, Worked, a, b), Align(fresh, Worked, a, b));
+        }
     }
 }
