@@ -1,8 +1,10 @@
 #include "alignment/uChainAssociation.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <numeric>
+#include <unordered_map>
 
 #include "alignment/uGapProfile.h"
 #include "alignment/uKmerIndex.h"
@@ -78,10 +80,7 @@ struct TRowShape {
 TRowShape ShapeOf(const TSequence& row)
 {
     TRowShape shape;
-    const std::string text = row.Text();
-    shape.Letters.reserve(text.size());
-    for (const char c : text)
-        if (c != '-') shape.Letters.push_back(c);
+    row.AppendLetters(shape.Letters);
     std::vector<TSequence::TGapRun> runs;
     const std::int32_t letters = row.GapRuns(true, runs);
     shape.Gaps.assign(static_cast<std::size_t>(letters) + 1, 0);
@@ -107,24 +106,20 @@ std::string ChainText(const TChain& chain)
 
 bool LooksLikeNucleicAcid(const std::string& letters)
 {
-    std::int64_t all = 0, nucleic = 0;
-    for (const char c : letters) {
-        if (c == '-') continue;
+    static const auto nucleic = [] {
+        std::array<std::uint8_t, 256> table{};
+        for (const char c : std::string("acgtunACGTUN")) table[static_cast<unsigned char>(c)] = 1;
+        return table;
+    }();
+    // The first letters tell a row's kind; a long row costs no more than a short one.
+    constexpr std::size_t Judged = 200;
+    std::size_t all = 0, count = 0;
+    for (std::size_t i = 0; i < letters.size() && all < Judged; ++i) {
+        if (letters[i] == '-') continue;
         ++all;
-        switch (c | 0x20) {
-            case 'a':
-            case 'c':
-            case 'g':
-            case 't':
-            case 'u':
-            case 'n':
-                ++nucleic;
-                break;
-            default:
-                break;
-        }
+        count += nucleic[static_cast<unsigned char>(letters[i])];
     }
-    return all > 0 && 10 * nucleic >= 9 * all;
+    return all > 0 && 10 * count >= 9 * all;
 }
 
 bool IsNucleicAcidChain(const TChain& chain)
@@ -177,29 +172,29 @@ void WriteReport(TChainAssociation& a)
     if (a.TiedRow >= 0) a.Report += "; row " + a.TiedRowName + " as identical, the earlier row is taken";
 }
 
-// The prefilter. Each row's coverage of a chain (uKmerIndex.h) is counted in one pass over
-// all rows; rows are aligned in falling coverage, and the search stops by this bound:
+// The prefilter. Each row's hits of a chain (uKmerIndex.h: the row's word positions whose
+// word the chain has) are counted in one pass over all rows; rows are aligned in falling
+// hits, and the search stops by this bound:
 //
 // Let the chain's text have n residues and K positions at which a word of k letters starts.
 // Take any row and the pairwise alignment the parts make of it, with I identical residues
 // and R places where the row has letters between two consecutive residues of the chain. A
 // chain word all of whose k residues are identical and that spans none of those R places
-// occurs as it is in the row's letters, so it counts in the coverage. A residue that is not
-// identical spoils at most k words, one of the R places at most k - 1. So
-//     coverage >= K - k (n - I) - (k - 1) R.
+// stands as it is in the row's letters, each at a row position of its own, so it is a hit.
+// A residue that is not identical spoils at most k words, one of the R places at most k - 1.
+// So
+//     hits >= K - k (n - I) - (k - 1) R.
 // Once some row has I* identical residues, a row that could match as well (I >= I*, which
-// takes in ties) with at most A such places has coverage >= T = K - k (n - I*) - (k - 1) A,
+// takes in ties) with at most A such places has hits >= T = K - k (n - I*) - (k - 1) A,
 // and every row below T can be left out. A is an allowance of 2 + n / 25 places: a row that
 // matches a chain about as well as its best row does is its close relative, with few
-// insertions against it (a globin chain in its own row has none; 2 chains of 1,000
+// insertions against it (a globin chain in its own row has none; the bench's chains of 1,000
 // residues against the rows of their family, about 10).
 //
 // The bound says something only while T > 0, that is above about 1 - 1 / k (67%) identity:
 // the realistic case of a structure whose own sequence, or a close relative's, is in the
-// alignment. Below it the best candidates by coverage are aligned, MinCandidates at least and
-// MaxUnproven in all; the association is then marked as not proven. Rows are always aligned
-// in order of coverage and then row, and at least MinCandidates of them.
-constexpr std::int32_t MinCandidates = 8;
+// alignment. Below it the best candidates by hits are aligned, MaxUnproven of them; the association is then
+// marked as not proven. Rows are always aligned in order of hits and then row.
 constexpr std::int32_t MaxUnproven = 64;
 
 std::int64_t Threshold(const TKmerIndex& index, std::int32_t chain, std::int64_t n, std::int64_t identical)
@@ -217,8 +212,8 @@ struct TChainWork {
 
 // Aligns the rows of order (best first) until the search may stop; records the best row.
 void SearchRows(const TAlignment& alignment, iTAlignerState& state, const TKmerIndex* index, TChainWork& work,
-                const std::vector<std::int32_t>& order, const std::vector<std::int32_t>* coverage,
-                std::vector<TRowShape>& shapes, std::vector<char>& shaped)
+                const std::vector<std::int32_t>& order, const std::vector<std::int32_t>* hits,
+                std::unordered_map<std::int32_t, TRowShape>& shapes)
 {
     TChainAssociation& r = *work.Result;
     const auto n = static_cast<std::int64_t>(work.Text.size());
@@ -228,21 +223,19 @@ void SearchRows(const TAlignment& alignment, iTAlignerState& state, const TKmerI
     bool proven = index == nullptr;
     for (std::size_t i = 0; i < order.size(); ++i) {
         const std::int32_t row = order[i];
-        if (index && r.RowsAligned >= MinCandidates) {
+        if (index && r.RowsAligned > 0) {
             const std::int64_t t = Threshold(*index, work.Word, n, bestCounts.Identical);
-            if (t > 0 && (*coverage)[static_cast<std::size_t>(row)] < t) {
+            if (t > 0 && (*hits)[static_cast<std::size_t>(row)] < t) {
                 proven = true;
                 break;
             }
             if (t <= 0 && r.RowsAligned >= MaxUnproven) break;
         }
-        if (!shaped[static_cast<std::size_t>(row)]) {
-            shapes[static_cast<std::size_t>(row)] = ShapeOf(alignment.Rows(row));
-            shaped[static_cast<std::size_t>(row)] = 1;
-        }
-        const TRowShape& shape = shapes[static_cast<std::size_t>(row)];
+        auto shape = shapes.find(row);
+        if (shape == shapes.end()) shape = shapes.emplace(row, ShapeOf(alignment.Rows(row))).first;
         ++r.RowsAligned;
-        const TPartCounts c = CountPart(state, alignment.Scoring, shape.Letters, shape.Gaps, work.Text);
+        const TPartCounts c =
+            CountPart(state, alignment.Scoring, shape->second.Letters, shape->second.Gaps, work.Text);
         if (best < 0 || c.Identical > bestCounts.Identical ||
             (c.Identical == bestCounts.Identical && row < best)) {
             if (best >= 0 && c.Identical == bestCounts.Identical)
@@ -294,7 +287,7 @@ std::vector<TChainAssociation> AssociateChains(const TAlignment& alignment,
     // The rows that can be taken, by kind: named rows with letters, the ruler never.
     const std::int32_t rows = alignment.Count();
     std::vector<std::int32_t> rowsOfKind[2];
-    std::vector<std::int32_t> coverage[2];  // per kind: chain-major, chains x rows
+    std::vector<std::int32_t> hits[2];  // per kind: chain-major, chains x rows
     TKmerIndex indexes[2] = {TKmerIndex(TKmerAlphabet::Protein), TKmerIndex(TKmerAlphabet::NucleicAcid)};
     std::int32_t chainsOfKind[2] = {0, 0};
     for (TChainWork& w : work) {
@@ -303,41 +296,40 @@ std::vector<TChainAssociation> AssociateChains(const TAlignment& alignment,
         ++chainsOfKind[kind];
     }
     for (int kind = 0; kind < 2; ++kind)
-        if (chainsOfKind[kind] > 0)
-            coverage[kind].assign(static_cast<std::size_t>(chainsOfKind[kind]) * rows, 0);
-    std::vector<std::int32_t> rowCoverage;
+        if (chainsOfKind[kind] > 0) hits[kind].assign(static_cast<std::size_t>(chainsOfKind[kind]) * rows, 0);
+    std::vector<std::int32_t> rowHits;
+    std::string letters;
     for (std::int32_t row = 0; row < rows; ++row) {
         const TSequence& sequence = alignment.Rows(row);
         if (dynamic_cast<const TColumnRuler*>(&sequence) || sequence.Name.empty()) continue;
-        const std::string text = sequence.Text();
-        if (text.find_first_not_of('-') == std::string::npos) continue;
-        const int kind = LooksLikeNucleicAcid(text) ? 1 : 0;
+        letters.clear();
+        sequence.AppendLetters(letters);
+        if (letters.empty()) continue;
+        const int kind = LooksLikeNucleicAcid(letters) ? 1 : 0;
         rowsOfKind[kind].push_back(row);
         if (chainsOfKind[kind] == 0 || !options.Prefilter) continue;
-        indexes[kind].Cover(text.data(), text.size(), rowCoverage);
+        indexes[kind].Hits(letters.data(), letters.size(), rowHits);
         for (std::int32_t c = 0; c < chainsOfKind[kind]; ++c)
-            coverage[kind][static_cast<std::size_t>(c) * rows + static_cast<std::size_t>(row)] =
-                rowCoverage[static_cast<std::size_t>(c)];
+            hits[kind][static_cast<std::size_t>(c) * rows + static_cast<std::size_t>(row)] =
+                rowHits[static_cast<std::size_t>(c)];
     }
 
     iTAlignerState state;
-    std::vector<TRowShape> shapes(static_cast<std::size_t>(rows));
-    std::vector<char> shaped(static_cast<std::size_t>(rows), 0);
+    std::unordered_map<std::int32_t, TRowShape> shapes;  // of the rows aligned: few
     for (TChainWork& w : work) {
         const int kind = w.Result->NucleicAcid ? 1 : 0;
         std::vector<std::int32_t> order = rowsOfKind[kind];
-        std::vector<std::int32_t> chainCoverage;
+        std::vector<std::int32_t> chainHits;
         if (options.Prefilter) {
-            chainCoverage.assign(static_cast<std::size_t>(rows), 0);
-            std::copy_n(coverage[kind].begin() + static_cast<std::ptrdiff_t>(w.Word) * rows, rows,
-                        chainCoverage.begin());
+            chainHits.assign(static_cast<std::size_t>(rows), 0);
+            std::copy_n(hits[kind].begin() + static_cast<std::ptrdiff_t>(w.Word) * rows, rows,
+                        chainHits.begin());
             std::stable_sort(order.begin(), order.end(), [&](std::int32_t x, std::int32_t y) {
-                return chainCoverage[static_cast<std::size_t>(x)] >
-                       chainCoverage[static_cast<std::size_t>(y)];
+                return chainHits[static_cast<std::size_t>(x)] > chainHits[static_cast<std::size_t>(y)];
             });
         }
         SearchRows(alignment, state, options.Prefilter ? &indexes[kind] : nullptr, w, order,
-                   options.Prefilter ? &chainCoverage : nullptr, shapes, shaped);
+                   options.Prefilter ? &chainHits : nullptr, shapes);
         TChainAssociation& a = *w.Result;
         a.Associated = a.Row >= 0 && a.Counts.Residues > 0 &&
                        100.0 * a.Counts.Identical >= options.MinIdentityPercent * a.Counts.Residues &&

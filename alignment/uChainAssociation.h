@@ -71,7 +71,8 @@ struct TChainAssociation {
     std::string Report;
 };
 
-// Whether a row's letters look like nucleic acid: at least 90% of them A, C, G, T, U or N.
+// Whether a row's letters look like nucleic acid: at least 90% of its first 200 letters are
+// A, C, G, T, U or N.
 bool LooksLikeNucleicAcid(const std::string& letters);
 // Whether a chain is nucleic acid: more of its residues are nucleotides than amino acids.
 bool IsNucleicAcidChain(const TChain& chain);

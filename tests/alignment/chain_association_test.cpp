@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "alignment/uChainAssociation.h"
 #include "alignment/uNamedRowLoad.h"
 #include "alignment/uSequences.h"
@@ -376,4 +377,46 @@ TEST(ChainAssociation, PrefilterFindsWhatEveryRowFinds)
             same(AssociateChains(*others, {chain.get()}), AssociateChains(*others, {chain.get()}, all));
         }
     }
+}
+
+// The rows' letters read in one pass are Letters' non-gaps, however the row came to be: read
+// from a text, re-gapped, stripped of positions (letters too), with items made real and
+// changed, packed, or built item by item.
+TEST(ChainAssociation, AppendLettersIsTheRowsLetters)
+{
+    auto strip = [](const std::string& text) {
+        std::string out;
+        for (const char c : text)
+            if (c != '-') out += c;
+        return out;
+    };
+    auto check = [&](const TSequence& row) {
+        std::string got = "x";
+        row.AppendLetters(got);
+        EXPECT_EQ(got.substr(0, 1), "x");  // appended, not replaced
+        EXPECT_EQ(got.substr(1), strip(row.Text()));
+    };
+    auto row = TextRow("AC-DE--FG");
+    check(*row);
+    row->InsertGaps(2, 3);
+    check(*row);
+    row->DeletePosition(2);  // a gap
+    check(*row);
+    row->DeletePosition(0);  // a letter: the text has more letters than the row now
+    check(*row);
+    row->Items(0)->Letter = 'w';  // an item made real and changed
+    check(*row);
+    row->Pack();
+    check(*row);
+    row->AddText("KL-M", 20);  // a second text
+    check(*row);
+    TPdbProteinText built;
+    for (const char c : std::string("ab-c")) {
+        TSequenceItem item;
+        item.Letter = c;  // '-': a residue without a letter
+        built.Insert(built.Count(), &item);
+    }
+    built.InsertGaps(1, 2);
+    check(built);
+    check(TProteinText());
 }
