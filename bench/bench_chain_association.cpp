@@ -131,21 +131,3 @@ BENCHMARK(GemmiScript)
 }  // namespace
 
 BENCHMARK_MAIN();
-namespace {
-void LettersOnly(benchmark::State& state)
-{
-    const TCase* c = Loaded();
-    std::string letters;
-    for (auto _ : state) {
-        std::size_t sum = 0;
-        for (std::int32_t r = 0; r < c->Alignment.Count(); ++r) {
-            letters.clear();
-            c->Alignment.Rows(r).AppendLetters(letters);
-            sum += letters.size();
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.counters["letters"] = 0;
-}
-BENCHMARK(LettersOnly)->Unit(benchmark::kMillisecond);
-}  // namespace
