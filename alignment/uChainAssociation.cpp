@@ -112,9 +112,9 @@ bool LooksLikeNucleicAcid(const std::string& letters)
         return table;
     }();
     // The first letters tell a row's kind; a long row costs no more than a short one.
-    constexpr std::size_t Judged = 200;
+    constexpr std::size_t judged = 200;
     std::size_t all = 0, count = 0;
-    for (std::size_t i = 0; i < letters.size() && all < Judged; ++i) {
+    for (std::size_t i = 0; i < letters.size() && all < judged; ++i) {
         if (letters[i] == '-') continue;
         ++all;
         count += nucleic[static_cast<unsigned char>(letters[i])];
