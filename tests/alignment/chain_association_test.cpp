@@ -234,6 +234,9 @@ TEST(ChainAssociation, HivProteaseDimerAmongRowsOfTheSameSequence)
         EXPECT_EQ(got[i].Row, exhaustive[i].Row);
         EXPECT_EQ(got[i].TiedRow, exhaustive[i].TiedRow);
         EXPECT_LT(got[i].Row, got[i].TiedRow);
+        // The bound proved it, having aligned only part of the rows.
+        EXPECT_TRUE(got[i].Proven);
+        EXPECT_LT(got[i].RowsAligned, exhaustive[i].RowsAligned);
         EXPECT_NE(
             got[i].Report.find("; row " + got[i].TiedRowName + " as identical, the earlier row is taken"),
             std::string::npos);
