@@ -40,6 +40,8 @@ public:
     void Free(std::uint32_t code);
     // Releases every block.
     void Clear();
+    // Whether no item was ever stored (since the last Clear).
+    bool NeverUsed() const { return FNext == 0; }
 
 private:
     static constexpr unsigned MinShift = 4;

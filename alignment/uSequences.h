@@ -80,6 +80,8 @@ public:
     // shows '-' there and Before counts the other positions; otherwise a gap is a position
     // without an item and Before counts items. Text items are read, not turned into items.
     std::int32_t GapRuns(bool byLetter, std::vector<TGapRun>& runs) const;
+    // Appends the row's letters (the positions where Letters is not '-') to out, in one pass.
+    void AppendLetters(std::string& out) const;
     // The same as InsertGaps(runs[i].Before + (gaps of the runs before i), runs[i].Gaps) for
     // each run in order, with the same positions, capacity and failures, but in one pass over
     // the row as long as Before does not decrease.

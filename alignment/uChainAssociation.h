@@ -1,0 +1,89 @@
+#pragma once
+
+// Associating the polymer chains of a model with the alignment rows they match best, so that
+// a run needs no list of which chain goes into which row.
+//
+// A chain's match with a row is counted as a part aligned into that row counts it: the
+// chain's letters are aligned to the row's letters by the parts' dynamic programming, a
+// residue is placed when it stands in a loaded column (opposite a row letter, or in a column
+// the row has a gap in that another row filled), and identical when it stands under the same
+// letter. A k-mer prefilter (uKmerIndex.h) picks the rows worth aligning.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "alignment/uPairwiseAligner.h"
+#include "alignment/uScoringSystem.h"
+#include "alignment/uSequences.h"
+
+class TChain;
+class TModel;
+
+// The counts of one chain against one row, as the part's summary has them.
+struct TPartCounts {
+    std::int32_t Residues = 0;   // residues of the chain with a letter
+    std::int32_t Placed = 0;     // of them in a loaded column
+    std::int32_t Identical = 0;  // of them under the same letter of the row
+};
+
+// Counts chainText (the chain's letters as the parts' sequence has them: lower case, '-' for
+// a residue without a letter) against a row whose letters are rowLetters (no gaps) and whose
+// gap run behind its first k letters is rowGaps[k] columns (k = 0 .. rowLetters.size()), in
+// the alignment the parts see (gap columns removed). Raises for an empty text, as the part does.
+TPartCounts CountPart(iTAlignerState& state, const TScoringSystem& scoring, const std::string& rowLetters,
+                      const std::vector<std::int32_t>& rowGaps, const std::string& chainText);
+// The same for row `row` of alignment (its scoring).
+TPartCounts CountPart(iTAlignerState& state, const TAlignment& alignment, std::int32_t row,
+                      const std::string& chainText);
+// The chain's letters as a part's structure sequence has them.
+std::string ChainText(const TChain& chain);
+
+struct TAssociationOptions {
+    double MinIdentityPercent = 30.0;  // identical residues per residue of the chain
+    double MinPlacedPercent = 50.0;    // placed residues per residue of the chain
+    // false: every row of the chain's kind is aligned (the definition the prefilter is
+    // checked against).
+    bool Prefilter = true;
+};
+
+// One polymer chain and the row it matches best.
+struct TChainAssociation {
+    const TChain* Chain = nullptr;
+    std::string ChainName;     // as the file writes it
+    bool NucleicAcid = false;  // compared with nucleic-acid rows only; else protein rows only
+    bool Associated = false;   // the best row passes both thresholds
+    // The best row (index into the alignment; -1 when no row of the chain's kind has letters),
+    // associated or only the best candidate, and its counts.
+    std::int32_t Row = -1;
+    std::string RowName;
+    TPartCounts Counts;
+    double IdentityPercent = 0;
+    // A later row with as many identical residues (the first such), or -1; the earlier wins.
+    std::int32_t TiedRow = -1;
+    std::string TiedRowName;
+    // Rows aligned by dynamic programming for this chain, and whether the prefilter's bound
+    // proved that no row left out can match as well (see uChainAssociation.cpp).
+    std::int32_t RowsAligned = 0;
+    bool Proven = false;
+    // The line for standard error, without the program's prefix, e.g.
+    // "chain A -> row HBA_HUMAN: 141 of 141 identical (100.0%)".
+    std::string Report;
+};
+
+// Whether a row's letters look like nucleic acid: at least 90% of its first 200 letters are
+// A, C, G, T, U or N.
+bool LooksLikeNucleicAcid(const std::string& letters);
+// Whether a chain is nucleic acid: more of its residues are nucleotides than amino acids.
+bool IsNucleicAcidChain(const TChain& chain);
+
+// Associates every chain of model with a residue that has a letter (in model order) with the
+// row of alignment it matches best. Alignment is the one the parts will be aligned into (gap
+// columns removed); a column ruler or unnamed row in it is never taken. Several chains may
+// get the same row. On equal identical counts the earlier row wins and the tie is reported.
+std::vector<TChainAssociation> AssociateChains(const TAlignment& alignment, const TModel& model,
+                                               const TAssociationOptions& options = {});
+// The same for the given chains.
+std::vector<TChainAssociation> AssociateChains(const TAlignment& alignment,
+                                               const std::vector<const TChain*>& chains,
+                                               const TAssociationOptions& options = {});

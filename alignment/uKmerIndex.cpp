@@ -1,0 +1,86 @@
+#include "alignment/uKmerIndex.h"
+
+#include <algorithm>
+#include <cstring>
+
+TKmerIndex::TKmerIndex(TKmerAlphabet alphabet)
+{
+    std::memset(FCode, -1, sizeof FCode);
+    const char* letters = alphabet == TKmerAlphabet::Protein ? "acdefghiklmnpqrstvwy" : "acgt";
+    for (std::int32_t i = 0; letters[i]; ++i) {
+        const auto c = static_cast<unsigned char>(letters[i]);
+        FCode[c] = static_cast<std::int8_t>(i);
+        FCode[c - 'a' + 'A'] = static_cast<std::int8_t>(i);
+    }
+    if (alphabet == TKmerAlphabet::NucleicAcid) FCode['u'] = FCode['U'] = FCode['t'];
+    FK = alphabet == TKmerAlphabet::Protein ? 3 : 6;
+    FBits = alphabet == TKmerAlphabet::Protein ? 5 : 2;
+    for (std::size_t c = 0; c < 256; ++c) FDense[c] = FCode[c] < 0 ? 31 : static_cast<std::uint8_t>(FCode[c]);
+}
+
+namespace {
+
+// Calls found(code) for every word of k letters of text, a letter outside the alphabet
+// breaking the words through it.
+template <class TFound>
+void ForEachWord(const char* text, std::size_t length, const std::int8_t* codes, std::int32_t k,
+                 std::int32_t bits, TFound found)
+{
+    const std::uint32_t mask = (std::uint32_t{1} << (k * bits)) - 1;
+    std::uint32_t word = 0;
+    std::int32_t run = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::int8_t code = codes[static_cast<unsigned char>(text[i])];
+        if (code < 0) {
+            run = 0;
+            continue;
+        }
+        word = ((word << bits) | static_cast<std::uint32_t>(code)) & mask;
+        if (++run >= k) found(word);
+    }
+}
+
+}  // namespace
+
+std::int32_t TKmerIndex::AddChain(const std::string& letters)
+{
+    const auto chain = static_cast<std::int32_t>(FWordPositions.size());
+    if (chain % 8 == 0) FGroups.emplace_back(std::size_t{1} << (FK * FBits), 0);
+    std::vector<std::uint8_t>& group = FGroups.back();
+    const auto bit = static_cast<std::uint8_t>(1u << (chain % 8));
+    std::int32_t positions = 0;
+    ForEachWord(letters.data(), letters.size(), FCode, FK, FBits, [&](std::uint32_t word) {
+        group[word] |= bit;
+        ++positions;
+    });
+    FWordPositions.push_back(positions);
+    return chain;
+}
+
+void TKmerIndex::Hits(const char* letters, std::size_t length, std::vector<std::int32_t>& hits) const
+{
+    hits.assign(FWordPositions.size(), 0);
+    for (std::size_t g = 0; g < FGroups.size(); ++g) {
+        const std::uint8_t* group = FGroups[g].data();
+        const std::size_t chains = std::min<std::size_t>(8, FWordPositions.size() - 8 * g);
+        // Without a branch per word: whether a word is a hit is as good as random.
+        std::int32_t count[8] = {};
+        if (FBits == 5 && FK == 3) {
+            // Protein: a letter outside the alphabet reads as code 31, which no chain word has,
+            // so every word is three independent loads, with no run to keep.
+            const auto* text = reinterpret_cast<const unsigned char*>(letters);
+            for (std::size_t i = 0; i + 3 <= length; ++i) {
+                const unsigned word = (unsigned{FDense[text[i]]} << 10) |
+                                      (unsigned{FDense[text[i + 1]]} << 5) | unsigned{FDense[text[i + 2]]};
+                const unsigned m = group[word];
+                for (std::size_t c = 0; c < chains; ++c) count[c] += static_cast<std::int32_t>((m >> c) & 1u);
+            }
+        } else {
+            ForEachWord(letters, length, FCode, FK, FBits, [&](std::uint32_t word) {
+                const unsigned m = group[word];
+                for (std::size_t c = 0; c < chains; ++c) count[c] += static_cast<std::int32_t>((m >> c) & 1u);
+            });
+        }
+        std::copy_n(count, chains, hits.data() + 8 * g);
+    }
+}
