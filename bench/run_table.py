@@ -123,6 +123,12 @@ def main():
         sys.stderr.write("%s done\n" % case)
     if rows:
         print_table(a, rows)
+    if a.alignment_scale:
+        print()
+        print("\n".join(alignment_scale.table(run, tool, a.data, a.rounds,
+                                               os.path.join(HERE, os.pardir, "matrix.ini"))))
+    if a.pymol_cases:
+        pymol_table(a, tool)
     page_table(a, tool)
 
 
@@ -137,12 +143,6 @@ def print_table(a, rows):
         print("| %s | %s | %.3fx (%.3f-%.3f) | <= %sx %s | %.3f | %.3f | %.1f | %.1f | %s |" % (
             case, peer_name, ratio, lo, hi, target, ok, t1, t2, r1, r2,
             "-" if mib is None else "<= %d%s" % (mib, okm)))
-    if a.alignment_scale:
-        print()
-        print("\n".join(alignment_scale.table(run, tool, a.data, a.rounds,
-                                               os.path.join(HERE, os.pardir, "matrix.ini"))))
-    if a.pymol_cases:
-        pymol_table(a, tool)
 
 
 def page_table(a, tool):
