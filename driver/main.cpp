@@ -7,6 +7,7 @@
 
 #include "driver/uCheckRun.h"
 #include "driver/uConfigurationKeys.h"
+#include "driver/uConfigurationReader.h"
 #include "driver/uDiagnostics.h"
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
@@ -38,11 +39,11 @@ const char* const Usage =
     "\n";
 
 // Exit code 0 once standard output holds everything written to it, else 1 with the cause.
-int FlushedStandardOutput()
+int FlushedStandardOutput(TMessages& messages)
 {
     errno = 0;
     if (std::fflush(stdout) == 0) return 0;
-    std::fprintf(stderr, "colmark: error: standard output: %s\n", InOutError(errno ? errno : EIO).what());
+    messages.Error(std::string("standard output: ") + InOutError(errno ? errno : EIO).what());
     return 1;
 }
 
@@ -55,27 +56,27 @@ int main(int argc, char** argv)
     ReportBrokenPipesAsWriteErrors();
     RemoveTemporaryFilesOnInterrupt();
     SetCommandLine(argc, argv);
+    TMessages messages;
     // These two words are taken away from configuration file names on purpose: typing them
     // must not start a run with an empty configuration that reads the terminal.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(Usage, stdout);
         std::fputs(ConfigurationKeysHelp().c_str(), stdout);
-        return FlushedStandardOutput();
+        return FlushedStandardOutput(messages);
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::fputs("colmark " COLMARK_VERSION "\n", stdout);
-        return FlushedStandardOutput();
+        return FlushedStandardOutput(messages);
     }
     try {
-        CheckRun(EStructureRelease::AtProcessEnd);  // the process ends with the run
+        // The process ends with the run.
+        CheckRun(ConfigurationNameOfCommandLine(), messages, TStructureRelease::AtProcessEnd);
     } catch (const std::bad_alloc&) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "colmark: error: out of memory\n");
+        messages.Error("out of memory");
         return 1;
     } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "colmark: error: %s\n", EscapeForTerminal(e.what()).c_str());
+        messages.Error(EscapeForTerminal(e.what()));
         return 1;
     }
-    return FlushedStandardOutput();
+    return FlushedStandardOutput(messages);
 }

@@ -13,10 +13,8 @@
 #include "driver/uDiagnostics.h"
 #include "driver/uPartAlignment.h"
 #include "driver/uResidueNotation.h"
-#include "driver/uRunConfiguration.h"
 #include "driver/uStructureLoad.h"
 #include "platform/Exception.h"
-#include "platform/Paths.h"
 #include "structure/uPDBErrors.h"
 #include "structure/uPDBStructure.h"
 
@@ -37,8 +35,7 @@ public:
     TFailureKind Kind;
 };
 
-const TChain& ChainOfPart(const TProtein& protein, TPartInfo& part, char chainLetter,
-                          const std::string& chainId)
+const TChain& ChainOfPart(const TProtein& protein, TPartInfo& part, const std::string& chainId)
 {
     if (protein.Count() == 0) throw EPartNotAligned(TFailureKind::NoStructure, "the structure has no model");
     if (part.ModelNumber != -1 && protein.IndexOfModel(part.ModelNumber) < 0)
@@ -48,7 +45,7 @@ const TChain& ChainOfPart(const TProtein& protein, TPartInfo& part, char chainLe
     part.FoundChainId = chain->ChainName;
     part.RasMolCanSelect = RasMolCanSelectChain(*chain);
     part.FoundModelNumber = chain->Model ? chain->Model->ModelNumber : 0;
-    part.ScriptChainId = std::string(1, ScriptChainLetter(chainLetter, *chain));
+    part.ScriptChainId = std::string(1, ScriptChainLetter(chainId[0], *chain));
     return *chain;
 }
 
@@ -62,7 +59,7 @@ bool HasResidueWithLetter(const TChain& chain)
 void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec& spec, TPartInfo& part,
                 TCheckOutput& out)
 {
-    const TChain& chain = ChainOfPart(protein, part, spec.ChainLetter, spec.ChainId);
+    const TChain& chain = ChainOfPart(protein, part, spec.Chain);
     const std::int32_t namedRow = IndexOfRowNamed(alignment, part.RowName);
     if (namedRow < 0)
         throw EPartNotAligned(TFailureKind::NoRow, "no alignment row named '" + part.RowName + "'");
@@ -144,31 +141,32 @@ void NamingFile(const std::string& what, const std::string& fileName, TStep step
 
 }  // namespace
 
-void RunCheckCore(const std::vector<TCheckOutput*>& outputs, EStructureRelease release)
+void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
+                  const std::vector<TCheckOutput*>& outputs, TStructureRelease release)
 {
     TOutputList out(outputs);
 
-    auto kept = std::make_unique<TProtein>(PdbFileName);
+    auto kept = std::make_unique<TProtein>(config.PdbFileName);
     TProtein& protein = *kept;
-    NamingFile("structure file", PdbFileName, [&] { LoadStructure(protein, PdbLenient); });
+    NamingFile("structure file", config.PdbFileName,
+               [&] { LoadStructure(protein, config.PdbLenient, messages); });
 
     TAlignment alignment;
-    LoadScoringSystem(alignment.Scoring, ExecutableDirectory() + "matrix.ini");
+    LoadScoringSystem(alignment.Scoring, config.ScoringFileName);
     TAlignmentReadOptions readOptions;
-    readOptions.DotIsGap = DotIsGap;
-    readOptions.MaxColumns = MaxColumns;
+    readOptions.DotIsGap = config.DotIsGap;
+    readOptions.MaxColumns = config.MaxColumns;
     // The parts read their named rows only, and the diagnostics the rows a missing name may
     // have meant; every other row is only streamed past for the width and the gap columns.
     std::vector<std::string> rowNames;
-    for (const TChainSpec& spec : ChainSpecs)
-        rowNames.push_back(spec.RowName.empty() ? spec.Label : spec.RowName);
+    for (const TChainSpec& spec : config.Parts) rowNames.push_back(spec.Row());
     const auto wanted = [&](const std::string& name) {
         for (const std::string& rowName : rowNames)
             if (name == rowName || IsNearMissRowName(name, rowName)) return true;
         return false;
     };
-    NamingFile("alignment file", AlignmentFileName,
-               [&] { LoadNamedRows(alignment, AlignmentFileName, readOptions, wanted); });
+    NamingFile("alignment file", config.AlignmentFileName,
+               [&] { LoadNamedRows(alignment, config.AlignmentFileName, readOptions, wanted); });
     const TAlignmentTextNotes& notes = alignment.LoadNotes;
     TRunInfo run;
     run.ShortestRow = static_cast<std::int32_t>(notes.ShortestRow);
@@ -177,23 +175,24 @@ void RunCheckCore(const std::vector<TCheckOutput*>& outputs, EStructureRelease r
     run.LongestRowName = notes.LongestRowName;
 
     run.ColumnCount = alignment.Width();
-    run.UnionName = UnionName;
-    run.PdbFileName = PdbFileName;
-    run.AlignmentFileName = AlignmentFileName;
-    run.ScriptFileName = ScriptFileName;
-    run.RunViewer = RunViewer;
+    run.UnionName = config.UnionName;
+    run.UnionNameConfigured = config.UnionNameConfigured;
+    run.PdbFileName = config.PdbFileName;
+    run.AlignmentFileName = config.AlignmentFileName;
+    run.ScriptFileName = config.ScriptFileName;
+    run.RunViewer = config.RunViewer;
     run.Protein = &protein;
     run.Alignment = &alignment;
     out.RunStarted(run);
 
-    for (std::size_t i = 0; i < ChainSpecs.size(); ++i) {
-        const TChainSpec& spec = ChainSpecs[i];
+    for (std::size_t i = 0; i < config.Parts.size(); ++i) {
+        const TChainSpec& spec = config.Parts[i];
         TPartInfo part;
         part.Index = static_cast<std::int32_t>(i);
         part.Label = spec.Label;
-        part.RowName = spec.RowName.empty() ? spec.Label : spec.RowName;
+        part.RowName = spec.Row();
         part.ModelNumber = spec.ModelNumber;
-        part.ChainId = spec.ChainId;
+        part.ChainId = spec.Chain;
         out.PartStarted(part);
         // A part fails alone: whatever it raises is reported and the next part goes on.
         try {
@@ -207,7 +206,7 @@ void RunCheckCore(const std::vector<TCheckOutput*>& outputs, EStructureRelease r
         }
     }
     out.RunFinished();
-    if (release == EStructureRelease::AtProcessEnd) StructureLeftToProcessEnd = kept.release();
+    if (release == TStructureRelease::AtProcessEnd) StructureLeftToProcessEnd = kept.release();
 }
 
 void TOutputList::RunStarted(const TRunInfo& run)

@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "driver/uCheckEvents.h"
+#include "driver/uMessages.h"
+#include "driver/uRunConfiguration.h"
 
-// Runs the configured check (the run variables of uRunConfiguration): loads the structure, the
+// Runs the check of run: loads the structure, the
 // scoring and the alignment, aligns each part and reports everything it finds to outputs, in
 // order. A part's failure is reported and the next part goes on; a failure outside the parts
 // (alignment file, a malformed structure) is raised, as is an output that cannot write
@@ -13,9 +15,11 @@
 // Release says when the structure is freed. A large structure is a hundred thousand small
 // blocks, and freeing them one by one costs more than a part's alignment: a process that runs
 // one check and ends leaves that to the end of the process.
-enum class EStructureRelease { AtRunEnd, AtProcessEnd };
-void RunCheckCore(const std::vector<TCheckOutput*>& outputs,
-                  EStructureRelease release = EStructureRelease::AtRunEnd);
+// Warnings of the loading (a lenient structure read) go to messages.
+enum class TStructureRelease { AtRunEnd, AtProcessEnd };
+void RunCheckCore(const TRunConfiguration& run, TMessages& messages,
+                  const std::vector<TCheckOutput*>& outputs,
+                  TStructureRelease release = TStructureRelease::AtRunEnd);
 
 // Hands every event to each output in turn, in the order of the list.
 class TOutputList : public TCheckOutput {

@@ -18,11 +18,12 @@ class TProtein;
 class TResidue;
 
 struct TRunInfo {
-    std::int32_t ColumnCount = 0;   // columns of the loaded alignment after gap-column removal
-    std::string UnionName;          // name of the union set
-    std::string PdbFileName;        // the structure file as configured
-    std::string AlignmentFileName;  // as configured; empty: standard input
-    std::string ScriptFileName;     // as configured; empty: standard output
+    std::int32_t ColumnCount = 0;      // columns of the loaded alignment after gap-column removal
+    std::string UnionName;             // name of the union set
+    bool UnionNameConfigured = false;  // whether union_name gave it
+    std::string PdbFileName;           // the structure file as configured
+    std::string AlignmentFileName;     // as configured; empty: standard input
+    std::string ScriptFileName;        // as configured; empty: standard output
     bool RunViewer = false;
     const TProtein* Protein = nullptr;  // the loaded structure; lives until RunFinished
     // The loaded rows (gap columns removed) followed by the column ruler; lives until RunFinished.

@@ -6,21 +6,12 @@
 
 #include "alignment/uSequences.h"
 #include "driver/uChainNames.h"
-#include "driver/uRunConfiguration.h"
 #include "platform/FileIO.h"
 #include "platform/FileIdentity.h"
 #include "platform/TerminalText.h"
 #include "structure/uPDBStructure.h"
 
 namespace {
-
-void WriteStandardError(const std::string& text)
-{
-    std::fflush(stdout);  // keeps the two streams in order on a shared terminal
-    std::string line = "colmark: " + text + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
 
 std::string LowerCase(std::string text)
 {
@@ -123,21 +114,6 @@ std::string ResiduesWithoutLetterText(const TProtein& protein, const TPartInfo& 
 }
 
 }  // namespace
-
-void Warn(const std::string& text)
-{
-    if (!Quiet) WriteStandardError("warning: " + text);
-}
-
-void Inform(const std::string& text)
-{
-    if (!Quiet) WriteStandardError(text);
-}
-
-void ReportError(const std::string& text)
-{
-    WriteStandardError("error: " + text);
-}
 
 bool IsNearMissRowName(const std::string& name, const std::string& rowName)
 {
@@ -277,32 +253,33 @@ void TDiagnosticsOutput::PartFinished(const TPartInfo& part, const TPartSummary&
 
 void TDiagnosticsOutput::PartFailed(const TPartInfo& part, const TPartFailureInfo& failure)
 {
-    WriteStandardError("error in " + EscapeForTerminal(part.Label) + ": " +
-                       EscapeForTerminal(FailureText(FRun, part, failure)));
+    FMessages.ErrorIn(EscapeForTerminal(part.Label), EscapeForTerminal(FailureText(FRun, part, failure)));
 }
 
 void TDiagnosticsOutput::RunFinished()
 {
     // Said once the script is written: a note, since RasMol up to 2.7.5 and Jmol take the name.
-    if (!UnionNameConfigured && FRun.UnionName == DefaultUnionName)
+    if (!FRun.UnionNameConfigured && FRun.UnionName == DefaultUnionName)
         Inform(std::string("note: the union set has the default name '") + DefaultUnionName +
                "', which RasMol 2.7.6 takes for a command word: it rejects the script's lines that use it. "
                "For that RasMol set union_name=aligned (or another name) in [check_task]");
 }
 
-void ReportFilesWritten()
+void ReportFilesWritten(const TRunConfiguration& config, TMessages& messages)
 {
-    const std::pair<const std::string*, const char*> outputs[] = {{&ScriptFileName, "RasMol script"},
-                                                                  {&PymolFileName, "PyMOL script"},
-                                                                  {&JmolFileName, "Jmol script"},
-                                                                  {&MapFileName, "residue map"},
-                                                                  {&HtmlFileName, "web page"}};
+    const std::pair<const char*, const char*> kinds[] = {{"pymol_file", "PyMOL script"},
+                                                         {"jmol_file", "Jmol script"},
+                                                         {"map_file", "residue map"},
+                                                         {"html_file", "web page"}};
     std::string files;
-    for (const auto& [fileName, kind] : outputs) {
-        if (fileName->empty()) continue;
-        files += (files.empty() ? "" : ", ") + std::string(kind) + " '" + EscapeForTerminal(*fileName) + "'";
-    }
+    if (!config.ScriptFileName.empty())
+        files = "RasMol script '" + EscapeForTerminal(config.ScriptFileName) + "'";
+    for (const TOutputRequest& output : config.Outputs)
+        for (const auto& [key, kind] : kinds)
+            if (output.Key == key)
+                files += (files.empty() ? "" : ", ") + std::string(kind) + " '" +
+                         EscapeForTerminal(output.FileName) + "'";
     std::string text = files.empty() ? "no file written" : "wrote " + files;
-    if (ScriptFileName.empty()) text += "; the RasMol script went to standard output";
-    Inform(text);
+    if (config.ScriptFileName.empty()) text += "; the RasMol script went to standard output";
+    messages.Inform(text);
 }

@@ -9,14 +9,9 @@
 #include <string>
 
 #include "driver/uCheckEvents.h"
+#include "driver/uMessages.h"
+#include "driver/uRunConfiguration.h"
 #include "platform/TerminalText.h"  // EscapeForTerminal, for every message built from inputs
-
-// "colmark: warning: " + text, unless quiet=1.
-void Warn(const std::string& text);
-// "colmark: " + text, unless quiet=1 (summaries).
-void Inform(const std::string& text);
-// "colmark: error: " + text, always.
-void ReportError(const std::string& text);
 
 // The hint for a row name that is not in the alignment: the row the user most likely meant
 // (same name in another case, a Pfam-style "/start-end" suffix, the last field of a
@@ -29,11 +24,12 @@ bool IsNearMissRowName(const std::string& name, const std::string& rowName);
 std::string FailureText(const TRunInfo& run, const TPartInfo& part, const TPartFailureInfo& failure);
 
 // The last line of a run: every file it wrote, with its kind, or where the script went.
-void ReportFilesWritten();
+void ReportFilesWritten(const TRunConfiguration& config, TMessages& messages);
 
 // Per part: why it failed, or what it found, and the warnings its results call for.
 class TDiagnosticsOutput : public TCheckOutput {
 public:
+    explicit TDiagnosticsOutput(TMessages& messages) : FMessages(messages) {}
     void RunStarted(const TRunInfo& run) override;
     void PartStarted(const TPartInfo& part) override;
     void ResiduePlaced(const TPartInfo& part, const TPlacedResidue& residue) override;
@@ -47,6 +43,10 @@ public:
     static constexpr double LowIdentityPercent = 30.0;
 
 private:
+    void Warn(const std::string& text) { FMessages.Warn(text); }
+    void Inform(const std::string& text) { FMessages.Inform(text); }
+
+    TMessages& FMessages;
     TRunInfo FRun;
     // Marked residue numbers of the current part and the insertion codes seen with each.
     std::map<std::int32_t, std::set<char>> FCodesOfNumber;

@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "driver/uDiagnostics.h"
-#include "driver/uRunConfiguration.h"
 #include "platform/Exception.h"
 #include "platform/FileIdentity.h"
 #include "platform/Paths.h"
@@ -23,20 +21,23 @@ std::string Quoted(const std::string& name)
 
 }  // namespace
 
-void CheckInputFiles()
+void CheckInputFiles(const TRunConfiguration& run, TMessages& messages)
 {
     const std::vector<std::pair<const char*, std::string>> inputs{
-        {"structure file", PdbFileName},
-        {"alignment file", AlignmentFileName},
-        {"run configuration", RunConfigurationFileName()},
-        {"scoring setup", ExecutableDirectory() + "matrix.ini"}};
+        {"structure file", run.PdbFileName},
+        {"alignment file", run.AlignmentFileName},
+        {"run configuration", run.ConfigurationPath},
+        {"scoring setup", run.ScoringFileName}};
     // Every file the run writes: writing any of them over an input would destroy it, and of
     // two outputs in one file only the last would be left.
-    const std::vector<std::pair<const char*, std::string>> outputs{{"script file", ScriptFileName},
-                                                                   {"PyMOL script", PymolFileName},
-                                                                   {"Jmol script", JmolFileName},
-                                                                   {"web page", HtmlFileName},
-                                                                   {"residue map", MapFileName}};
+    const std::pair<const char*, const char*> roles[] = {{"pymol_file", "PyMOL script"},
+                                                         {"jmol_file", "Jmol script"},
+                                                         {"html_file", "web page"},
+                                                         {"map_file", "residue map"}};
+    std::vector<std::pair<const char*, std::string>> outputs{{"script file", run.ScriptFileName}};
+    for (const auto& [key, role] : roles)
+        for (const TOutputRequest& output : run.Outputs)
+            if (output.Key == key) outputs.emplace_back(role, output.FileName);
     const auto refuse = [](const char* outputRole, const std::string& output, const std::string& what) {
         throw Exception(std::string("The ") + outputRole + " " + Quoted(output) + " is " + what +
                         "; nothing was written");
@@ -47,7 +48,7 @@ void CheckInputFiles()
         for (const auto& [role, name] : inputs)
             if (SameFile(output, name))
                 refuse(outputRole, output, std::string("the ") + role + " " + Quoted(name));
-        if (AlignmentFileName.empty() && IsFileOfDescriptor(output, 0))
+        if (run.AlignmentFileName.empty() && IsFileOfDescriptor(output, 0))
             refuse(outputRole, output, "the file standard input reads the alignment from");
         // Replaced by the output, the file would lose what the run writes to standard output.
         if (IsFileOfDescriptor(output, 1))
@@ -58,13 +59,13 @@ void CheckInputFiles()
                        std::string("the same file as the ") + outputs[j].first + " " +
                            Quoted(outputs[j].second));
     }
-    if (ScriptFileName.empty() && StandardStreamWasClosed(1))
+    if (run.ScriptFileName.empty() && StandardStreamWasClosed(1))
         throw Exception(
             "no scr_file in [check_task] and standard output is closed: the script would go nowhere; "
             "nothing was written");
-    if (std::string problem = PathProblem(PdbFileName); !problem.empty())
-        Warn("the structure file " + Quoted(PdbFileName) + " " + problem + "; every part fails");
-    if (RunViewer && PdbFileName.find(' ') != std::string::npos)
-        Warn("the structure file " + Quoted(PdbFileName) +
-             " has a blank in its path, which RasMol's load command cannot take");
+    if (std::string problem = PathProblem(run.PdbFileName); !problem.empty())
+        messages.Warn("the structure file " + Quoted(run.PdbFileName) + " " + problem + "; every part fails");
+    if (run.RunViewer && run.PdbFileName.find(' ') != std::string::npos)
+        messages.Warn("the structure file " + Quoted(run.PdbFileName) +
+                      " has a blank in its path, which RasMol's load command cannot take");
 }

@@ -4,14 +4,15 @@
 #include "driver/uJmolOutput.h"
 #include "driver/uPymolOutput.h"
 #include "driver/uResidueMapOutput.h"
-#include "driver/uRunConfiguration.h"
 
-std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs()
+std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs(const TRunConfiguration& run)
 {
     std::vector<std::unique_ptr<TCheckOutput>> outputs;
-    if (!PymolFileName.empty()) outputs.push_back(std::make_unique<TPymolOutput>(PymolFileName));
-    if (!JmolFileName.empty()) outputs.push_back(std::make_unique<TJmolOutput>(JmolFileName));
-    if (!MapFileName.empty()) outputs.push_back(std::make_unique<TResidueMapOutput>(MapFileName));
-    if (!HtmlFileName.empty()) outputs.push_back(std::make_unique<THtmlOutput>(HtmlFileName));
+    for (const TOutputRequest& output : run.Outputs) {
+        if (output.Key == "pymol_file") outputs.push_back(std::make_unique<TPymolOutput>(output.FileName));
+        if (output.Key == "jmol_file") outputs.push_back(std::make_unique<TJmolOutput>(output.FileName));
+        if (output.Key == "map_file") outputs.push_back(std::make_unique<TResidueMapOutput>(output.FileName));
+        if (output.Key == "html_file") outputs.push_back(std::make_unique<THtmlOutput>(output.FileName));
+    }
     return outputs;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driver/uCheckEvents.h"
+#include "driver/uRunConfiguration.h"
 
 // The outputs named by keys of the configuration beyond the RasMol script, in a fixed order.
-std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs();
+std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs(const TRunConfiguration& run);

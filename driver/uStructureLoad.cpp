@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "driver/uDiagnostics.h"
+#include "driver/uMessages.h"
 #include "platform/Exception.h"
 #include "structure/uPDBErrors.h"
 #include "structure/uPDBStructure.h"
@@ -25,7 +25,7 @@ std::string UnusedFieldWarning(const TProtein& protein)
            std::to_string(unused.FieldLineIndex + 1) + ", " + unused.Field + " '" + unused.Text + "'";
 }
 
-void LoadStructure(TProtein& protein, bool lenient)
+void LoadStructure(TProtein& protein, bool lenient, TMessages& messages)
 {
     protein.UnusedFields.ReadAsZero = lenient;
     // The message stays as it was, in an error of the same kind, with the hint behind it.
@@ -43,5 +43,5 @@ void LoadStructure(TProtein& protein, bool lenient)
         throw EConvertError(e.Message() + hint);
     }
     const std::string warning = UnusedFieldWarning(protein);
-    if (!warning.empty()) Warn(warning);
+    if (!warning.empty()) messages.Warn(warning);
 }

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "driver/uDiagnostics.h"
+#include "platform/TerminalText.h"
 #include "viewer/uRasCom.h"
 
-void ShowScriptInViewer(const std::string& scriptFileName)
+void ShowScriptInViewer(const std::string& scriptFileName, TMessages& messages)
 {
     // A script on standard output leaves no file to name in "script FILE"; a viewer started
     // without one would show nothing.
@@ -18,10 +18,11 @@ void ShowScriptInViewer(const std::string& scriptFileName)
     }
     TViewerInfo viewer = LaunchViewer();
     if (viewer.CommandWindow == TWindowHandle{}) {
-        Warn("run=1, but no viewer executable is known (none is stored in " +
-             EscapeForTerminal(ViewerSettingsFile()) +
-             ", section [RasWin], key exe, and none was chosen): the viewer is not started; the script is " +
-             EscapeForTerminal(scriptFileName));
+        messages.Warn(
+            "run=1, but no viewer executable is known (none is stored in " +
+            EscapeForTerminal(ViewerSettingsFile()) +
+            ", section [RasWin], key exe, and none was chosen): the viewer is not started; the script is " +
+            EscapeForTerminal(scriptFileName));
         return;
     }
     ShowViewer(viewer.CommandWindow, SW_SHOWNORMAL);

@@ -2,5 +2,7 @@
 
 #include <string>
 
+#include "driver/uMessages.h"
+
 // Starts the viewer and has it run the finished script.
-void ShowScriptInViewer(const std::string& scriptFileName);
+void ShowScriptInViewer(const std::string& scriptFileName, TMessages& messages);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "RunTool.h"
-#include "driver/uRunConfiguration.h"
+#include "driver/uConfigurationReader.h"
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
@@ -24,15 +24,22 @@ protected:
     {
         std::filesystem::current_path(Old);
         std::filesystem::remove_all(Dir);
-        ResetRunConfiguration();
     }
     void Read(const char* argument = nullptr)
     {
         const char* argv[] = {"colmark", argument};
         SetCommandLine(argument ? 2 : 1, argv);
-        ReadRunConfiguration();
+        Run = ReadRunConfiguration(ConfigurationNameOfCommandLine());
+    }
+    // The file an output key names, "" when none.
+    std::string Output(const char* key) const
+    {
+        for (const TOutputRequest& output : Run.Outputs)
+            if (output.Key == key) return output.FileName;
+        return "";
     }
     std::filesystem::path Old, Dir;
+    TRunConfiguration Run;
 };
 
 TEST_F(RunConfigurationTest, DefaultFileAndEveryKey)
@@ -44,36 +51,36 @@ TEST_F(RunConfigurationTest, DefaultFileAndEveryKey)
                    "html_file= page.html\n"
                    "[HBA_HUMAN]\nchain=A\nmodel=2\n");
     Read();
-    EXPECT_EQ(PdbFileName, "2hhb.pdb");
-    EXPECT_EQ(AlignmentFileName, "globins.fasta");
-    EXPECT_EQ(ScriptFileName, "out.scr");
-    EXPECT_TRUE(RunViewer);
-    EXPECT_TRUE(PdbLenient);
-    EXPECT_TRUE(DotIsGap);
-    EXPECT_EQ(HtmlFileName, "page.html");
-    ASSERT_EQ(ChainSpecs.size(), 1u);
-    EXPECT_EQ(ChainSpecs[0].Label, "HBA_HUMAN");
-    EXPECT_EQ(ChainSpecs[0].ModelNumber, 2);
-    EXPECT_EQ(ChainSpecs[0].ChainLetter, 'A');
+    EXPECT_EQ(Run.PdbFileName, "2hhb.pdb");
+    EXPECT_EQ(Run.AlignmentFileName, "globins.fasta");
+    EXPECT_EQ(Run.ScriptFileName, "out.scr");
+    EXPECT_TRUE(Run.RunViewer);
+    EXPECT_TRUE(Run.PdbLenient);
+    EXPECT_TRUE(Run.DotIsGap);
+    EXPECT_EQ(Output("html_file"), "page.html");
+    ASSERT_EQ(Run.Parts.size(), 1u);
+    EXPECT_EQ(Run.Parts[0].Label, "HBA_HUMAN");
+    EXPECT_EQ(Run.Parts[0].ModelNumber, 2);
+    EXPECT_EQ(Run.Parts[0].Chain, "A");
 }
 
 TEST_F(RunConfigurationTest, ViewingOutputsAreOptionalAndTakenAsWritten)
 {
     WriteWholeFile("colmark.ini", "[check_task]\npdb_file=x.pdb\n");
     Read();
-    EXPECT_EQ(PymolFileName, "");
-    EXPECT_EQ(JmolFileName, "");
-    EXPECT_EQ(MapFileName, "");
+    EXPECT_EQ(Output("pymol_file"), "");
+    EXPECT_EQ(Output("jmol_file"), "");
+    EXPECT_EQ(Output("map_file"), "");
     WriteWholeFile("colmark.ini",
                    "[check_task]\npymol_file = out/view.pml \njmol_file=view.spt\nmap_file=../map.tsv\n"
                    "[pymol_file]\nchain=A\n");
     Read();
-    EXPECT_EQ(PymolFileName, "out/view.pml");
-    EXPECT_EQ(JmolFileName, "view.spt");
-    EXPECT_EQ(MapFileName, "../map.tsv");
+    EXPECT_EQ(Output("pymol_file"), "out/view.pml");
+    EXPECT_EQ(Output("jmol_file"), "view.spt");
+    EXPECT_EQ(Output("map_file"), "../map.tsv");
     // The keys belong to check_task only: a section of that name is still a part.
-    ASSERT_EQ(ChainSpecs.size(), 1u);
-    EXPECT_EQ(ChainSpecs[0].Label, "pymol_file");
+    ASSERT_EQ(Run.Parts.size(), 1u);
+    EXPECT_EQ(Run.Parts[0].Label, "pymol_file");
 }
 
 TEST_F(RunConfigurationTest, AbsoluteArgumentIsTakenAsItIsAndARelativeOneBehindTheWorkingDirectory)
@@ -81,19 +88,19 @@ TEST_F(RunConfigurationTest, AbsoluteArgumentIsTakenAsItIsAndARelativeOneBehindT
     std::filesystem::create_directory(Dir / "run");
     WriteWholeFile("run/my.ini", "[check_task]\npdb_file=x.pdb\n");
     Read("run/my.ini");
-    EXPECT_EQ(PdbFileName, "x.pdb");
-    EXPECT_TRUE(ConfigurationFileFound);
-    EXPECT_EQ(RunConfigurationFileName(), WorkingDirectory() + "run/my.ini");
+    EXPECT_EQ(Run.PdbFileName, "x.pdb");
+    EXPECT_TRUE(Run.ConfigurationFileFound);
+    EXPECT_EQ(Run.ConfigurationPath, WorkingDirectory() + "run/my.ini");
     // Read from another folder, the full path names the same file.
     const std::string full = (Dir / "run" / "my.ini").string();
     std::filesystem::create_directory(Dir / "elsewhere");
     std::filesystem::current_path(Dir / "elsewhere");
     Read(full.c_str());
-    EXPECT_EQ(RunConfigurationFileName(), full);
-    EXPECT_TRUE(ConfigurationFileFound);
-    EXPECT_EQ(PdbFileName, "x.pdb");  // still relative to the current directory when used
+    EXPECT_EQ(Run.ConfigurationPath, full);
+    EXPECT_TRUE(Run.ConfigurationFileFound);
+    EXPECT_EQ(Run.PdbFileName, "x.pdb");  // still relative to the current directory when used
     Read("run/my.ini");
-    EXPECT_FALSE(ConfigurationFileFound);
+    EXPECT_FALSE(Run.ConfigurationFileFound);
 }
 
 // A file that is there but cannot be read is an error naming it and the cause; only a missing
@@ -109,10 +116,8 @@ TEST_F(RunConfigurationTest, UnreadableFileIsAnErrorAndAMissingOneIsNot)
         {"loop.ini", "Too many levels of symbolic links"},
         {"eio.ini", "Input/output error"}};
     for (const auto& [name, cause] : unreadable) {
-        const char* argv[] = {"colmark", name};
-        SetCommandLine(2, argv);
         try {
-            ReadRunConfiguration();
+            ReadRunConfiguration(name);
             ADD_FAILURE() << name << " was read";
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), std::string("configuration file '") + name + "' cannot be read: " + cause);
@@ -120,22 +125,22 @@ TEST_F(RunConfigurationTest, UnreadableFileIsAnErrorAndAMissingOneIsNot)
     }
     for (const char* name : {"none.ini", "file/none.ini"}) {
         Read(name);
-        EXPECT_FALSE(ConfigurationFileFound) << name;
-        EXPECT_TRUE(ConfigurationWarnings.empty()) << name;
+        EXPECT_FALSE(Run.ConfigurationFileFound) << name;
+        EXPECT_TRUE(Run.Warnings.empty()) << name;
     }
 }
 
 TEST_F(RunConfigurationTest, MissingFileGivesDefaults)
 {
     Read();
-    EXPECT_EQ(PdbFileName, "");
-    EXPECT_EQ(AlignmentFileName, "");
-    EXPECT_EQ(ScriptFileName, "");
-    EXPECT_FALSE(RunViewer);
-    EXPECT_FALSE(PdbLenient);
-    EXPECT_FALSE(DotIsGap);
-    EXPECT_EQ(HtmlFileName, "");
-    EXPECT_TRUE(ChainSpecs.empty());
+    EXPECT_EQ(Run.PdbFileName, "");
+    EXPECT_EQ(Run.AlignmentFileName, "");
+    EXPECT_EQ(Run.ScriptFileName, "");
+    EXPECT_FALSE(Run.RunViewer);
+    EXPECT_FALSE(Run.PdbLenient);
+    EXPECT_FALSE(Run.DotIsGap);
+    EXPECT_EQ(Output("html_file"), "");
+    EXPECT_TRUE(Run.Parts.empty());
 }
 
 TEST_F(RunConfigurationTest, RunIsTrueOnlyForANonZeroInteger)
@@ -146,7 +151,7 @@ TEST_F(RunConfigurationTest, RunIsTrueOnlyForANonZeroInteger)
     for (auto [value, expected] : cases) {
         WriteWholeFile("colmark.ini", std::string("[check_task]\nrun=") + value + "\n");
         Read();
-        EXPECT_EQ(RunViewer, expected) << value;
+        EXPECT_EQ(Run.RunViewer, expected) << value;
     }
 }
 
@@ -165,31 +170,31 @@ TEST_F(RunConfigurationTest, SectionsBecomePartsInFileOrderWithLabelRules)
                        "[check_task]\n"
                        "[\tq\t]\nmodel=\n");
     Read();
-    EXPECT_EQ(ScriptFileName, "s.scr");
-    ASSERT_EQ(ChainSpecs.size(), 5u);
-    EXPECT_EQ(ChainSpecs[0].Label, "p2");
-    EXPECT_EQ(ChainSpecs[0].ModelNumber, 7);
-    EXPECT_EQ(ChainSpecs[0].ChainLetter, 'a');  // first letter, case kept
-    EXPECT_EQ(ChainSpecs[1].Label, "p1");       // keys read under " p1 ", label trimmed
-    EXPECT_EQ(ChainSpecs[1].ModelNumber, 16);
-    EXPECT_EQ(ChainSpecs[1].ChainLetter, 'b');
-    EXPECT_EQ(ChainSpecs[2].Label, "CHECK_TASK");  // only the exact name is skipped
-    EXPECT_EQ(ChainSpecs[2].ModelNumber, -1);
-    EXPECT_EQ(ChainSpecs[2].ChainLetter, '-');
-    EXPECT_EQ(ChainSpecs[3].Label, longName.substr(0, 255));
-    EXPECT_EQ(ChainSpecs[3].ModelNumber, -1);
-    EXPECT_EQ(ChainSpecs[3].ChainLetter, '-');  // empty chain value: no chain given
-    EXPECT_EQ(ChainSpecs[4].Label, "q");
-    EXPECT_EQ(ChainSpecs[4].ModelNumber, -1);
+    EXPECT_EQ(Run.ScriptFileName, "s.scr");
+    ASSERT_EQ(Run.Parts.size(), 5u);
+    EXPECT_EQ(Run.Parts[0].Label, "p2");
+    EXPECT_EQ(Run.Parts[0].ModelNumber, 7);
+    EXPECT_EQ(Run.Parts[0].Chain, "ab");  // the whole value, case kept
+    EXPECT_EQ(Run.Parts[1].Label, "p1");  // keys read under " p1 ", label trimmed
+    EXPECT_EQ(Run.Parts[1].ModelNumber, 16);
+    EXPECT_EQ(Run.Parts[1].Chain, "b");
+    EXPECT_EQ(Run.Parts[2].Label, "CHECK_TASK");  // only the exact name is skipped
+    EXPECT_EQ(Run.Parts[2].ModelNumber, -1);
+    EXPECT_EQ(Run.Parts[2].Chain, "-");
+    EXPECT_EQ(Run.Parts[3].Label, longName.substr(0, 255));
+    EXPECT_EQ(Run.Parts[3].ModelNumber, -1);
+    EXPECT_EQ(Run.Parts[3].Chain, "-");  // empty chain value: no chain given
+    EXPECT_EQ(Run.Parts[4].Label, "q");
+    EXPECT_EQ(Run.Parts[4].ModelNumber, -1);
 }
 
 TEST_F(RunConfigurationTest, CrLfFileIsReadLikeLf)
 {
     WriteWholeFile("colmark.ini", "[check_task]\r\npdb_file=d1yeb__.pdb\r\nrun=0\r\n\r\n[d1yeb__.pdb]\r\n");
     Read();
-    EXPECT_EQ(PdbFileName, "d1yeb__.pdb");
-    ASSERT_EQ(ChainSpecs.size(), 1u);
-    EXPECT_EQ(ChainSpecs[0].Label, "d1yeb__.pdb");
+    EXPECT_EQ(Run.PdbFileName, "d1yeb__.pdb");
+    ASSERT_EQ(Run.Parts.size(), 1u);
+    EXPECT_EQ(Run.Parts[0].Label, "d1yeb__.pdb");
 }
 
 // Line ends of every system and a UTF-8 byte order mark read alike; a file read without any
@@ -203,11 +208,11 @@ TEST_F(RunConfigurationTest, LineEndsAndByteOrderMarkReadAndASectionlessFileIsWa
             for (const std::string& line : lines) text += line + end;
             WriteWholeFile("colmark.ini", text);
             Read();
-            EXPECT_EQ(PdbFileName, "d1yeb__.pdb") << testing::PrintToString(text);
-            ASSERT_EQ(ChainSpecs.size(), 1u) << testing::PrintToString(text);
-            EXPECT_EQ(ChainSpecs[0].Label, "d1yeb__.pdb");
-            EXPECT_EQ(ChainSpecs[0].ChainLetter, 'A');
-            EXPECT_TRUE(ConfigurationWarnings.empty());
+            EXPECT_EQ(Run.PdbFileName, "d1yeb__.pdb") << testing::PrintToString(text);
+            ASSERT_EQ(Run.Parts.size(), 1u) << testing::PrintToString(text);
+            EXPECT_EQ(Run.Parts[0].Label, "d1yeb__.pdb");
+            EXPECT_EQ(Run.Parts[0].Chain, "A");
+            EXPECT_TRUE(Run.Warnings.empty());
         }
 
     auto utf16 = [](const std::string& text, bool bigEndian) {
@@ -227,9 +232,8 @@ TEST_F(RunConfigurationTest, LineEndsAndByteOrderMarkReadAndASectionlessFileIsWa
     for (const auto& [text, problem] : sectionless) {
         WriteWholeFile("my.ini", text);
         Read("my.ini");
-        EXPECT_EQ(PdbFileName, "");
-        EXPECT_EQ(ConfigurationWarnings,
-                  std::vector<std::string>{"configuration file 'my.ini' " + problem + defaults})
+        EXPECT_EQ(Run.PdbFileName, "");
+        EXPECT_EQ(Run.Warnings, std::vector<std::string>{"configuration file 'my.ini' " + problem + defaults})
             << testing::PrintToString(text);
     }
 }

@@ -1,4 +1,4 @@
-#include "driver/uRunConfiguration.h"
+#include "driver/uConfigurationReader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,27 +13,10 @@
 #include "platform/Paths.h"
 #include "platform/TerminalText.h"
 
-std::string PdbFileName;
-std::string AlignmentFileName;
-std::string ScriptFileName;
-bool RunViewer = false;
-bool PdbLenient = false;
-std::string PymolFileName;
-std::string JmolFileName;
-std::string MapFileName;
-std::vector<TChainSpec> ChainSpecs;
-std::string HtmlFileName;
-std::string UnionName = DefaultUnionName;
-bool UnionNameConfigured = false;
-bool Quiet = false;
-std::string ConfigurationFileName;
-bool ConfigurationFileFound = false;
-std::vector<std::string> ConfigurationWarnings;
-bool DotIsGap = false;
-std::int64_t MaxColumns = DefaultMaxColumns;
-
 namespace {
 const char* const TaskSection = "check_task";
+// The optional outputs' keys, in the order the outputs are made.
+const char* const OutputKeys[] = {"pymol_file", "jmol_file", "map_file", "html_file"};
 
 bool SameText(const std::string& a, const std::string& b)
 {
@@ -48,7 +31,8 @@ bool SameText(const std::string& a, const std::string& b)
 }
 
 // Unknown keys of every section and repeated section names, in file order.
-void CollectConfigurationWarnings(const TIniFile& ini, const std::vector<std::string>& sections)
+void CollectConfigurationWarnings(TRunConfiguration& run, const TIniFile& ini,
+                                  const std::vector<std::string>& sections)
 {
     std::unordered_set<std::string> seen;  // names in lower case: one look-up per section
     for (std::size_t i = 0; i < sections.size(); ++i) {
@@ -59,25 +43,25 @@ void CollectConfigurationWarnings(const TIniFile& ini, const std::vector<std::st
             const bool known = (task && IsConfigurationKey(EKeySection::Task, key)) ||
                                (name != TaskSection && IsConfigurationKey(EKeySection::Part, key));
             if (!known)
-                ConfigurationWarnings.push_back("unknown key '" + key + "' in section [" + name + "] of '" +
-                                                ConfigurationFileName + "'; it is ignored");
+                run.Warnings.push_back("unknown key '" + key + "' in section [" + name + "] of '" +
+                                       run.ConfigurationFileName + "'; it is ignored");
         }
         std::string lower = name;
         for (char& c : lower)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         const bool repeated = !seen.insert(lower).second;
         if (repeated)
-            ConfigurationWarnings.push_back(
-                "section [" + name + "] is repeated in '" + ConfigurationFileName +
+            run.Warnings.push_back(
+                "section [" + name + "] is repeated in '" + run.ConfigurationFileName +
                 "': every section of one name takes the keys of the first; give each part its own name "
                 "and name the row with row=");
     }
 }
 
 // A configuration that was read but gave no section: nothing in it takes effect.
-std::string NoSectionWarning(const TIniFile& ini)
+std::string NoSectionWarning(const TRunConfiguration& run, const TIniFile& ini)
 {
-    const std::string file = "configuration file '" + ConfigurationFileName + "'";
+    const std::string file = "configuration file '" + run.ConfigurationFileName + "'";
     const std::string defaults = "; running with every default (no structure, alignment from standard input)";
     if (!ini.WideEncoding().empty())
         return file + " is " + ini.WideEncoding() + " text, which is not read: save it as UTF-8 or ASCII" +
@@ -100,28 +84,6 @@ std::string LabelOfSection(const std::string& sectionName)
     return sectionName.substr(b, std::min(e - b, MaxLabelLength));
 }
 
-void ResetRunConfiguration()
-{
-    PdbFileName.clear();
-    AlignmentFileName.clear();
-    ScriptFileName.clear();
-    RunViewer = false;
-    PdbLenient = false;
-    PymolFileName.clear();
-    JmolFileName.clear();
-    MapFileName.clear();
-    ChainSpecs.clear();
-    HtmlFileName.clear();
-    UnionName = DefaultUnionName;
-    UnionNameConfigured = false;
-    Quiet = false;
-    ConfigurationFileName.clear();
-    ConfigurationFileFound = false;
-    ConfigurationWarnings.clear();
-    DotIsGap = false;
-    MaxColumns = DefaultMaxColumns;
-}
-
 bool IsValidSetName(const std::string& name)
 {
     auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
@@ -131,68 +93,72 @@ bool IsValidSetName(const std::string& name)
     return true;
 }
 
-std::string RunConfigurationFileName()
+std::string ConfigurationPathOf(const std::string& name)
 {
-    const std::string name = ParamCount() >= 1 ? ParamStr(1) : std::string("colmark.ini");
     return IsAbsolutePath(name) ? name : WorkingDirectory() + name;
 }
 
-void ReadRunConfiguration()
+std::string ConfigurationNameOfCommandLine()
 {
-    ResetRunConfiguration();
-    ConfigurationFileName = ParamCount() >= 1 ? ParamStr(1) : std::string("colmark.ini");
-    const TIniFile ini(RunConfigurationFileName());
+    return ParamCount() >= 1 ? ParamStr(1) : std::string("colmark.ini");
+}
+
+TRunConfiguration ReadRunConfiguration(const std::string& name)
+{
+    TRunConfiguration run;
+    run.ConfigurationFileName = name;
+    run.ConfigurationPath = ConfigurationPathOf(name);
+    run.ScoringFileName = ExecutableDirectory() + "matrix.ini";
+    const TIniFile ini(run.ConfigurationPath);
     // Only a missing file means every default; one that is there and cannot be read would
     // otherwise run with the defaults too, reading the alignment from standard input.
     if (ini.State() == TIniFile::EState::Unreadable)
-        throw Exception("configuration file '" + ConfigurationFileName +
-                        "' cannot be read: " + ini.ReadErrorText());
-    ConfigurationFileFound = ini.State() == TIniFile::EState::Read;
-    Quiet = ini.ReadBool(TaskSection, "quiet", false);
+        throw Exception("configuration file '" + name + "' cannot be read: " + ini.ReadErrorText());
+    run.ConfigurationFileFound = ini.State() == TIniFile::EState::Read;
+    run.Quiet = ini.ReadBool(TaskSection, "quiet", false);
 
-    PdbFileName = ini.ReadString(TaskSection, "pdb_file", "");
-    AlignmentFileName = ini.ReadString(TaskSection, "fasta_file", "");
-    ScriptFileName = ini.ReadString(TaskSection, "scr_file", "");
-    RunViewer = ini.ReadBool(TaskSection, "run", false);
-    PdbLenient = ini.ReadBool(TaskSection, "pdb_lenient", false);
-    DotIsGap = ini.ReadBool(TaskSection, "dot_is_gap", false);
+    run.PdbFileName = ini.ReadString(TaskSection, "pdb_file", "");
+    run.AlignmentFileName = ini.ReadString(TaskSection, "fasta_file", "");
+    run.ScriptFileName = ini.ReadString(TaskSection, "scr_file", "");
+    run.RunViewer = ini.ReadBool(TaskSection, "run", false);
+    run.PdbLenient = ini.ReadBool(TaskSection, "pdb_lenient", false);
+    run.DotIsGap = ini.ReadBool(TaskSection, "dot_is_gap", false);
     const std::string maxColumns = ini.ReadString(TaskSection, "max_columns", "");
     if (StrToIntDef(maxColumns, 0) > 0) {
-        MaxColumns = StrToIntDef(maxColumns, 0);
+        run.MaxColumns = StrToIntDef(maxColumns, 0);
     } else if (!maxColumns.empty()) {
-        ConfigurationWarnings.push_back("max_columns '" + maxColumns + "' is not a positive integer; using " +
-                                        std::to_string(DefaultMaxColumns));
+        run.Warnings.push_back("max_columns '" + maxColumns + "' is not a positive integer; using " +
+                               std::to_string(DefaultMaxColumns));
     }
-    PymolFileName = ini.ReadString(TaskSection, "pymol_file", "");
-    JmolFileName = ini.ReadString(TaskSection, "jmol_file", "");
-    MapFileName = ini.ReadString(TaskSection, "map_file", "");
-    HtmlFileName = ini.ReadString(TaskSection, "html_file", "");
+    for (const char* key : OutputKeys) {
+        std::string fileName = ini.ReadString(TaskSection, key, "");
+        if (!fileName.empty()) run.Outputs.push_back({key, std::move(fileName)});
+    }
 
     // RasMol 2.7.6 made "align" a command word; this key lets the union set carry another name.
     std::string unionName = ini.ReadString(TaskSection, "union_name", "");
     if (IsValidSetName(unionName)) {
-        UnionName = unionName;
-        UnionNameConfigured = true;
+        run.UnionName = unionName;
+        run.UnionNameConfigured = true;
     } else if (!unionName.empty()) {
-        ConfigurationWarnings.push_back(
-            "union_name '" + unionName +
-            "' is not a valid set name (a letter, then letters, digits or '_', at "
-            "most 31 characters); using '" +
-            DefaultUnionName + "'");
+        run.Warnings.push_back("union_name '" + unionName +
+                               "' is not a valid set name (a letter, then letters, digits or '_', at "
+                               "most 31 characters); using '" +
+                               DefaultUnionName + "'");
     }
 
     const std::vector<std::string> sections = ini.ReadSections();
-    if (ConfigurationFileFound && sections.empty()) ConfigurationWarnings.push_back(NoSectionWarning(ini));
-    CollectConfigurationWarnings(ini, sections);
+    if (run.ConfigurationFileFound && sections.empty()) run.Warnings.push_back(NoSectionWarning(run, ini));
+    CollectConfigurationWarnings(run, ini, sections);
     for (const std::string& section : sections) {
         if (section == TaskSection) continue;  // exact: another spelling is also a part
         TChainSpec part;
         part.Label = LabelOfSection(section);
         part.RowName = ini.ReadString(section, "row", "");
         part.ModelNumber = ini.ReadInteger(section, "model", -1);
-        std::string chain = ini.ReadString(section, "chain", "-");
-        part.ChainLetter = chain.empty() ? '-' : chain[0];  // an empty value means no chain given
-        part.ChainId = chain.empty() ? "-" : chain;
-        ChainSpecs.push_back(part);
+        const std::string chain = ini.ReadString(section, "chain", "-");
+        part.Chain = chain.empty() ? "-" : chain;  // an empty value means no chain given
+        run.Parts.push_back(part);
     }
+    return run;
 }
