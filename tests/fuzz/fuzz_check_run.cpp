@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/uCheckRun.h"
-#include "driver/uConfigurationReader.h"
-#include "driver/uScriptLines.h"
+#include "app/uCheckRun.h"
+#include "app/uConfigurationReader.h"
+#include "outputs/uScriptLines.h"
 #include "platform/CommandLine.h"
 #include "platform/FileIO.h"
 

@@ -1,0 +1,39 @@
+#include "check/uMessages.h"
+
+#include <cstdio>
+
+void WriteToStandardError(TMessageKind, const std::string& line)
+{
+    std::fflush(stdout);
+    const std::string text = line + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+TMessages::TMessages() : FSink(WriteToStandardError) {}
+
+void TMessages::Write(TMessageKind kind, const std::string& text)
+{
+    if (static_cast<int>(kind) > static_cast<int>(FThreshold)) return;
+    FSink(kind, "colmark: " + text);
+}
+
+void TMessages::Warn(const std::string& text)
+{
+    Write(TMessageKind::Warning, "warning: " + text);
+}
+
+void TMessages::Inform(const std::string& text)
+{
+    Write(TMessageKind::Summary, text);
+}
+
+void TMessages::Error(const std::string& text)
+{
+    Write(TMessageKind::Error, "error: " + text);
+}
+
+void TMessages::ErrorIn(const std::string& label, const std::string& text)
+{
+    Write(TMessageKind::Error, "error in " + label + ": " + text);
+}

@@ -1,8 +1,0 @@
-#pragma once
-
-#include <string>
-
-#include "driver/uMessages.h"
-
-// Starts the viewer and has it run the finished script.
-void ShowScriptInViewer(const std::string& scriptFileName, TMessages& messages);

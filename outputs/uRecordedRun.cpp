@@ -1,0 +1,83 @@
+#include "outputs/uRecordedRun.h"
+
+#include "platform/Exception.h"
+#include "platform/FileIO.h"
+
+void TRecordedRun::RunStarted(const TRunInfo& info)
+{
+    FRun = info;
+    FParts.clear();
+    FInPart = false;
+}
+
+void TRecordedRun::PartStarted(const TPartInfo& part)
+{
+    FCurrent = TRecordedPart{part, {}};
+    FInPart = true;
+}
+
+void TRecordedRun::ResiduePlaced(const TPartInfo&, const TPlacedResidue& residue)
+{
+    if (FInPart) FCurrent.Residues.push_back(residue);
+}
+
+void TRecordedRun::PartFinished(const TPartInfo& part, const TPartSummary&)
+{
+    if (!FInPart) return;
+    FCurrent.Info = part;  // the chain and model found are known by now
+    FParts.push_back(std::move(FCurrent));
+    FCurrent = TRecordedPart{};
+    FInPart = false;
+}
+
+void TRecordedRun::PartFailed(const TPartInfo&, const TPartFailureInfo&)
+{
+    FCurrent = TRecordedPart{};
+    FInPart = false;
+}
+
+void TRecordedRun::RunFinished()
+{
+    WriteOutput();
+}
+
+std::vector<std::vector<TMarkRef>> TRecordedRun::MarksByColumn() const
+{
+    std::vector<std::vector<TMarkRef>> columns(
+        static_cast<std::size_t>(FRun.ColumnCount > 0 ? FRun.ColumnCount : 0));
+    for (std::size_t p = 0; p < FParts.size(); ++p) {
+        const std::vector<TPlacedResidue>& residues = FParts[p].Residues;
+        for (std::size_t r = 0; r < residues.size(); ++r) {
+            const TPlacedResidue& residue = residues[r];
+            if (!residue.Identical || residue.Column < 1 || residue.Column > FRun.ColumnCount) continue;
+            columns[static_cast<std::size_t>(residue.Column - 1)].push_back(
+                {static_cast<std::int32_t>(p), static_cast<std::int32_t>(r)});
+        }
+    }
+    return columns;
+}
+
+void TRecordedRun::WriteOutputFile(const std::string& what, const std::string& fileName,
+                                   const std::string& text)
+{
+    try {
+        WriteWholeFile(fileName, text);
+    } catch (const Exception& e) {
+        throw Exception(what + " '" + fileName + "': " + e.Message());
+    }
+}
+
+void Line(std::string& text, const std::string& line)
+{
+    text += line;
+    text += '\n';
+}
+
+std::string SetsComment(const TRunInfo& run)
+{
+    std::string text;
+    Line(text, "# The residues of the structure that equal their alignment column's letter.");
+    Line(text, "# col1 ... col" + std::to_string(run.ColumnCount) + ": the residues of each column, " +
+                   run.UnionName + ": all of them.");
+    return text;
+}
