@@ -1,16 +1,6 @@
 #include "check/uChainNames.h"
 
-#include "check/uPartLookup.h"
 #include "structure/uPDBStructure.h"
-
-TChain* FindPartChain(const TProtein& protein, std::int32_t modelNumber, const std::string& chainId)
-{
-    if (protein.Format == EStructureFormat::Cif && chainId.size() > 1) {
-        const std::int32_t index = modelNumber == -1 ? 0 : protein.IndexOfModel(modelNumber);
-        return protein.Models(index)->ChainByName(chainId);
-    }
-    return FindChain(protein, modelNumber, chainId.empty() ? '-' : chainId[0]);
-}
 
 bool RasMolCanSelectChain(const TChain& chain)
 {

@@ -34,18 +34,31 @@ public:
     TFailureKind Kind;
 };
 
-const TChain& ChainOfPart(const TProtein& protein, TPartInfo& part, const std::string& chainId)
+// Finds the part's model, chain and row and notes them in part; raises what is missing.
+std::int32_t FindTarget(const TProtein& protein, const TAlignment& alignment, const TChainSpec& spec,
+                        TPartInfo& part)
 {
-    if (protein.Count() == 0) throw EPartNotAligned(TFailureKind::NoStructure, "the structure has no model");
-    if (part.ModelNumber != -1 && protein.IndexOfModel(part.ModelNumber) < 0)
-        throw EPartNotAligned(TFailureKind::NoModel, "no model " + std::to_string(part.ModelNumber));
-    TChain* chain = FindPartChain(protein, part.ModelNumber, chainId);
-    if (!chain) throw EPartNotAligned(TFailureKind::NoChain, "no chain '" + part.ChainId + "'");
-    part.FoundChainId = chain->ChainName;
-    part.RasMolCanSelect = RasMolCanSelectChain(*chain);
-    part.FoundModelNumber = chain->Model ? chain->Model->ModelNumber : 0;
-    part.ScriptChainId = std::string(1, ScriptChainLetter(chainId[0], *chain));
-    return *chain;
+    const TPartTarget target = FindPartTarget(protein, alignment, spec);
+    part.Model = target.Model;
+    part.FoundModelPosition = target.ModelPosition;
+    part.Chain = target.Chain;
+    if (target.Chain) {
+        part.FoundChainId = target.Chain->ChainName;
+        part.RasMolCanSelect = RasMolCanSelectChain(*target.Chain);
+        part.FoundModelNumber = target.Chain->Model ? target.Chain->Model->ModelNumber : 0;
+        part.ScriptChainId = std::string(1, ScriptChainLetter(spec.Chain[0], *target.Chain));
+    }
+    if (target.Found) return target.Row;
+    switch (target.Failure) {
+        case TFailureKind::NoStructure:
+            throw EPartNotAligned(target.Failure, "the structure has no model");
+        case TFailureKind::NoModel:
+            throw EPartNotAligned(target.Failure, "no model " + std::to_string(spec.ModelNumber));
+        case TFailureKind::NoChain:
+            throw EPartNotAligned(target.Failure, "no chain '" + spec.Chain + "'");
+        default:
+            throw EPartNotAligned(target.Failure, "no alignment row named '" + spec.Row() + "'");
+    }
 }
 
 bool HasResidueWithLetter(const TChain& chain)
@@ -58,10 +71,8 @@ bool HasResidueWithLetter(const TChain& chain)
 void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec& spec, TPartInfo& part,
                 TCheckOutput& out)
 {
-    const TChain& chain = ChainOfPart(protein, part, spec.Chain);
-    const std::int32_t namedRow = IndexOfRowNamed(alignment, part.RowName);
-    if (namedRow < 0)
-        throw EPartNotAligned(TFailureKind::NoRow, "no alignment row named '" + part.RowName + "'");
+    const std::int32_t namedRow = FindTarget(protein, alignment, spec, part);
+    const TChain& chain = *part.Chain;
 
     // A chain without letters would align as nothing at all and finish as a part of 0 residues.
     if (!HasResidueWithLetter(chain))

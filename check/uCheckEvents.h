@@ -14,6 +14,8 @@
 #include "platform/Exception.h"
 
 class TAlignment;
+class TChain;
+class TModel;
 class TProtein;
 class TResidue;
 
@@ -36,13 +38,18 @@ struct TRunInfo {
 };
 
 struct TPartInfo {
-    std::int32_t Index = 0;             // 0-based, in configuration order
-    std::string Label;                  // the section's label
-    std::string RowName;                // the alignment row it names (key row, default the label)
-    std::int32_t ModelNumber = -1;      // as configured; -1: the first model, none in the script
-    std::string ChainId;                // as configured; "-": no chain given
-    std::string FoundChainId;           // the chain that was aligned, as the file writes it (after start)
-    std::int32_t FoundModelNumber = 0;  // the model whose chain was aligned
+    std::int32_t Index = 0;               // 0-based, in configuration order
+    std::string Label;                    // the section's label
+    std::string RowName;                  // the alignment row it names (key row, default the label)
+    std::int32_t ModelNumber = -1;        // as configured; -1: the first model, none in the script
+    std::string ChainId;                  // as configured; "-": no chain given
+    std::string FoundChainId;             // the chain that was aligned, as the file writes it (after start)
+    std::int32_t FoundModelNumber = 0;    // the model whose chain was aligned
+    std::int32_t FoundModelPosition = 0;  // its 1-based position in the file; 0: no model found
+    // The model and chain found (the model from a missing chain on, the chain from a missing row
+    // on); they live until RunFinished.
+    const TModel* Model = nullptr;
+    const TChain* Chain = nullptr;
     // The chain as the RasMol script names it: the found chain's id, or "-" / " " as configured
     // when no chain was given.
     std::string ScriptChainId = "-";

@@ -1,6 +1,5 @@
 #include "check/uPartLookup.h"
 
-#include <memory>
 #include <string_view>
 
 #include "alignment/uSequences.h"
@@ -36,13 +35,45 @@ std::string LastBarField(const std::string& name)
 
 }  // namespace
 
-TChain* FindChain(const TProtein& protein, std::int32_t modelNumber, char chainLetter)
+namespace {
+
+const TChain* ChainOfModel(const TModel& model, EStructureFormat format, const std::string& chain)
 {
-    std::int32_t index = modelNumber == -1 ? 0 : protein.IndexOfModel(modelNumber);
-    TModel* model = protein.Models(index);
-    TChain* chain = model->ChainByLetter(chainLetter);
-    if (!chain && chainLetter == '-') chain = model->Chains(0);
-    return chain;
+    if (format == EStructureFormat::Cif && chain.size() > 1) return model.ChainByName(chain);
+    const char letter = chain.empty() ? '-' : chain[0];
+    const TChain* found = model.ChainByLetter(letter);
+    if (!found && letter == '-') found = model.Chains(0);
+    return found;
+}
+
+}  // namespace
+
+TPartTarget FindPartTarget(const TProtein& protein, const TAlignment& alignment, const TChainSpec& spec)
+{
+    TPartTarget target;
+    if (protein.Count() == 0) {
+        target.Failure = TFailureKind::NoStructure;
+        return target;
+    }
+    const std::int32_t index = spec.ModelNumber == -1 ? 0 : protein.IndexOfModel(spec.ModelNumber);
+    if (index < 0) {
+        target.Failure = TFailureKind::NoModel;
+        return target;
+    }
+    target.Model = protein.Models(index);
+    target.ModelPosition = index + 1;
+    target.Chain = ChainOfModel(*target.Model, protein.Format, spec.Chain);
+    if (!target.Chain) {
+        target.Failure = TFailureKind::NoChain;
+        return target;
+    }
+    target.Row = IndexOfRowNamed(alignment, spec.Row());
+    if (target.Row < 0) {
+        target.Failure = TFailureKind::NoRow;
+        return target;
+    }
+    target.Found = true;
+    return target;
 }
 
 char ScriptChainLetter(char configuredLetter, const TChain& found)
@@ -58,21 +89,6 @@ std::int32_t IndexOfRowNamed(const TAlignment& alignment, const std::string& lab
         if (row.Name == label && !dynamic_cast<const TColumnRuler*>(&row)) return r;
     }
     return -1;
-}
-
-void AddColumnRuler(TAlignment& alignment)
-{
-    std::int32_t width = alignment.Width();
-    auto ruler = std::make_unique<TColumnRuler>();
-    for (std::int32_t c = 0; c < width; ++c) {
-        TSequenceItem item;
-        item.Letter = '.';
-        item.Number = c;
-        item.InsertionCode = ' ';
-        item.Residue = nullptr;
-        ruler->Insert(ruler->Count(), &item);
-    }
-    alignment.AddRow(std::move(ruler));
 }
 
 bool IsNearMissRowName(const std::string& name, const std::string& rowName)

@@ -26,11 +26,9 @@ std::int32_t ModelNumberOf(const TPartInfo& part)
     return part.FoundModelNumber;
 }
 
-std::int32_t ModelPositionOf(const TRunInfo& run, const TPartInfo& part)
+std::int32_t ModelPositionOf(const TPartInfo& part)
 {
-    if (!run.Protein) return 1;
-    const std::int32_t index = run.Protein->IndexOfModel(part.FoundModelNumber);
-    return index < 0 ? 1 : index + 1;
+    return part.FoundModelPosition > 0 ? part.FoundModelPosition : 1;
 }
 
 std::int32_t ModelCountOf(const TRunInfo& run)

@@ -14,8 +14,8 @@ std::string ChainIdOf(const TPartInfo& part);
 std::int32_t ModelNumberOf(const TPartInfo& part);
 
 // 1-based position of the part's model in the file (PyMOL's state, Jmol's model index); 1 when
-// the structure is not known.
-std::int32_t ModelPositionOf(const TRunInfo& run, const TPartInfo& part);
+// no model was found.
+std::int32_t ModelPositionOf(const TPartInfo& part);
 
 // Number of models in the structure; 1 when it is not known.
 std::int32_t ModelCountOf(const TRunInfo& run);

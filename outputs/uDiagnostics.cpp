@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "alignment/uSequences.h"
-#include "check/uChainNames.h"
 #include "check/uPartLookup.h"
 #include "platform/FileIO.h"
 #include "platform/FileIdentity.h"
@@ -66,9 +65,9 @@ std::string StructureFileProblem(const TProtein& protein)
 }
 
 // Why a chain yields no letters: the names of its residues, none of them in the residue table.
-std::string ResiduesWithoutLetterText(const TProtein& protein, const TPartInfo& part)
+std::string ResiduesWithoutLetterText(const TPartInfo& part)
 {
-    const TChain* chain = FindPartChain(protein, part.ModelNumber, part.ChainId);
+    const TChain* chain = part.Chain;
     const std::int32_t count = chain ? chain->Count() : 0;
     std::vector<std::string> names;
     for (std::int32_t r = 0; r < count; ++r) {
@@ -97,10 +96,8 @@ std::string FailureText(const TRunInfo& run, const TPartInfo& part, const TPartF
         case TFailureKind::NoModel:
             return "no model " + std::to_string(part.ModelNumber) + " (" + ModelsText(*run.Protein) + ")";
         case TFailureKind::NoChain: {
-            const TModel* model = part.ModelNumber == -1 ? run.Protein->Models(0)
-                                                         : run.Protein->ModelByNumber(part.ModelNumber);
-            return "no chain '" + part.ChainId + "' in model " + std::to_string(model->ModelNumber) +
-                   " (chains: " + ChainsText(*model) + ")";
+            return "no chain '" + part.ChainId + "' in model " + std::to_string(part.Model->ModelNumber) +
+                   " (chains: " + ChainsText(*part.Model) + ")";
         }
         case TFailureKind::NoRow: {
             std::string text = "no alignment row named '" + part.RowName + "'";
@@ -110,7 +107,7 @@ std::string FailureText(const TRunInfo& run, const TPartInfo& part, const TPartF
         }
         case TFailureKind::EmptyChain:
             return "chain " + ChainText(part.FoundChainId) +
-                   " has no residue to align: " + ResiduesWithoutLetterText(*run.Protein, part);
+                   " has no residue to align: " + ResiduesWithoutLetterText(part);
         case TFailureKind::EmptyRow:
             return "the alignment row '" + part.RowName + "' holds only gaps";
         case TFailureKind::Other:

@@ -181,14 +181,9 @@ std::string THtmlOutput::DataJson() const
     for (std::size_t p = 0; p < FParts.size(); ++p) {
         const TPart& part = FParts[p];
         const TPartInfo& info = part.Info;
-        std::int32_t modelIndex = -1;
-        if (FRun.Protein && !info.FoundChainId.empty()) {
-            modelIndex = FRun.Protein->IndexOfModel(info.FoundModelNumber);
-            if (modelIndex < 0 && FRun.Protein->Count() > 0) modelIndex = 0;
-        }
+        const std::int32_t modelIndex = info.FoundChainId.empty() ? -1 : info.FoundModelPosition - 1;
         if (p) out += ',';
-        out += "{\"label\":" + Json(info.Label) +
-               ",\"row\":" + Json(info.RowName.empty() ? info.Label : info.RowName) +
+        out += "{\"label\":" + Json(info.Label) + ",\"row\":" + Json(info.RowName) +
                ",\"model\":" + std::to_string(info.ModelNumber) + ",\"chain\":" + Json(info.ChainId) +
                ",\"foundChain\":" + Json(info.FoundChainId) +
                ",\"viewChain\":" + Json(structure.ViewChain(info.FoundChainId)) +

@@ -165,7 +165,7 @@ void TPymolOutput::WriteOutput()
     if (modelObjects) {
         std::map<std::string, std::int32_t> objects;
         for (const TRecordedPart& part : Parts())
-            objects.emplace(ObjectOf(run, part.Info), ModelPositionOf(run, part.Info));
+            objects.emplace(ObjectOf(run, part.Info), ModelPositionOf(part.Info));
         for (const auto& [name, state] : objects)
             Line(text, "create " + name + ", " + StructureObject + ", " + std::to_string(state) + ", 1");
     }

@@ -6,7 +6,6 @@
 
 #include "TestSupport.h"
 #include "alignment/uSequences.h"
-#include "check/uPartLookup.h"
 #include "check/uPartAlignment.h"
 #include "structure/uPDBStructure.h"
 
@@ -62,7 +61,7 @@ TEST(AlignPart, SameLayoutAsTheWholeAlignment)
         }
         if (a.Count() == 0) continue;
         a.RemoveGapColumns();
-        AddColumnRuler(a);
+        AddRuler(a);
         const std::vector<std::string> before = TextsOf(a);
 
         TChain chain;
@@ -101,7 +100,7 @@ TEST(AlignPart, FixedCase)
     a.Scoring = TScoringSystem{3, 1, 0, 0, 5, -3};
     a.AddRow(TextRow("AC-D", "x"));
     a.AddRow(TextRow("ACYD", "y"));
-    AddColumnRuler(a);
+    AddRuler(a);
     TChain chain;
     for (const char* name : {"ALA", "CYS", "GLU", "GLU", "ASP"})
         chain.FindOrAddResidue(name, chain.Count() + 1, ' ');

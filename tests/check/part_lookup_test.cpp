@@ -47,55 +47,93 @@ std::unique_ptr<TProtein> Load(const std::string& text)
     return protein;
 }
 
-std::string MessageOf(const TProtein& p, std::int32_t model, char chain)
+// The chain a part of that model and chain finds (the row is left missing), nullptr when none.
+const TChain* ChainOf(const TProtein& p, std::int32_t model, const std::string& chain)
 {
-    try {
-        FindChain(p, model, chain);
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return "no error";
+    TChainSpec spec;
+    spec.Label = "x";
+    spec.ModelNumber = model;
+    spec.Chain = chain;
+    const TPartTarget target = FindPartTarget(p, TAlignment{}, spec);
+    EXPECT_FALSE(target.Found);  // no row
+    return target.Chain;
 }
 
-TEST(FindChain, ModelRules)
+TFailureKind FailureOf(const TProtein& p, std::int32_t model, const std::string& chain)
+{
+    TChainSpec spec;
+    spec.Label = "x";
+    spec.ModelNumber = model;
+    spec.Chain = chain;
+    return FindPartTarget(p, TAlignment{}, spec).Failure;
+}
+
+TEST(FindPartTarget, ModelRules)
 {
     auto only5 = Load(Pdb({{5, 'A'}}));
-    TChain* c = FindChain(*only5, -1, 'A');  // no model given: the first, whatever its number
+    const TChain* c = ChainOf(*only5, -1, "A");  // no model given: the first, whatever its number
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->Model->ModelNumber, 5);
 
     auto models13 = Load(Pdb({{1, 'A'}, {3, 'A'}}));
-    EXPECT_EQ(MessageOf(*models13, 2, 'A'), "Index -1 is out of bounds in TProtein");
-    ASSERT_NE(FindChain(*models13, 3, 'A'), nullptr);
-    EXPECT_EQ(FindChain(*models13, 3, 'A')->Model->ModelNumber, 3);
+    EXPECT_EQ(FailureOf(*models13, 2, "A"), TFailureKind::NoModel);
+    ASSERT_NE(ChainOf(*models13, 3, "A"), nullptr);
+    EXPECT_EQ(ChainOf(*models13, 3, "A")->Model->ModelNumber, 3);
+    TChainSpec third;
+    third.ModelNumber = 3;
+    EXPECT_EQ(FindPartTarget(*models13, TAlignment{}, third).ModelPosition, 2);
 
     auto empty = Load("");
-    EXPECT_EQ(MessageOf(*empty, -1, 'A'), "Index 0 is out of bounds in TProtein");
+    EXPECT_EQ(FailureOf(*empty, -1, "A"), TFailureKind::NoStructure);
+    EXPECT_EQ(FailureOf(*only5, -1, "Z"), TFailureKind::NoChain);
 }
 
-TEST(FindChain, LetterRules)
+TEST(FindPartTarget, LetterRules)
 {
     auto p = Load(Pdb({{0, 'B'}, {0, 'A'}, {0, ' '}}));
-    EXPECT_EQ(FindChain(*p, -1, 'a')->ChainID, 'A');  // raised to upper case
-    EXPECT_EQ(FindChain(*p, -1, '-')->ChainID, ' ');  // '-' finds the blank chain
-    EXPECT_EQ(FindChain(*p, -1, ' ')->ChainID, ' ');
-    EXPECT_EQ(FindChain(*p, -1, 'Z'), nullptr);
+    EXPECT_EQ(ChainOf(*p, -1, "a")->ChainID, 'A');  // raised to upper case
+    EXPECT_EQ(ChainOf(*p, -1, "-")->ChainID, ' ');  // '-' finds the blank chain
+    EXPECT_EQ(ChainOf(*p, -1, " ")->ChainID, ' ');
+    EXPECT_EQ(ChainOf(*p, -1, "Z"), nullptr);
+    EXPECT_EQ(ChainOf(*p, -1, "AB")->ChainID, 'A');  // a PDB file's chain: the first character
 
     auto noBlank = Load(Pdb({{0, 'B'}, {0, 'A'}}));
-    EXPECT_EQ(FindChain(*noBlank, -1, '-')->ChainID, 'B');  // else the first chain
-    EXPECT_EQ(FindChain(*noBlank, -1, ' '), nullptr);       // the fallback is for '-' only
+    EXPECT_EQ(ChainOf(*noBlank, -1, "-")->ChainID, 'B');  // else the first chain
+    EXPECT_EQ(ChainOf(*noBlank, -1, " "), nullptr);       // the fallback is for '-' only
 
     auto dash = Load(Pdb({{0, 'B'}, {0, '-'}}));
-    EXPECT_EQ(FindChain(*dash, -1, ' ')->ChainID, '-');
+    EXPECT_EQ(ChainOf(*dash, -1, " ")->ChainID, '-');
 
     auto lower = Load(Pdb({{0, 'a'}}));
-    EXPECT_EQ(FindChain(*lower, -1, 'a')->ChainID, 'a');  // as written first
-    EXPECT_EQ(FindChain(*lower, -1, 'A'), nullptr);
+    EXPECT_EQ(ChainOf(*lower, -1, "a")->ChainID, 'a');  // as written first
+    EXPECT_EQ(ChainOf(*lower, -1, "A"), nullptr);
 
     auto both = Load(Pdb({{0, 'C'}, {0, 'c'}, {0, 'H'}}));
-    EXPECT_EQ(FindChain(*both, -1, 'c')->ChainID, 'c');
-    EXPECT_EQ(FindChain(*both, -1, 'C')->ChainID, 'C');
-    EXPECT_EQ(FindChain(*both, -1, 'h')->ChainID, 'H');  // raised when no chain has it as written
+    EXPECT_EQ(ChainOf(*both, -1, "c")->ChainID, 'c');
+    EXPECT_EQ(ChainOf(*both, -1, "C")->ChainID, 'C');
+    EXPECT_EQ(ChainOf(*both, -1, "h")->ChainID, 'H');  // raised when no chain has it as written
+}
+
+// The row: the label unless row= names another, found exactly; the part is found only with it.
+TEST(FindPartTarget, RowIsTheLabelUnlessNamed)
+{
+    auto p = Load(Pdb({{0, 'A'}}));
+    TAlignment a;
+    a.AddRow(TextRow("A", "seqA"));
+    a.AddRow(TextRow("A", "other"));
+    AddRuler(a);
+    TChainSpec spec;
+    spec.Label = "seqA";
+    TPartTarget target = FindPartTarget(*p, a, spec);
+    EXPECT_TRUE(target.Found);
+    EXPECT_EQ(target.Row, 0);
+    spec.RowName = "other";
+    EXPECT_EQ(FindPartTarget(*p, a, spec).Row, 1);
+    spec.RowName = "OTHER";
+    target = FindPartTarget(*p, a, spec);
+    EXPECT_FALSE(target.Found);
+    EXPECT_EQ(target.Failure, TFailureKind::NoRow);
+    EXPECT_NE(target.Chain, nullptr);  // found before the row was looked for
 }
 
 TEST(ScriptChainLetter, TheAlignedChainAsTheFileWritesIt)
@@ -122,7 +160,7 @@ TEST(IndexOfRowNamed, ExactFirstMatch)
     EXPECT_EQ(IndexOfRowNamed(a, ""), -1);
     // The ruler's name is empty, yet an empty label (a section of blanks) must not find it;
     // a loaded row without a name is still found, before and behind the ruler.
-    AddColumnRuler(a);
+    AddRuler(a);
     EXPECT_EQ(IndexOfRowNamed(a, ""), -1);
     a.AddRow(TextRow("ac", ""));
     EXPECT_EQ(IndexOfRowNamed(a, ""), 4);
@@ -133,31 +171,6 @@ TEST(IndexOfRowNamed, ExactFirstMatch)
     EXPECT_EQ(IndexOfRowNamed(loaded, ""), -1);  // the loader's ruler
     EXPECT_EQ(IndexOfRowNamed(loaded, "seqA"), 0);
     std::filesystem::remove_all(dir);
-}
-
-TEST(AddColumnRuler, OneNumberedItemPerColumnOfTheWidestRow)
-{
-    TAlignment a;
-    a.AddRow(TextRow("ab-cd", "r1"));
-    a.AddRow(TextRow("abcdefg", "r2"));
-    AddColumnRuler(a);
-    ASSERT_EQ(a.Count(), 3);
-    const TSequence& ruler = a.Rows(2);
-    EXPECT_EQ(ruler.Text(), ".......");
-    EXPECT_EQ(ruler.NonGapCount(), 7);
-    EXPECT_EQ(ruler.Name, "");
-    EXPECT_EQ(ruler.Description, "");
-    for (std::int32_t c = 0; c < 7; ++c) {
-        EXPECT_EQ(ruler.Items(c)->Number, c);
-        EXPECT_EQ(ruler.Items(c)->InsertionCode, ' ');
-        EXPECT_EQ(ruler.Items(c)->Residue, nullptr);
-    }
-    EXPECT_EQ(a.Width(), 7);
-
-    TAlignment empty;
-    AddColumnRuler(empty);
-    EXPECT_EQ(empty.Count(), 1);
-    EXPECT_EQ(empty.Rows(0).Count(), 0);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ void FeedRun(THtmlOutput& page, const TProtein& protein, const std::string& labe
     page.PartStarted(part);
     part.FoundChainId = "A";
     part.FoundModelNumber = protein.Count() ? protein.Models(0)->ModelNumber : 0;
+    part.FoundModelPosition = protein.Count() ? 1 : 0;
     TPlacedResidue residue;
     residue.Column = 2;
     residue.ResidueName = "GLY";
@@ -179,6 +180,7 @@ ATOM   7 C  CA  . GLY B 1 A 5.000 2.000 -3.000 43 AB 2
     part.ChainId = "AB";
     part.FoundChainId = "AB";
     part.FoundModelNumber = 2;
+    part.FoundModelPosition = 2;
     html.PartStarted(part);
     html.PartFinished(part, TPartSummary{});
     const std::string text = html.PageText();

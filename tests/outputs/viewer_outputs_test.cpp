@@ -195,6 +195,8 @@ TEST_F(ViewerOutputs, PymolGivesEachUsedModelItsOwnObject)
     ASSERT_EQ(protein.Count(), 2);
     std::vector<TPartEvents> parts = SampleParts(7);
     parts[0].Info.FoundModelNumber = 5;
+    parts[0].Info.FoundModelPosition = 1;
+    parts[1].Info.FoundModelPosition = 2;  // model 7, the second of the file
     TPymolOutput out(Dir + "/v.pml");
     std::string pml = Written(out, Dir + "/v.pml", SampleRun(&protein), parts);
     EXPECT_THAT(pml, HasSubstr("create model5, structure, 1, 1\ncreate model7, structure, 2, 1\n"));
