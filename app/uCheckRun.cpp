@@ -62,7 +62,7 @@ void CheckRun(const TRunConfiguration& run, TMessages& messages, TStructureRelea
         throw Exception(run.ScriptFileName.empty() ? failure
                                                    : failure + "; the script file '" + run.ScriptFileName +
                                                          "' and the other files were written all the same");
-    ReportFilesWritten(run, messages);  // before the viewer, which may ask for its executable
+    messages.Inform(FilesWrittenText(run));  // before the viewer, which may ask for its executable
 
     if (run.RunViewer) ShowScriptInViewer(run.ScriptFileName, messages);
 }

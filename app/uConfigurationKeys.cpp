@@ -1,9 +1,13 @@
 #include "app/uConfigurationKeys.h"
 
+#include <vector>
+
+#include "app/uOutputs.h"
+
 namespace {
 
 // In the order --help and the README list them.
-constexpr TConfigurationKey Keys[] = {
+constexpr TConfigurationKey OwnKeys[] = {
     {"pdb_file", EKeySection::Task, "FILE", "the structure: PDB or mmCIF, either may be gzip-compressed"},
     {"fasta_file", EKeySection::Task, "FILE", "the alignment: FASTA, Stockholm or Clustal (default: stdin)"},
     {"dot_is_gap", EKeySection::Task, "0|1", "1: '.' in FASTA rows is a gap (A2M)"},
@@ -13,10 +17,7 @@ constexpr TConfigurationKey Keys[] = {
     {"pdb_lenient", EKeySection::Task, "0|1", "1: malformed fields the check never uses read as 0"},
     {"quiet", EKeySection::Task, "0|1", "1: no summaries and no warnings on standard error"},
     {"union_name", EKeySection::Task, "NAME", "the union set's name, default align (RasMol 2.7.6: aligned)"},
-    {"pymol_file", EKeySection::Task, "FILE", "a PyMOL script (.pml) to write as well"},
-    {"jmol_file", EKeySection::Task, "FILE", "a Jmol script (.spt) to write as well"},
-    {"map_file", EKeySection::Task, "FILE", "a residue map, tab-separated (.tsv), to write as well"},
-    {"html_file", EKeySection::Task, "FILE", "a self-contained web page to write as well"},
+    // here: the optional outputs' keys, from their table (uOutputs)
     {"chain", EKeySection::Part, "ID", "the chain (default: the blank chain, else the model's first)"},
     {"model", EKeySection::Part, "N", "the MODEL number (default: the first model)"},
     {"row", EKeySection::Part, "NAME", "the alignment row (default: the section's name)"},
@@ -34,10 +35,29 @@ bool SameText(const std::string& a, const char* b)
     return i == a.size() && b[i] == 0;
 }
 
+// The keys in --help order: the task's own, the outputs' behind union_name, the parts'.
+std::vector<TConfigurationKey> KeyTable()
+{
+    std::vector<TConfigurationKey> keys;
+    for (const TConfigurationKey& key : OwnKeys) {
+        if (key.Section == EKeySection::Part && (keys.empty() || keys.back().Section == EKeySection::Task))
+            for (const TOutputKind& output : OutputKinds())
+                keys.push_back({output.Key, EKeySection::Task, "FILE", output.Help});
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+const std::vector<TConfigurationKey>& Keys()
+{
+    static const std::vector<TConfigurationKey> keys = KeyTable();  // a constant table, built once
+    return keys;
+}
+
 void AppendKeys(std::string& text, EKeySection section)
 {
     constexpr std::size_t column = 20;  // where the help texts start; a line fits 80 columns
-    for (const TConfigurationKey& key : Keys) {
+    for (const TConfigurationKey& key : Keys()) {
         if (key.Section != section) continue;
         std::string line = std::string("  ") + key.Name + "=" + key.Value;
         line.append(line.size() < column ? column - line.size() : 1, ' ');
@@ -49,12 +69,12 @@ void AppendKeys(std::string& text, EKeySection section)
 
 std::span<const TConfigurationKey> ConfigurationKeys()
 {
-    return Keys;
+    return Keys();
 }
 
 bool IsConfigurationKey(EKeySection section, const std::string& key)
 {
-    for (const TConfigurationKey& k : Keys)
+    for (const TConfigurationKey& k : Keys())
         if (k.Section == section && SameText(key, k.Name)) return true;
     return false;
 }

@@ -2,7 +2,8 @@
 
 // Every key of the run configuration, each with the one line that --help shows for it. The
 // configuration reader warns about any key that is not here, and the README's key tables list
-// the same keys (a test compares them): a new key is one more row of this table.
+// the same keys (a test compares them): a new key is one more row of this table (an output's key
+// one more row of the output table, uOutputs.h).
 
 #include <span>
 #include <string>

@@ -6,6 +6,7 @@
 
 #include "alignment/uAlignmentFormat.h"
 #include "app/uConfigurationKeys.h"
+#include "app/uOutputs.h"
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
@@ -15,8 +16,6 @@
 
 namespace {
 const char* const TaskSection = "check_task";
-// The optional outputs' keys, in the order the outputs are made.
-const char* const OutputKeys[] = {"pymol_file", "jmol_file", "map_file", "html_file"};
 
 bool SameText(const std::string& a, const std::string& b)
 {
@@ -130,9 +129,9 @@ TRunConfiguration ReadRunConfiguration(const std::string& name)
         run.Warnings.push_back("max_columns '" + maxColumns + "' is not a positive integer; using " +
                                std::to_string(DefaultMaxColumns));
     }
-    for (const char* key : OutputKeys) {
-        std::string fileName = ini.ReadString(TaskSection, key, "");
-        if (!fileName.empty()) run.Outputs.push_back({key, std::move(fileName)});
+    for (const TOutputKind& kind : OutputKinds()) {
+        std::string fileName = ini.ReadString(TaskSection, kind.Key, "");
+        if (!fileName.empty()) run.Outputs.push_back({kind.Key, std::move(fileName)});
     }
 
     // RasMol 2.7.6 made "align" a command word; this key lets the union set carry another name.

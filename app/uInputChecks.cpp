@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/uOutputs.h"
 #include "platform/Exception.h"
 #include "platform/FileIdentity.h"
 #include "platform/Paths.h"
@@ -30,14 +31,10 @@ void CheckInputFiles(const TRunConfiguration& run, TMessages& messages)
         {"scoring setup", run.ScoringFileName}};
     // Every file the run writes: writing any of them over an input would destroy it, and of
     // two outputs in one file only the last would be left.
-    const std::pair<const char*, const char*> roles[] = {{"pymol_file", "PyMOL script"},
-                                                         {"jmol_file", "Jmol script"},
-                                                         {"html_file", "web page"},
-                                                         {"map_file", "residue map"}};
     std::vector<std::pair<const char*, std::string>> outputs{{"script file", run.ScriptFileName}};
-    for (const auto& [key, role] : roles)
-        for (const TOutputRequest& output : run.Outputs)
-            if (output.Key == key) outputs.emplace_back(role, output.FileName);
+    for (const TOutputRequest& output : run.Outputs)
+        if (const TOutputKind* kind = OutputKindOf(output.Key))
+            outputs.emplace_back(kind->Role, output.FileName);
     const auto refuse = [](const char* outputRole, const std::string& output, const std::string& what) {
         throw Exception(std::string("The ") + outputRole + " " + Quoted(output) + " is " + what +
                         "; nothing was written");

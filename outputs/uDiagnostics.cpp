@@ -214,22 +214,3 @@ void TDiagnosticsOutput::RunFinished()
                "', which RasMol 2.7.6 takes for a command word: it rejects the script's lines that use it. "
                "For that RasMol set union_name=aligned (or another name) in [check_task]");
 }
-
-void ReportFilesWritten(const TRunConfiguration& config, TMessages& messages)
-{
-    const std::pair<const char*, const char*> kinds[] = {{"pymol_file", "PyMOL script"},
-                                                         {"jmol_file", "Jmol script"},
-                                                         {"map_file", "residue map"},
-                                                         {"html_file", "web page"}};
-    std::string files;
-    if (!config.ScriptFileName.empty())
-        files = "RasMol script '" + EscapeForTerminal(config.ScriptFileName) + "'";
-    for (const TOutputRequest& output : config.Outputs)
-        for (const auto& [key, kind] : kinds)
-            if (output.Key == key)
-                files += (files.empty() ? "" : ", ") + std::string(kind) + " '" +
-                         EscapeForTerminal(output.FileName) + "'";
-    std::string text = files.empty() ? "no file written" : "wrote " + files;
-    if (config.ScriptFileName.empty()) text += "; the RasMol script went to standard output";
-    messages.Inform(text);
-}

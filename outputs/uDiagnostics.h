@@ -10,14 +10,10 @@
 
 #include "check/uCheckEvents.h"
 #include "check/uMessages.h"
-#include "check/uRunConfiguration.h"
 #include "platform/TerminalText.h"  // EscapeForTerminal, for every message built from inputs
 
 // The reason of a failed part in a user's words, without the label.
 std::string FailureText(const TRunInfo& run, const TPartInfo& part, const TPartFailureInfo& failure);
-
-// The last line of a run: every file it wrote, with its kind, or where the script went.
-void ReportFilesWritten(const TRunConfiguration& config, TMessages& messages);
 
 // Per part: why it failed, or what it found, and the warnings its results call for.
 class TDiagnosticsOutput : public TCheckOutput {
