@@ -14,7 +14,6 @@
 #include "platform/FileIO.h"
 #include "platform/StandardStreams.h"
 #include "platform/TemporaryFiles.h"
-#include "platform/TerminalText.h"
 
 #ifndef COLMARK_VERSION
 #define COLMARK_VERSION "unknown"
@@ -75,7 +74,7 @@ int main(int argc, char** argv)
         messages.Error("out of memory");
         return 1;
     } catch (const std::exception& e) {
-        messages.Error(EscapeForTerminal(e.what()));
+        messages.Error(e.what());
         return 1;
     }
     return FlushedStandardOutput(messages);

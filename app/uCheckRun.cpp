@@ -25,7 +25,7 @@ void WarnBeforeTheRun(const TRunConfiguration& run, TMessages& messages)
         messages.Warn(
             "configuration file '" + run.ConfigurationFileName +
             "' not found; running with every default (no structure, alignment from standard input)");
-    for (const std::string& warning : run.Warnings) messages.Warn(EscapeForTerminal(warning));
+    for (const std::string& warning : run.Warnings) messages.Warn(warning);
     // Read here for what it says (and to fail before the run on an unreadable file); the run
     // reads it again into its alignment.
     TScoringSystem scoring;

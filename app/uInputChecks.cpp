@@ -10,14 +10,13 @@
 #include "platform/FileIdentity.h"
 #include "platform/Paths.h"
 #include "platform/StandardStreams.h"
-#include "platform/TerminalText.h"
 
 namespace {
 
 std::string Quoted(const std::string& name)
 {
     std::string quoted(1, '\'');  // appending: "'" + a temporary trips GCC 12's -Wrestrict at -O3
-    return quoted.append(EscapeForTerminal(name)).append(1, '\'');
+    return quoted.append(name).append(1, '\'');
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "outputs/uJmolOutput.h"
 #include "outputs/uPymolOutput.h"
 #include "outputs/uResidueMapOutput.h"
-#include "platform/TerminalText.h"
 
 namespace {
 
@@ -48,12 +47,11 @@ std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs(const TRunConfi
 std::string FilesWrittenText(const TRunConfiguration& run)
 {
     std::string files;
-    if (!run.ScriptFileName.empty()) files = "RasMol script '" + EscapeForTerminal(run.ScriptFileName) + "'";
+    if (!run.ScriptFileName.empty()) files = "RasMol script '" + run.ScriptFileName + "'";
     for (const TOutputRequest& output : run.Outputs) {
         const TOutputKind* kind = OutputKindOf(output.Key);
         if (!kind) continue;
-        files += (files.empty() ? "" : ", ") + std::string(kind->Role) + " '" +
-                 EscapeForTerminal(output.FileName) + "'";
+        files += (files.empty() ? "" : ", ") + std::string(kind->Role) + " '" + output.FileName + "'";
     }
     std::string text = files.empty() ? "no file written" : "wrote " + files;
     if (run.ScriptFileName.empty()) text += "; the RasMol script went to standard output";

@@ -1,8 +1,5 @@
 #include "app/uViewerStep.h"
 
-#include <cstdio>
-
-#include "platform/TerminalText.h"
 #include "viewer/uRasCom.h"
 
 void ShowScriptInViewer(const std::string& scriptFileName, TMessages& messages)
@@ -10,19 +7,18 @@ void ShowScriptInViewer(const std::string& scriptFileName, TMessages& messages)
     // A script on standard output leaves no file to name in "script FILE"; a viewer started
     // without one would show nothing.
     if (scriptFileName.empty()) {
-        std::fputs(
-            "colmark: warning: run=1, but the script went to standard output (scr_file is empty): "
-            "there is no script file for the viewer to run; the viewer is not started\n",
-            stderr);
+        messages.Warn(
+            "run=1, but the script went to standard output (scr_file is empty): there is no script file for "
+            "the "
+            "viewer to run; the viewer is not started");
         return;
     }
     TViewerInfo viewer = LaunchViewer();
     if (viewer.CommandWindow == TWindowHandle{}) {
         messages.Warn(
-            "run=1, but no viewer executable is known (none is stored in " +
-            EscapeForTerminal(ViewerSettingsFile()) +
+            "run=1, but no viewer executable is known (none is stored in " + ViewerSettingsFile() +
             ", section [RasWin], key exe, and none was chosen): the viewer is not started; the script is " +
-            EscapeForTerminal(scriptFileName));
+            scriptFileName);
         return;
     }
     ShowViewer(viewer.CommandWindow, SW_SHOWNORMAL);

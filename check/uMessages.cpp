@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/TerminalText.h"
+
 void WriteToStandardError(TMessageKind, const std::string& line)
 {
     std::fflush(stdout);
@@ -15,7 +17,7 @@ TMessages::TMessages() : FSink(WriteToStandardError) {}
 void TMessages::Write(TMessageKind kind, const std::string& text)
 {
     if (static_cast<int>(kind) > static_cast<int>(FThreshold)) return;
-    FSink(kind, "colmark: " + text);
+    FSink(kind, "colmark: " + EscapeForTerminal(text));
 }
 
 void TMessages::Warn(const std::string& text)

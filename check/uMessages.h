@@ -2,7 +2,8 @@
 
 // The messages of a run for the user, each one line behind "colmark: " on standard error
 // (standard output and the scripts never carry them). One sink and one threshold: quiet=1 keeps
-// the errors only.
+// the errors only. Every text is made safe for a terminal here (EscapeForTerminal), once: a
+// message is built from the names as they are.
 
 #include <functional>
 #include <string>

@@ -7,7 +7,6 @@
 #include "check/uPartLookup.h"
 #include "platform/FileIO.h"
 #include "platform/FileIdentity.h"
-#include "platform/TerminalText.h"
 #include "structure/uPDBStructure.h"
 
 namespace {
@@ -128,12 +127,12 @@ void TDiagnosticsOutput::RunStarted(const TRunInfo& run)
              "rows may be wrong");
     if (notes.DroppedDots > 0)
         Warn(file + " has " + std::to_string(notes.DroppedDots) + " '.' characters in its rows (first in '" +
-             EscapeForTerminal(notes.FirstRowWithDots) +
+             notes.FirstRowWithDots +
              "'); they are left out, which moves the letters behind them to other columns. If '.' marks gaps "
              "(A2M, Pfam), write them as '-'");
     if (run.ShortestRow != run.LongestRow)
-        Warn(file + " has rows of unequal length: '" + EscapeForTerminal(run.ShortestRowName) + "' " +
-             std::to_string(run.ShortestRow) + ", '" + EscapeForTerminal(run.LongestRowName) + "' " +
+        Warn(file + " has rows of unequal length: '" + run.ShortestRowName + "' " +
+             std::to_string(run.ShortestRow) + ", '" + run.LongestRowName + "' " +
              std::to_string(run.LongestRow) + " positions; is it aligned?");
 }
 
@@ -156,15 +155,15 @@ void TDiagnosticsOutput::ResidueMarked(const TPartInfo&, const TPlacedResidue& r
 void TDiagnosticsOutput::PartFinished(const TPartInfo& part, const TPartSummary& summary)
 {
     if (!part.RasMolCanSelect)
-        Warn("part '" + EscapeForTerminal(part.Label) + "': chain '" + EscapeForTerminal(part.FoundChainId) +
+        Warn("part '" + part.Label + "': chain '" + part.FoundChainId +
              "' has a name of more than one character, which RasMol cannot select; the RasMol script leaves "
              "its "
              "residues out");
-    const std::string label = EscapeForTerminal(part.Label);
+    const std::string label = part.Label;
     std::string where = "chain " + ChainText(part.FoundChainId);
     if (part.ModelNumber != -1) where += " model " + std::to_string(part.ModelNumber);
     std::string line = label + ": " + where;
-    if (part.RowName != part.Label) line += ", row " + EscapeForTerminal(part.RowName);
+    if (part.RowName != part.Label) line += ", row " + part.RowName;
     // Residues under gaps of the row are no mismatches: the row has no letter there.
     line += ": " + std::to_string(summary.ChainResidues) + " residues, " + std::to_string(FInRowLetters) +
             " in row letters, " + std::to_string(summary.ChainResidues - FInRowLetters) +
@@ -176,8 +175,7 @@ void TDiagnosticsOutput::PartFinished(const TPartInfo& part, const TPartSummary&
 
     if (summary.ChainResidues > 0 && 100.0 * summary.Identical < LowIdentityPercent * summary.ChainResidues)
         Warn(label + ": only " + Percent(summary.Identical, summary.ChainResidues) + " of " + where +
-             " is identical to row '" + EscapeForTerminal(part.RowName) +
-             "'; the chain may be the wrong one");
+             " is identical to row '" + part.RowName + "'; the chain may be the wrong one");
 
     std::string shared;
     for (const auto& [number, codes] : FCodesOfNumber) {
@@ -203,7 +201,7 @@ void TDiagnosticsOutput::PartFinished(const TPartInfo& part, const TPartSummary&
 
 void TDiagnosticsOutput::PartFailed(const TPartInfo& part, const TPartFailureInfo& failure)
 {
-    FMessages.ErrorIn(EscapeForTerminal(part.Label), EscapeForTerminal(FailureText(FRun, part, failure)));
+    FMessages.ErrorIn(part.Label, FailureText(FRun, part, failure));
 }
 
 void TDiagnosticsOutput::RunFinished()

@@ -10,7 +10,6 @@
 
 #include "check/uCheckEvents.h"
 #include "check/uMessages.h"
-#include "platform/TerminalText.h"  // EscapeForTerminal, for every message built from inputs
 
 // The reason of a failed part in a user's words, without the label.
 std::string FailureText(const TRunInfo& run, const TPartInfo& part, const TPartFailureInfo& failure);

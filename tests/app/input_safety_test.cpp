@@ -505,6 +505,29 @@ TEST_F(ExampleRun, ControlCharactersReachStandardErrorOnlyEscaped)
         "field the check does not use: pdb_lenient=1 in [check_task] reads such fields as 0)\n");
 }
 
+// Every message goes through one sink: the inputs' control characters are escaped whatever
+// part of the run names them.
+TEST_F(ExampleRun, EveryMessageEscapesTheInputsControlCharacters)
+{
+    // The one warning of a lenient read quotes the malformed field.
+    std::string pdb = ReadFile(At("2hhb.pdb"));
+    const std::size_t atom = pdb.find("ATOM      2");
+    pdb.replace(atom + 54, 6, "\x1b[2J12");
+    WriteFile(At("2hhb.pdb"), pdb);
+    Configure("pdb_file=2hhb.pdb\nfasta_file=globins.fasta\nscr_file=out.scr\npdb_lenient=1");
+    TToolResult r = Run();
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_NE(r.Stderr.find("line 208, occupancy '\\e[2J12'\n"), std::string::npos) << r.Stderr;
+    EXPECT_EQ(r.Stderr.find('\x1b'), std::string::npos) << r.Stderr;
+
+    // A configuration file named on the command line that is not there.
+    r = RunProgram(ColmarkPath(), {"a\x1b[2Jb.ini"}, Dir);
+    EXPECT_NE(r.Stderr.find("colmark: warning: configuration file 'a\\e[2Jb.ini' not found"),
+              std::string::npos)
+        << r.Stderr;
+    EXPECT_EQ(r.Stderr.find('\x1b'), std::string::npos) << r.Stderr;
+}
+
 // The viewer step with a stand-in viewer that records its arguments.
 class ExampleViewerRun : public ExampleRun {
 protected:
@@ -547,6 +570,15 @@ TEST_F(ExampleViewerRun, AScriptOnStandardOutputStartsNoViewerAndSaysWhy)
     EXPECT_EQ(r.Stdout.rfind("load 2hhb.pdb\r\n", 0), 0u) << r.Stdout.substr(0, 80);
     ::usleep(300000);
     EXPECT_FALSE(fs::exists(At("viewer.args")));
+}
+
+// quiet=1 holds for the viewer step's warnings too.
+TEST_F(ExampleViewerRun, QuietKeepsTheViewerStepSilent)
+{
+    Configure("pdb_file=2hhb.pdb\nfasta_file=globins.fasta\nrun=1\nquiet=1");
+    TToolResult r = Run();
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stderr, "");
 }
 
 TEST_F(ExampleViewerRun, AStructurePathWithABlankIsWarnedAboutWhenTheViewerRuns)
