@@ -22,9 +22,8 @@ namespace {
 void WarnBeforeTheRun(const TRunConfiguration& run, TMessages& messages)
 {
     if (!run.ConfigurationFileFound)
-        messages.Warn(
-            "configuration file '" + run.ConfigurationFileName +
-            "' not found; running with every default (no structure, alignment from standard input)");
+        messages.Warn(NamedFile("configuration file", run.ConfigurationFileName) +
+                      " not found; running with every default (no structure, alignment from standard input)");
     for (const std::string& warning : run.Warnings) messages.Warn(warning);
     // Read here for what it says (and to fail before the run on an unreadable file); the run
     // reads it again into its alignment.
@@ -59,9 +58,10 @@ void CheckRun(const TRunConfiguration& run, TMessages& messages, TStructureRelea
     RunCheckCore(run, messages, outputs, release);
     // Standard output that failed on the way is reported once every file is in place.
     if (const std::string& failure = rasmol.StandardOutputFailure(); !failure.empty())
-        throw Exception(run.ScriptFileName.empty() ? failure
-                                                   : failure + "; the script file '" + run.ScriptFileName +
-                                                         "' and the other files were written all the same");
+        throw Exception(run.ScriptFileName.empty()
+                            ? failure
+                            : failure + "; the " + NamedFile("script file", run.ScriptFileName) +
+                                  " and the other files were written all the same");
     messages.Inform(FilesWrittenText(run));  // before the viewer, which may ask for its executable
 
     if (run.RunViewer) ShowScriptInViewer(run.ScriptFileName, messages);

@@ -7,6 +7,7 @@
 #include "alignment/uAlignmentFormat.h"
 #include "app/uConfigurationKeys.h"
 #include "app/uOutputs.h"
+#include "check/uMessages.h"
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
@@ -42,8 +43,8 @@ void CollectConfigurationWarnings(TRunConfiguration& run, const TIniFile& ini,
             const bool known = (task && IsConfigurationKey(EKeySection::Task, key)) ||
                                (name != TaskSection && IsConfigurationKey(EKeySection::Part, key));
             if (!known)
-                run.Warnings.push_back("unknown key '" + key + "' in section [" + name + "] of '" +
-                                       run.ConfigurationFileName + "'; it is ignored");
+                run.Warnings.push_back("unknown key '" + key + "' in section [" + name + "] of " +
+                                       Quoted(run.ConfigurationFileName) + "; it is ignored");
         }
         std::string lower = name;
         for (char& c : lower)
@@ -51,8 +52,8 @@ void CollectConfigurationWarnings(TRunConfiguration& run, const TIniFile& ini,
         const bool repeated = !seen.insert(lower).second;
         if (repeated)
             run.Warnings.push_back(
-                "section [" + name + "] is repeated in '" + run.ConfigurationFileName +
-                "': every section of one name takes the keys of the first; give each part its own name "
+                "section [" + name + "] is repeated in " + Quoted(run.ConfigurationFileName) +
+                ": every section of one name takes the keys of the first; give each part its own name "
                 "and name the row with row=");
     }
 }
@@ -60,7 +61,7 @@ void CollectConfigurationWarnings(TRunConfiguration& run, const TIniFile& ini,
 // A configuration that was read but gave no section: nothing in it takes effect.
 std::string NoSectionWarning(const TRunConfiguration& run, const TIniFile& ini)
 {
-    const std::string file = "configuration file '" + run.ConfigurationFileName + "'";
+    const std::string file = NamedFile("configuration file", run.ConfigurationFileName);
     const std::string defaults = "; running with every default (no structure, alignment from standard input)";
     if (!ini.WideEncoding().empty())
         return file + " is " + ini.WideEncoding() + " text, which is not read: save it as UTF-8 or ASCII" +
@@ -112,7 +113,7 @@ TRunConfiguration ReadRunConfiguration(const std::string& name)
     // Only a missing file means every default; one that is there and cannot be read would
     // otherwise run with the defaults too, reading the alignment from standard input.
     if (ini.State() == TIniFile::EState::Unreadable)
-        throw Exception("configuration file '" + name + "' cannot be read: " + ini.ReadErrorText());
+        throw Exception(NamedFile("configuration file", name) + " cannot be read: " + ini.ReadErrorText());
     run.ConfigurationFileFound = ini.State() == TIniFile::EState::Read;
     run.Quiet = ini.ReadBool(TaskSection, "quiet", false);
 

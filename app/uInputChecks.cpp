@@ -13,12 +13,6 @@
 
 namespace {
 
-std::string Quoted(const std::string& name)
-{
-    std::string quoted(1, '\'');  // appending: "'" + a temporary trips GCC 12's -Wrestrict at -O3
-    return quoted.append(name).append(1, '\'');
-}
-
 }  // namespace
 
 void CheckInputFiles(const TRunConfiguration& run, TMessages& messages)
@@ -35,7 +29,7 @@ void CheckInputFiles(const TRunConfiguration& run, TMessages& messages)
         if (const TOutputKind* kind = OutputKindOf(output.Key))
             outputs.emplace_back(kind->Role, output.FileName);
     const auto refuse = [](const char* outputRole, const std::string& output, const std::string& what) {
-        throw Exception(std::string("The ") + outputRole + " " + Quoted(output) + " is " + what +
+        throw Exception(NamedFile(std::string("The ") + outputRole, output) + " is " + what +
                         "; nothing was written");
     };
     for (std::size_t i = 0; i < outputs.size(); ++i) {
@@ -43,7 +37,7 @@ void CheckInputFiles(const TRunConfiguration& run, TMessages& messages)
         if (output.empty()) continue;
         for (const auto& [role, name] : inputs)
             if (SameFile(output, name))
-                refuse(outputRole, output, std::string("the ") + role + " " + Quoted(name));
+                refuse(outputRole, output, NamedFile(std::string("the ") + role, name));
         if (run.AlignmentFileName.empty() && IsFileOfDescriptor(output, 0))
             refuse(outputRole, output, "the file standard input reads the alignment from");
         // Replaced by the output, the file would lose what the run writes to standard output.
@@ -52,16 +46,16 @@ void CheckInputFiles(const TRunConfiguration& run, TMessages& messages)
         for (std::size_t j = 0; j < i; ++j)
             if (SameOutputFile(output, outputs[j].second))
                 refuse(outputRole, output,
-                       std::string("the same file as the ") + outputs[j].first + " " +
-                           Quoted(outputs[j].second));
+                       NamedFile(std::string("the same file as the ") + outputs[j].first, outputs[j].second));
     }
     if (run.ScriptFileName.empty() && StandardStreamWasClosed(1))
         throw Exception(
             "no scr_file in [check_task] and standard output is closed: the script would go nowhere; "
             "nothing was written");
     if (std::string problem = PathProblem(run.PdbFileName); !problem.empty())
-        messages.Warn("the structure file " + Quoted(run.PdbFileName) + " " + problem + "; every part fails");
+        messages.Warn(NamedFile("the structure file", run.PdbFileName) + " " + problem +
+                      "; every part fails");
     if (run.RunViewer && run.PdbFileName.find(' ') != std::string::npos)
-        messages.Warn("the structure file " + Quoted(run.PdbFileName) +
+        messages.Warn(NamedFile("the structure file", run.PdbFileName) +
                       " has a blank in its path, which RasMol's load command cannot take");
 }

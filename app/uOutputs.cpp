@@ -1,5 +1,6 @@
 #include "app/uOutputs.h"
 
+#include "check/uMessages.h"
 #include "outputs/uHtmlOutput.h"
 #include "outputs/uJmolOutput.h"
 #include "outputs/uPymolOutput.h"
@@ -47,11 +48,11 @@ std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs(const TRunConfi
 std::string FilesWrittenText(const TRunConfiguration& run)
 {
     std::string files;
-    if (!run.ScriptFileName.empty()) files = "RasMol script '" + run.ScriptFileName + "'";
+    if (!run.ScriptFileName.empty()) files = NamedFile("RasMol script", run.ScriptFileName);
     for (const TOutputRequest& output : run.Outputs) {
         const TOutputKind* kind = OutputKindOf(output.Key);
         if (!kind) continue;
-        files += (files.empty() ? "" : ", ") + std::string(kind->Role) + " '" + output.FileName + "'";
+        files += (files.empty() ? "" : ", ") + NamedFile(kind->Role, output.FileName);
     }
     std::string text = files.empty() ? "no file written" : "wrote " + files;
     if (run.ScriptFileName.empty()) text += "; the RasMol script went to standard output";

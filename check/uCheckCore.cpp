@@ -133,7 +133,7 @@ void NamingFile(const std::string& what, const std::string& fileName, TStep step
     try {
         step();
     } catch (const EPdbException& e) {
-        std::string where = what + " '" + fileName + "'";
+        std::string where = NamedFile(what, fileName);
         if (e.LineNumber > 0) where += ", line " + std::to_string(e.LineNumber);
         throw Exception(where + ": " + e.Message());
     } catch (const EAlignmentTooWide& e) {
@@ -141,11 +141,9 @@ void NamingFile(const std::string& what, const std::string& fileName, TStep step
     } catch (const EAlignmentFormatError&) {
         throw;  // names its file and line already
     } catch (const Exception& e) {
-        throw Exception(fileName.empty() ? what + " (standard input): " + e.Message()
-                                         : what + " '" + fileName + "': " + e.Message());
+        throw Exception(NamedInput(what, fileName) + ": " + e.Message());
     } catch (const std::bad_alloc&) {
-        throw Exception("out of memory while reading the " +
-                        (fileName.empty() ? what + " (standard input)" : what + " '" + fileName + "'"));
+        throw Exception("out of memory while reading the " + NamedInput(what, fileName));
     }
 }
 

@@ -12,6 +12,22 @@ void WriteToStandardError(TMessageKind, const std::string& line)
     std::fflush(stderr);
 }
 
+std::string Quoted(const std::string& fileName)
+{
+    std::string text(1, '\'');  // appending: "'" + a temporary trips GCC 12's -Wrestrict at -O3
+    return text.append(fileName).append(1, '\'');
+}
+
+std::string NamedFile(const std::string& what, const std::string& fileName)
+{
+    return what + " " + Quoted(fileName);
+}
+
+std::string NamedInput(const std::string& what, const std::string& fileName)
+{
+    return fileName.empty() ? what + " (standard input)" : NamedFile(what, fileName);
+}
+
 TMessages::TMessages() : FSink(WriteToStandardError) {}
 
 void TMessages::Write(TMessageKind kind, const std::string& text)

@@ -39,6 +39,13 @@ private:
     TMessageKind FThreshold = TMessageKind::Summary;
 };
 
+// A file as every message names it: its name in quotes, behind what it is ("structure file
+// '2hhb.pdb'"); with NamedInput an empty name is standard input ("alignment file (standard
+// input)").
+std::string Quoted(const std::string& fileName);
+std::string NamedFile(const std::string& what, const std::string& fileName);
+std::string NamedInput(const std::string& what, const std::string& fileName);
+
 // The sink of the tool: the line and a line end to standard error, standard output flushed first
 // so the two keep their order on a shared terminal.
 void WriteToStandardError(TMessageKind kind, const std::string& line);

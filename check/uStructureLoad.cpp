@@ -19,7 +19,7 @@ std::string UnusedFieldWarning(const TProtein& protein)
 {
     const TUnusedFieldReading& unused = protein.UnusedFields;
     if (!unused.ReadAsZero || unused.Count == 0) return "";
-    return "structure file '" + protein.FileName + "': " + std::to_string(unused.Count) +
+    return NamedFile("structure file", protein.FileName) + ": " + std::to_string(unused.Count) +
            (unused.Count == 1 ? " malformed field" : " malformed fields") +
            " that the check does not use read as 0 (pdb_lenient=1); the first: line " +
            std::to_string(unused.FieldLineIndex + 1) + ", " + unused.Field + " '" + unused.Text + "'";

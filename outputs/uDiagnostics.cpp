@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "alignment/uSequences.h"
+#include "check/uMessages.h"
 #include "check/uPartLookup.h"
 #include "platform/FileIO.h"
 #include "platform/FileIdentity.h"
@@ -56,11 +57,11 @@ std::string StructureFileProblem(const TProtein& protein)
     const std::string& fileName = protein.FileName;
     if (fileName.empty()) return "no structure file is configured (key pdb_file in [check_task])";
     if (std::string problem = PathProblem(fileName); !problem.empty())
-        return "structure file '" + fileName + "' " + problem;
-    if (!FileExists(fileName)) return "structure file '" + fileName + "' not found";
+        return NamedFile("structure file", fileName) + " " + problem;
+    if (!FileExists(fileName)) return NamedFile("structure file", fileName) + " not found";
     if (protein.Format == EStructureFormat::Cif)
-        return "structure file '" + fileName + "' holds no atoms (read as mmCIF)";
-    return "structure file '" + fileName + "' holds no ATOM records";
+        return NamedFile("structure file", fileName) + " holds no atoms (read as mmCIF)";
+    return NamedFile("structure file", fileName) + " holds no ATOM records";
 }
 
 // Why a chain yields no letters: the names of its residues, none of them in the residue table.
@@ -118,8 +119,9 @@ std::string FailureText(const TRunInfo& run, const TPartInfo& part, const TPartF
 void TDiagnosticsOutput::RunStarted(const TRunInfo& run)
 {
     FRun = run;
-    const std::string file = run.AlignmentFileName.empty() ? "the alignment (standard input)"
-                                                           : "alignment file '" + run.AlignmentFileName + "'";
+    const std::string file = run.AlignmentFileName.empty()
+                                 ? "the alignment (standard input)"
+                                 : NamedFile("alignment file", run.AlignmentFileName);
     const TAlignmentTextNotes& notes = run.Alignment->LoadNotes;
     if (notes.SawText && !notes.StartsWithHeader && !notes.BlockFormat)
         Warn(file +

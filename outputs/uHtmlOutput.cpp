@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "check/uMessages.h"
 #include "outputs/uPageStructure.h"
 #include "outputs/uWebAssets.h"
 #include "platform/Exception.h"
@@ -272,6 +273,6 @@ void THtmlOutput::RunFinished()
     try {
         WriteWholeFile(FFileName, PageText());
     } catch (const EInOutError& e) {
-        throw EInOutError("web page '" + FFileName + "': " + e.Message(), e.ErrorCode);
+        throw EInOutError(NamedFile("web page", FFileName) + ": " + e.Message(), e.ErrorCode);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "check/uMessages.h"
 #include "outputs/uScriptLines.h"
 #include "platform/Exception.h"
 #include "structure/uPDBStructure.h"
@@ -14,7 +15,8 @@ void TRasmolOutput::OnScript(TStep step)
     try {
         step();
     } catch (const EInOutError& e) {
-        if (!toStandardOutput) throw EOutputFailure("script file '" + FScriptFileName + "': " + e.Message());
+        if (!toStandardOutput)
+            throw EOutputFailure(NamedFile("script file", FScriptFileName) + ": " + e.Message());
         FStandardOutputFailure = "script (standard output): " + e.Message();
     }
 }

@@ -1,5 +1,6 @@
 #include "outputs/uRecordedRun.h"
 
+#include "check/uMessages.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 
@@ -63,7 +64,7 @@ void TRecordedRun::WriteOutputFile(const std::string& what, const std::string& f
     try {
         WriteWholeFile(fileName, text);
     } catch (const Exception& e) {
-        throw Exception(what + " '" + fileName + "': " + e.Message());
+        throw Exception(NamedFile(what, fileName) + ": " + e.Message());
     }
 }
 
