@@ -131,56 +131,15 @@ std::string JsonString(const std::string& text)
 
 THtmlOutput::THtmlOutput(std::string fileName) : FFileName(std::move(fileName)) {}
 
-void THtmlOutput::RunStarted(const TRunInfo& run)
-{
-    FRun = run;
-    FParts.clear();
-}
-
-THtmlOutput::TPart& THtmlOutput::Current(const TPartInfo& part)
-{
-    if (FParts.empty() || FParts.back().Info.Index != part.Index) PartStarted(part);
-    return FParts.back();
-}
-
-void THtmlOutput::PartStarted(const TPartInfo& part)
-{
-    TPart record;
-    record.Info = part;
-    FParts.push_back(std::move(record));
-}
-
-void THtmlOutput::ResiduePlaced(const TPartInfo& part, const TPlacedResidue& residue)
-{
-    TPart& record = Current(part);
-    record.Info = part;  // the chain found is known by now
-    record.Residues.push_back(residue);
-}
-
-void THtmlOutput::PartFinished(const TPartInfo& part, const TPartSummary& summary)
-{
-    TPart& record = Current(part);
-    record.Info = part;
-    record.Finished = true;
-    record.Summary = summary;
-}
-
-void THtmlOutput::PartFailed(const TPartInfo& part, const TPartFailureInfo& failure)
-{
-    TPart& record = Current(part);
-    record.Info = part;
-    record.Failure = failure.Message.empty() ? "failed" : failure.Message;
-}
-
 std::string THtmlOutput::DataJson() const
 {
-    const TPageStructure structure = PageStructureOf(FRun.Protein);
-    std::string out = "{\"pdbFile\":" + Json(FRun.PdbFileName) +
-                      ",\"alignmentFile\":" + Json(FRun.AlignmentFileName) +
-                      ",\"unionName\":" + Json(FRun.UnionName) +
-                      ",\"columnCount\":" + std::to_string(FRun.ColumnCount) + ",\"parts\":[";
-    for (std::size_t p = 0; p < FParts.size(); ++p) {
-        const TPart& part = FParts[p];
+    const TPageStructure structure = PageStructureOf(Run().Protein);
+    std::string out = "{\"pdbFile\":" + Json(Run().PdbFileName) +
+                      ",\"alignmentFile\":" + Json(Run().AlignmentFileName) +
+                      ",\"unionName\":" + Json(Run().UnionName) +
+                      ",\"columnCount\":" + std::to_string(Run().ColumnCount) + ",\"parts\":[";
+    for (std::size_t p = 0; p < AllParts().size(); ++p) {
+        const TRecordedPart& part = AllParts()[p];
         const TPartInfo& info = part.Info;
         const std::int32_t modelIndex = info.FoundChainId.empty() ? -1 : info.FoundModelPosition - 1;
         if (p) out += ',';
@@ -227,7 +186,7 @@ std::string THtmlOutput::PageText() const
                   CommentText(ViewerLibraryLicenseText()) + "\n*/\n" + ScriptElementText(ViewerLibraryText());
     }
     const std::string title =
-        "colmark: " + (FRun.PdbFileName.empty() ? std::string("(no structure)") : FRun.PdbFileName);
+        "colmark: " + (Run().PdbFileName.empty() ? std::string("(no structure)") : Run().PdbFileName);
 
     // The template's markers are replaced in one pass, so marker-like text inside the data or
     // the library is left alone.
@@ -268,7 +227,7 @@ std::string THtmlOutput::PageText() const
     return out;
 }
 
-void THtmlOutput::RunFinished()
+void THtmlOutput::WriteOutput()
 {
     try {
         WriteWholeFile(FFileName, PageText());

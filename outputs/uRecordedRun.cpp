@@ -8,33 +8,39 @@ void TRecordedRun::RunStarted(const TRunInfo& info)
 {
     FRun = info;
     FParts.clear();
-    FInPart = false;
+}
+
+TRecordedPart& TRecordedRun::Current(const TPartInfo& part)
+{
+    if (FParts.empty() || FParts.back().Info.Index != part.Index) PartStarted(part);
+    return FParts.back();
 }
 
 void TRecordedRun::PartStarted(const TPartInfo& part)
 {
-    FCurrent = TRecordedPart{part, {}};
-    FInPart = true;
+    TRecordedPart record;
+    record.Info = part;
+    FParts.push_back(std::move(record));
 }
 
-void TRecordedRun::ResiduePlaced(const TPartInfo&, const TPlacedResidue& residue)
+void TRecordedRun::ResiduePlaced(const TPartInfo& part, const TPlacedResidue& residue)
 {
-    if (FInPart) FCurrent.Residues.push_back(residue);
+    Current(part).Residues.push_back(residue);
 }
 
-void TRecordedRun::PartFinished(const TPartInfo& part, const TPartSummary&)
+void TRecordedRun::PartFinished(const TPartInfo& part, const TPartSummary& summary)
 {
-    if (!FInPart) return;
-    FCurrent.Info = part;  // the chain and model found are known by now
-    FParts.push_back(std::move(FCurrent));
-    FCurrent = TRecordedPart{};
-    FInPart = false;
+    TRecordedPart& record = Current(part);
+    record.Info = part;  // the chain and model found are known by now
+    record.Finished = true;
+    record.Summary = summary;
 }
 
-void TRecordedRun::PartFailed(const TPartInfo&, const TPartFailureInfo&)
+void TRecordedRun::PartFailed(const TPartInfo& part, const TPartFailureInfo& failure)
 {
-    FCurrent = TRecordedPart{};
-    FInPart = false;
+    TRecordedPart& record = Current(part);
+    record.Info = part;
+    record.Failure = failure.Message.empty() ? "failed" : failure.Message;
 }
 
 void TRecordedRun::RunFinished()
@@ -47,6 +53,7 @@ std::vector<std::vector<TMarkRef>> TRecordedRun::MarksByColumn() const
     std::vector<std::vector<TMarkRef>> columns(
         static_cast<std::size_t>(FRun.ColumnCount > 0 ? FRun.ColumnCount : 0));
     for (std::size_t p = 0; p < FParts.size(); ++p) {
+        if (!FParts[p].Finished) continue;
         const std::vector<TPlacedResidue>& residues = FParts[p].Residues;
         for (std::size_t r = 0; r < residues.size(); ++r) {
             const TPlacedResidue& residue = residues[r];

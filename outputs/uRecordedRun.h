@@ -1,21 +1,26 @@
 #pragma once
 
 // The events of a check run kept until its end, for the outputs that write their whole file at
-// once (the viewer scripts, the residue map): they need every column's residues before the
-// first line. Only parts that finished count; a failed part's residues are dropped.
+// once (the viewer scripts, the residue map, the web page): they need every column's residues
+// before the first line. Parts() and the marks are the parts that finished; AllParts() keeps the
+// failed ones too, with what they reported before they failed.
 
 #include <cstdint>
+#include <ranges>
 #include <string>
 #include <vector>
 
 #include "check/uCheckEvents.h"
 
 struct TRecordedPart {
-    TPartInfo Info;
+    TPartInfo Info;                        // as the part's last event gave it
     std::vector<TPlacedResidue> Residues;  // every residue of the chain, chain order
+    bool Finished = false;
+    TPartSummary Summary;  // when Finished
+    std::string Failure;   // when failed: the failure's message, "failed" when it has none
 };
 
-// A marked residue: its part and its place in that part's residues.
+// A marked residue: its part (in AllParts) and its place in that part's residues.
 struct TMarkRef {
     std::int32_t Part = 0;
     std::int32_t Residue = 0;
@@ -40,7 +45,11 @@ protected:
     virtual void WriteOutput() = 0;
 
     const TRunInfo& Run() const { return FRun; }
-    const std::vector<TRecordedPart>& Parts() const { return FParts; }
+    const std::vector<TRecordedPart>& AllParts() const { return FParts; }
+    auto Parts() const
+    {
+        return FParts | std::views::filter([](const TRecordedPart& part) { return part.Finished; });
+    }
     const TPlacedResidue& ResidueOf(const TMarkRef& mark) const
     {
         return FParts[static_cast<std::size_t>(mark.Part)].Residues[static_cast<std::size_t>(mark.Residue)];
@@ -54,10 +63,11 @@ protected:
     std::vector<std::vector<TMarkRef>> MarksByColumn() const;
 
 private:
+    // The record of the part an event is about: the last one, or a new one for a new part.
+    TRecordedPart& Current(const TPartInfo& part);
+
     TRunInfo FRun;
     std::vector<TRecordedPart> FParts;
-    TRecordedPart FCurrent;
-    bool FInPart = false;
 };
 
 // Appends Line and a line end (LF: the viewers' scripts are read on every system).
