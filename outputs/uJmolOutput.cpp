@@ -3,13 +3,9 @@
 #include <set>
 
 #include "check/uResidueNotation.h"
+#include "outputs/uScriptLines.h"
 
 namespace {
-
-std::string Col(std::int32_t k)
-{
-    return "col" + std::to_string(k);
-}
 
 // A Jmol string literal.
 std::string JmolString(const std::string& text)
@@ -68,7 +64,7 @@ void TJmolOutput::WriteOutput()
 
     for (std::int32_t k = 1; k <= run.ColumnCount; ++k) {
         const std::vector<TMarkRef>& marks = columns[static_cast<std::size_t>(k - 1)];
-        std::string line = "define " + Col(k) + " ";
+        std::string line = "define " + ColumnSetName(k) + " ";
         if (marks.empty()) line += "none";
         for (std::size_t i = 0; i < marks.size(); ++i)
             line += (i == 0 ? "" : " or ") + ResidueSpec(PartOf(marks[i]), ResidueOf(marks[i]));
@@ -77,17 +73,12 @@ void TJmolOutput::WriteOutput()
     {
         std::string line = "define " + unionSet + " none";
         for (std::int32_t k = 1; k <= run.ColumnCount; ++k)
-            if (!columns[static_cast<std::size_t>(k - 1)].empty()) line += " or " + Col(k);
+            if (!columns[static_cast<std::size_t>(k - 1)].empty()) line += " or " + ColumnSetName(k);
         Line(text, line);
     }
 
     // The overview, as the RasMol script draws it.
-    for (const char* line : {"restrict none", "select @U", "center selected", "backbone 40", "color white"}) {
-        std::string l = line;
-        const std::size_t at = l.find("@U");
-        if (at != std::string::npos) l.replace(at, 2, unionSet);
-        Line(text, l);
-    }
+    for (const std::string& line : OverviewLines(unionSet)) Line(text, line);
 
     // The tour. Jmol draws an echo only where "set echo" placed it; CA spheres of RasMol's size
     // (cpk 80, 0.32 A) are lost in the backbone, spheres of 1.5 A stand out.
@@ -106,7 +97,7 @@ void TJmolOutput::WriteOutput()
             message += ' ';
             message += ResidueText(PartOf(mark), ResidueOf(mark));
         }
-        Line(text, "select " + Col(k) + " and *.ca");
+        Line(text, "select " + ColumnSetName(k) + " and *.ca");
         Line(text, "spacefill 1.5");
         Line(text, "color red");
         Line(text, "echo " + JmolString(message));
@@ -117,15 +108,6 @@ void TJmolOutput::WriteOutput()
     Line(text, "echo");
 
     // The final view, as the RasMol script leaves it.
-    Line(text, "select all");
-    Line(text, "backbone");
-    Line(text, "color white");
-    Line(text, "select *.ca");
-    Line(text, "cpk 40");
-    Line(text, "select " + unionSet);
-    Line(text, "backbone 40");
-    Line(text, "color green");
-    Line(text, "select " + unionSet + " and *.ca");
-    Line(text, "cpk 80");
+    for (const std::string& line : FinalViewLines(unionSet)) Line(text, line);
     WriteOutputFile("Jmol script", FFileName, text);
 }

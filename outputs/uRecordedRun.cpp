@@ -1,6 +1,7 @@
 #include "outputs/uRecordedRun.h"
 
 #include "check/uMessages.h"
+#include "outputs/uScriptLines.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 
@@ -85,7 +86,7 @@ std::string SetsComment(const TRunInfo& run)
 {
     std::string text;
     Line(text, "# The residues of the structure that equal their alignment column's letter.");
-    Line(text, "# col1 ... col" + std::to_string(run.ColumnCount) + ": the residues of each column, " +
-                   run.UnionName + ": all of them.");
+    Line(text, "# " + ColumnSetName(1) + " ... " + ColumnSetName(run.ColumnCount) +
+                   ": the residues of each column, " + run.UnionName + ": all of them.");
     return text;
 }

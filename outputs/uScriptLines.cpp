@@ -9,14 +9,14 @@ char Upper(char c)
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string Col(std::int32_t k)
+}  // namespace
+
+std::string ColumnSetName(std::int32_t k)
 {
     std::string name = "col";
     name += std::to_string(k);
     return name;
 }
-
-}  // namespace
 
 std::string LoadLine(const std::string& pdbFileName, bool cif)
 {
@@ -25,7 +25,7 @@ std::string LoadLine(const std::string& pdbFileName, bool cif)
 
 std::string EmptyColumnLine(std::int32_t k)
 {
-    return "define " + Col(k) + " none";
+    return "define " + ColumnSetName(k) + " none";
 }
 
 std::string EmptyUnionLine(const std::string& unionSet)
@@ -35,7 +35,7 @@ std::string EmptyUnionLine(const std::string& unionSet)
 
 std::string UnionLine(const std::string& unionSet, std::int32_t k)
 {
-    return "define " + unionSet + " " + unionSet + " or " + Col(k);
+    return "define " + unionSet + " " + unionSet + " or " + ColumnSetName(k);
 }
 
 std::vector<std::string> OverviewLines(const std::string& unionSet)
@@ -45,10 +45,10 @@ std::vector<std::string> OverviewLines(const std::string& unionSet)
 
 std::vector<std::string> ColumnTourLines(std::int32_t k)
 {
-    return {"select " + Col(k) + " and *.ca",
+    return {"select " + ColumnSetName(k) + " and *.ca",
             "cpk 80",
             "color red",
-            "echo " + Col(k),
+            "echo " + ColumnSetName(k),
             "pause",
             "cpk off",
             "color green"};
@@ -109,7 +109,7 @@ std::string AtomRangeSelection(std::int32_t first, std::int32_t last)
 
 std::string MarkedSelectionLine(std::int32_t k, const std::string& selection)
 {
-    return "define " + Col(k) + " " + Col(k) + " or " + selection;
+    return "define " + ColumnSetName(k) + " " + ColumnSetName(k) + " or " + selection;
 }
 
 std::string MarkedLine(std::int32_t k, char letter, std::string_view residueName, std::int32_t residueNumber,

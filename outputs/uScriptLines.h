@@ -8,6 +8,9 @@
 // The fixed lines of the RasMol script. k runs over the column numbers 1 to ColumnCount;
 // UnionSet is the name of the union of all column sets.
 
+// The set of column k's residues in every viewer's script: "colK".
+std::string ColumnSetName(std::int32_t k);
+
 // "load X", or "load cif X" for an mmCIF file (RasMol reads PDB unless told).
 std::string LoadLine(const std::string& pdbFileName, bool cif = false);
 std::string EmptyColumnLine(std::int32_t k);
