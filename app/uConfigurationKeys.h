@@ -8,14 +8,14 @@
 #include <span>
 #include <string>
 
-enum class EKeySection {
+enum class TKeySection {
     Task,  // [check_task]
     Part   // every other section: one structure part
 };
 
 struct TConfigurationKey {
     const char* Name;
-    EKeySection Section;
+    TKeySection Section;
     const char* Value;  // the value's shape in --help, e.g. "FILE", "0|1"
     const char* Help;   // one line
 };
@@ -23,7 +23,7 @@ struct TConfigurationKey {
 std::span<const TConfigurationKey> ConfigurationKeys();
 
 // Whether key (any case) is a key of sections of that kind.
-bool IsConfigurationKey(EKeySection section, const std::string& key);
+bool IsConfigurationKey(TKeySection section, const std::string& key);
 
 // The key listing of --help: a heading per kind of section, then one line per key.
 std::string ConfigurationKeysHelp();

@@ -8,6 +8,7 @@
 #include "app/uConfigurationKeys.h"
 #include "app/uOutputs.h"
 #include "check/uMessages.h"
+#include "platform/Ascii.h"
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
@@ -18,18 +19,6 @@
 namespace {
 const char* const TaskSection = "check_task";
 
-bool SameText(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // Unknown keys of every section and repeated section names, in file order.
 void CollectConfigurationWarnings(TRunConfiguration& run, const TIniFile& ini,
                                   const std::vector<std::string>& sections)
@@ -37,19 +26,16 @@ void CollectConfigurationWarnings(TRunConfiguration& run, const TIniFile& ini,
     std::unordered_set<std::string> seen;  // names in lower case: one look-up per section
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const std::string& name = sections[i];
-        const bool task = SameText(name, TaskSection);
+        const bool task = EqualsIgnoringAsciiCase(name, TaskSection);
         for (const std::string& key : ini.ReadSectionKeys(i)) {
             // Any key outside the table is most likely a typo.
-            const bool known = (task && IsConfigurationKey(EKeySection::Task, key)) ||
-                               (name != TaskSection && IsConfigurationKey(EKeySection::Part, key));
+            const bool known = (task && IsConfigurationKey(TKeySection::Task, key)) ||
+                               (name != TaskSection && IsConfigurationKey(TKeySection::Part, key));
             if (!known)
                 run.Warnings.push_back("unknown key '" + key + "' in section [" + name + "] of " +
                                        Quoted(run.ConfigurationFileName) + "; it is ignored");
         }
-        std::string lower = name;
-        for (char& c : lower)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        const bool repeated = !seen.insert(lower).second;
+        const bool repeated = !seen.insert(ToLowerAscii(name)).second;
         if (repeated)
             run.Warnings.push_back(
                 "section [" + name + "] is repeated in " + Quoted(run.ConfigurationFileName) +

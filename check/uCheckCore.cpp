@@ -13,6 +13,7 @@
 #include "check/uPartLookup.h"
 #include "check/uResidueNotation.h"
 #include "check/uStructureLoad.h"
+#include "platform/Ascii.h"
 #include "platform/Exception.h"
 #include "structure/uPDBErrors.h"
 #include "structure/uPDBStructure.h"
@@ -21,11 +22,6 @@ namespace {
 
 // Held here until the process ends, where the system takes it back in one piece.
 TProtein* StructureLeftToProcessEnd = nullptr;
-
-char Upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // A part that cannot be aligned, with the kind of the reason.
 class EPartNotAligned : public Exception {
@@ -99,8 +95,8 @@ void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec
         placed.ResidueNumber = residue ? residue->ResidueNumber : 0;
         placed.InsertionCode = residue ? residue->InsertionCode : ' ';
         placed.Residue = residue;
-        placed.Letter = Upper(ch);
-        placed.RowLetter = Upper(aligned.RowText[i]);
+        placed.Letter = ToUpperAscii(ch);
+        placed.RowLetter = ToUpperAscii(aligned.RowText[i]);
         // The structure's letter stands in a loaded column under the same letter of the row.
         placed.Identical = placed.Column > 0 && ch == aligned.RowText[i];
         ++summary.ChainResidues;

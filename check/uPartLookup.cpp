@@ -3,16 +3,10 @@
 #include <string_view>
 
 #include "alignment/uSequences.h"
+#include "platform/Ascii.h"
 #include "structure/uPDBStructure.h"
 
 namespace {
-
-std::string LowerCase(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 // "NAME/12-140" -> "NAME"; other names as they are.
 std::string WithoutRangeSuffix(const std::string& name)
@@ -96,9 +90,9 @@ bool IsNearMissRowName(const std::string& name, const std::string& rowName)
     // Without a range suffix or bar fields only the whole name can match, and only when it is
     // as long; the loader asks this of every row of big alignments.
     if (name.size() != rowName.size() && name.find_first_of("/|") == std::string::npos) return false;
-    const std::string wanted = LowerCase(rowName);
-    return LowerCase(name) == wanted || LowerCase(WithoutRangeSuffix(name)) == wanted ||
-           LowerCase(LastBarField(name)) == wanted;
+    const std::string wanted = ToLowerAscii(rowName);
+    return ToLowerAscii(name) == wanted || ToLowerAscii(WithoutRangeSuffix(name)) == wanted ||
+           ToLowerAscii(LastBarField(name)) == wanted;
 }
 
 std::string NearMissRowName(const TAlignment& alignment, const std::string& rowName)

@@ -1,15 +1,7 @@
 #include "outputs/uScriptLines.h"
 
+#include "platform/Ascii.h"
 #include "structure/uAANames.h"
-
-namespace {
-
-char Upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-}  // namespace
 
 std::string ColumnSetName(std::int32_t k)
 {
@@ -70,14 +62,14 @@ std::string ScriptResidueName(char letter, std::string_view residueName)
     std::string name;
     const std::int8_t index = ResidueIndexOfName(residueName);
     if (residueName.empty() || (index >= 0 && static_cast<std::size_t>(index) < FirstDeoxyNucleotide)) {
-        for (char c : ThreeLetterName(Upper(letter))) name += Upper(c);
+        for (char c : ThreeLetterName(ToUpperAscii(letter))) name += ToUpperAscii(c);
         return name;
     }
     // A deoxynucleotide's letter is no amino acid's: RasMol names it as the file does ("DA").
     bool lettersOnly = true;
     for (char c : residueName) {
         if (c == ' ') continue;
-        name += Upper(c);
+        name += ToUpperAscii(c);
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) lettersOnly = false;
     }
     return lettersOnly ? name : "[" + name + "]";
