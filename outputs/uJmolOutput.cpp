@@ -59,7 +59,8 @@ void TJmolOutput::WriteOutput()
     Line(text, "load " + JmolString(run.PdbFileName));
     // Jmol shows a file's first model only: parts in other models would be drawn nowhere.
     std::set<std::int32_t> models;
-    for (const TRecordedPart& part : Parts()) models.insert(ModelNumberOf(part.Info));
+    for (const TRecordedPart& part : AllParts())
+        if (part.Finished) models.insert(ModelNumberOf(part.Info));
     if (models.size() > 1) Line(text, "frame all");
 
     for (std::int32_t k = 1; k <= run.ColumnCount; ++k) {

@@ -164,8 +164,8 @@ void TPymolOutput::WriteOutput()
     bool modelObjects = ModelCountOf(run) > 1;
     if (modelObjects) {
         std::map<std::string, std::int32_t> objects;
-        for (const TRecordedPart& part : Parts())
-            objects.emplace(ObjectOf(run, part.Info), ModelPositionOf(part.Info));
+        for (const TRecordedPart& part : AllParts())
+            if (part.Finished) objects.emplace(ObjectOf(run, part.Info), ModelPositionOf(part.Info));
         for (const auto& [name, state] : objects)
             Line(text, "create " + name + ", " + StructureObject + ", " + std::to_string(state) + ", 1");
     }

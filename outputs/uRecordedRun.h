@@ -2,11 +2,10 @@
 
 // The events of a check run kept until its end, for the outputs that write their whole file at
 // once (the viewer scripts, the residue map, the web page): they need every column's residues
-// before the first line. Parts() and the marks are the parts that finished; AllParts() keeps the
+// before the first line. The marks are those of the parts that finished; AllParts() keeps the
 // failed ones too, with what they reported before they failed.
 
 #include <cstdint>
-#include <ranges>
 #include <string>
 #include <vector>
 
@@ -45,11 +44,8 @@ protected:
     virtual void WriteOutput() = 0;
 
     const TRunInfo& Run() const { return FRun; }
+    // Every part in configuration order; the scripts and the map take the Finished ones.
     const std::vector<TRecordedPart>& AllParts() const { return FParts; }
-    auto Parts() const
-    {
-        return FParts | std::views::filter([](const TRecordedPart& part) { return part.Finished; });
-    }
     const TPlacedResidue& ResidueOf(const TMarkRef& mark) const
     {
         return FParts[static_cast<std::size_t>(mark.Part)].Residues[static_cast<std::size_t>(mark.Residue)];

@@ -27,7 +27,8 @@ void TResidueMapOutput::WriteOutput()
 {
     std::string text = Header;
     text += '\n';
-    for (const TRecordedPart& part : Parts()) {
+    for (const TRecordedPart& part : AllParts()) {
+        if (!part.Finished) continue;
         const std::string label = Field(part.Info.Label);
         const std::string model = std::to_string(ModelNumberOf(part.Info));
         const std::string chain = Field(ChainIdOf(part.Info));
