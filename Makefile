@@ -6,7 +6,8 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 # gemmi (header-only here, with the PEGTL parser library) reads mmCIF; zlib reads gzip.
 BUILD_PKGS := cmake make g++ libc6-dev gemmi-dev tao-pegtl-dev zlib1g-dev
-TEST_PKGS  := $(BUILD_PKGS) libgtest-dev libgmock-dev rasmol
+CHECK_PKGS := $(BUILD_PKGS) libgtest-dev libgmock-dev
+TEST_PKGS  := $(CHECK_PKGS) rasmol
 # gemmi's Python module counts the atoms that RasMol must select in an mmCIF run.
 TEST_PKGS  += python3-gemmi
 # The Windows build and its tests under wine, and the Linux viewer test with RasMol under Xvfb.
@@ -26,18 +27,21 @@ NPM_STAMP  := node_modules/.package-lock.json
 FUZZ_PKGS  := cmake make clang libclang-rt-14-dev
 TEST_PKGS  += clang libclang-rt-14-dev
 FUZZ_BUILD ?= build-fuzz
-# Seconds per fuzz target: FUZZ_SECONDS for make fuzz, FUZZ_SMOKE_SECONDS in make test.
+# Seconds per fuzz target: FUZZ_SECONDS for make fuzz, FUZZ_SMOKE_SECONDS in make ci.
 FUZZ_SECONDS       ?= 600
 FUZZ_SMOKE_SECONDS ?= 20
 
 EXAMPLE    := examples/hemoglobin_2hhb
 
-.PHONY: all demo test check tidy format-check build bench deps-build deps-test deps-bench deps-web clean windows deps-windows fuzz fuzz-build deps-fuzz
+.PHONY: all demo test check ci tidy format-check build bench deps-build deps-check deps-test deps-bench deps-web clean windows deps-windows fuzz fuzz-build fuzz-smoke deps-fuzz
 
 all: build
 
 deps-build:
 	@bash cmake/ensure-packages.sh $(BUILD_PKGS)
+
+deps-check:
+	@bash cmake/ensure-packages.sh $(CHECK_PKGS)
 
 deps-test:
 	@bash cmake/ensure-packages.sh $(TEST_PKGS)
@@ -61,11 +65,12 @@ build: deps-build deps-web
 demo: build
 	@bash examples/run-demo.sh $(BUILD)/colmark $(EXAMPLE)
 
-# The unit tests alone, in seconds: the fast loop while working on the code.
-check: deps-build deps-web
-	cmake -S . -B $(BUILD) -DCOLMARK_TESTS=ON
+# The fast loop while working on the code: the native build and its unit tests, in seconds once
+# built. The scale tests, the real clients and the Windows build under wine wait for make test.
+check: deps-check deps-web
+	cmake -S . -B $(BUILD) -DCOLMARK_TESTS=ON -DCOLMARK_WINDOWS_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L '^unit$$'
 
 # Locals and parameters in camelCase, as .clang-tidy says; lists every name that is not.
 # Rename by hand: clang-tidy 14's automatic renaming rewrites a lambda's [&] into a capture
@@ -74,10 +79,10 @@ tidy: deps-build deps-web
 	@bash cmake/ensure-packages.sh clang-tidy
 	cmake -S . -B $(BUILD) -DCOLMARK_TESTS=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 	cmake --build $(BUILD) -j $(JOBS)
-	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '^$(CURDIR)/(platform|structure/(?!uCifReader)|viewer|alignment|check|outputs|app|tests|bench)' \
+	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '^$(CURDIR)/(platform|structure/(?!uCif(Reader|Document)\.)|viewer|alignment|check|outputs|app|tests|bench)' \
 	  >$(BUILD)/tidy.log 2>&1 || { grep -A3 'warning:\|error:' $(BUILD)/tidy.log; exit 1; }
 	# clang 14 reads gemmi's CIF headers as C++17 only, as in the fuzz build.
-	run-clang-tidy -p $(BUILD) -quiet -extra-arg=-std=c++17 'structure/uCifReader\.cpp$$' \
+	run-clang-tidy -p $(BUILD) -quiet -extra-arg=-std=c++17 'structure/uCif(Reader|Document)\.cpp$$' \
 	  >>$(BUILD)/tidy.log 2>&1 || { grep -A3 'warning:\|error:' $(BUILD)/tidy.log; exit 1; }
 	@echo "clang-tidy: every local and parameter in camelCase"
 
@@ -87,16 +92,21 @@ format-check:
 	@files=$$(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h' | grep -v '^./build'); \
 	clang-format --dry-run --Werror $$files && echo "clang-format: every file formatted"
 
-test: deps-test deps-web format-check tidy
-	cmake -S . -B $(BUILD) -DCOLMARK_TESTS=ON
+# Every test: the plain build with all of its tests (unit and scale tests, golden cases, the real
+# clients, colmark.exe under wine), then the unit and scale tests under ASan and UBSan.
+test: deps-test deps-web format-check
+	cmake -S . -B $(BUILD) -DCOLMARK_TESTS=ON -DCOLMARK_VIEWER_TESTS=ON -DCOLMARK_WINDOWS_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(ASAN_BUILD) -DCOLMARK_TESTS=ON -DCOLMARK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	# Under the sanitizers the unit tests (golden cases included) run; the real clients ran above.
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit
-	$(MAKE) fuzz-build
-	bash tests/fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS) $(FUZZ_BUILD)/fuzz-smoke
+	# Under the sanitizers the unit and scale tests (golden cases included) run; the real clients ran above.
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L '^(unit|scale)$$'
+
+# What CI runs: every test, then the casing lint and a short run of every fuzz target.
+ci: test
+	$(MAKE) tidy
+	$(MAKE) fuzz-smoke
 
 # colmark.exe for 64-bit Windows, linked statically, with matrix.ini beside it.
 windows: deps-windows deps-web
@@ -115,6 +125,8 @@ bench: deps-bench deps-web
 	cmake --build build-bench -j $(JOBS)
 	/usr/bin/python3 bench/run_table.py --tool build-bench/colmark --peer-bin build-bench/bench/peer_anchors_gemmi \
 	  --data $(BENCH_DATA) --rounds $(BENCH_ROUNDS)
+	# How loading grows with many chains, many models and a long blank prefix: linear, or it fails.
+	build-bench/bench/bench_structure_scale $(BENCH_ROUNDS) $(BENCH_DATA)/scale
 
 deps-fuzz:
 	@bash cmake/ensure-packages.sh $(FUZZ_PKGS)
@@ -122,6 +134,10 @@ deps-fuzz:
 fuzz-build: deps-fuzz
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCOLMARK_FUZZ=ON -DCOLMARK_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# Every fuzz target for FUZZ_SMOKE_SECONDS from the seeds alone, in a corpus of its own.
+fuzz-smoke: fuzz-build
+	bash tests/fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS) $(FUZZ_BUILD)/fuzz-smoke
 
 # Every fuzz target for FUZZ_SECONDS, from the real cases' seeds; the corpus grows in
 # $(FUZZ_BUILD)/fuzz-work between runs. A finding belongs in a regression test.

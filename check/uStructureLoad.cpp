@@ -11,8 +11,8 @@ std::string UnusedFieldHint(const TProtein& protein)
 {
     const TUnusedFieldReading& unused = protein.UnusedFields;
     if (unused.ReadAsZero || unused.Field.empty()) return "";
-    return " (" + unused.Field +
-           ", a field the check does not use: pdb_lenient=1 in [check_task] reads such fields as 0)";
+    // The message names the field already.
+    return " (a field the check does not use: pdb_lenient=1 in [check_task] reads such fields as 0)";
 }
 
 std::string UnusedFieldWarning(const TProtein& protein)

@@ -2,15 +2,17 @@
 
 #include <cmath>
 #include <cstdint>
-#include <gemmi/cif.hpp>
+#include <gemmi/cifdoc.hpp>
 #include <gemmi/numb.hpp>
-#include <gemmi/resinfo.hpp>
 #include <limits>
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "structure/uAtomFiling.h"
+#include "structure/uCifDocument.h"
+#include "structure/uCifValues.h"
+#include "structure/uModifiedResidues.h"
 #include "structure/uPDBErrors.h"
 #include "structure/uPDBStructure.h"
 
@@ -81,13 +83,21 @@ public:
                 return FLastHetero;
             }
         }
-        return !gemmi::find_tabulated_residue(std::string(residueName)).is_standard();
+        return !IsStandardResidueName(residueName);
     }
 
 private:
     std::map<std::string, std::string> FEntityTypes;
     std::string FLastEntity;
     bool FLastHetero = false;
+};
+
+// A value of the _atom_site table that is not what its column holds: the row, the column's
+// position in the table and what the value must be. ReadCifStructure names the tag and the line.
+struct TMalformedValue {
+    int Row;
+    int Position;
+    const char* Expected;
 };
 
 class TRowReader {
@@ -109,13 +119,12 @@ public:
     {
         int column = FRow.has2(static_cast<std::size_t>(first)) ? first : second;
         if (column < 0 || !FRow.has2(static_cast<std::size_t>(column))) return missing;
-        const std::string& value = FRow[static_cast<std::size_t>(column)];
-        try {
-            return cif::as_int(value);
-        } catch (const std::exception&) {
-            if (FRaise) throw EPdbException(cif::as_string(value) + " is not a valid value");
+        std::int32_t number = 0;
+        if (!ParseCifInt32(FRow[static_cast<std::size_t>(column)], number)) {
+            if (FRaise) Malformed(column, "a 32-bit integer");
             return 0;
         }
+        return number;
     }
 
     double Real(int column, double missing) const
@@ -124,7 +133,7 @@ public:
         const std::string& value = FRow[static_cast<std::size_t>(column)];
         const double number = cif::as_number(value);
         if (std::isnan(number)) {
-            if (FRaise) throw EPdbException(cif::as_string(value) + " is not a valid real value");
+            if (FRaise) Malformed(column, "a number");
             return 0;
         }
         return number;
@@ -135,13 +144,19 @@ public:
     {
         const double value = std::round(Real(column, 0) * 1000.0);
         if (!(std::fabs(value) <= std::numeric_limits<std::int32_t>::max())) {
-            if (FRaise) throw EPdbException(std::string(Text(column)) + " is not a valid value");
+            if (FRaise) Malformed(column, "a coordinate within 2147483.647 of 0");
             return 0;
         }
         return static_cast<std::int32_t>(value);
     }
 
 private:
+    [[noreturn]] [[gnu::cold]] void Malformed(int column, const char* expected) const
+    {
+        throw TMalformedValue{FRow.row_index, FRow.tab.positions.at(static_cast<std::size_t>(column)),
+                              expected};
+    }
+
     cif::Table::Row& FRow;
     bool FRaise;
 };
@@ -199,16 +214,64 @@ void ReadAtoms(cif::Table& table, THeteroRule& heteroRule, TProtein& protein)
     }
 }
 
+// The line of a value of the table (1-based): the row and the value's position in the loop, or
+// the tag-value pair's item. Called on a failure only: the values keep no place in the text.
+std::int64_t LineOfValue(std::string_view text, const cif::Table& table, int row, int position)
+{
+    if (!table.loop_item) return table.bloc.items.at(static_cast<std::size_t>(position)).line_number;
+    // The loop_ keyword, its tags, then the values row by row.
+    const std::size_t tags = table.loop_item->loop.tags.size();
+    return LineOfCifToken(
+        text, table.loop_item->line_number,
+        1 + tags + static_cast<std::size_t>(row) * tags + static_cast<std::size_t>(position));
+}
+
+// The _atom_site tag of a value's position in the table.
+[[gnu::cold]] const std::string& TagAt(const cif::Table& table, int position)
+{
+    if (table.loop_item) return table.loop_item->loop.tags.at(static_cast<std::size_t>(position));
+    return table.bloc.items.at(static_cast<std::size_t>(position)).pair[0];
+}
+
+// A block with an _atom_site table (a loop or tag-value pairs) that lacks a coordinate column:
+// raises, naming the column, rather than reading the file as one without atoms.
+[[gnu::cold]] [[gnu::noinline]] void RaiseForMissingCoordinates(const cif::Block& block)
+{
+    for (const cif::Item& item : block.items) {
+        const bool loop = item.type == cif::ItemType::Loop && !item.loop.tags.empty() &&
+                          gemmi::istarts_with(item.loop.tags[0], "_atom_site.");
+        const bool pair =
+            item.type == cif::ItemType::Pair && gemmi::istarts_with(item.pair[0], "_atom_site.");
+        if (!loop && !pair) continue;
+        for (const char* column : {"Cartn_x", "Cartn_y", "Cartn_z"}) {
+            const std::string tag = std::string("_atom_site.") + column;
+            if (loop ? item.loop.find_tag(tag) >= 0 : block.find_pair_item(tag) != nullptr) continue;
+            EPdbException error("the _atom_site table has no " + tag + " column");
+            error.LineNumber = item.line_number;
+            throw error;
+        }
+        return;
+    }
+}
+
+// The malformed value as the reader's error, with its tag, text and line. Apart from
+// ReadCifStructure, so the parsing there stays as lean as the compiler can make it.
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] void RaiseMalformed(std::string_view text, cif::Table& table,
+                                                                 const TMalformedValue& malformed)
+{
+    const cif::Table::Row row = table[static_cast<std::size_t>(malformed.Row)];
+    const std::string& value = row.value_at(malformed.Position);
+    EPdbException error(TagAt(table, malformed.Position) + " '" + cif::as_string(value) + "' is not " +
+                        malformed.Expected);
+    error.LineNumber = LineOfValue(text, table, malformed.Row, malformed.Position);
+    throw error;
+}
+
 }  // namespace
 
 void ReadCifStructure(std::string_view text, TProtein& protein)
 {
-    cif::Document document;
-    try {
-        document = cif::read_memory(text.data(), text.size(), protein.FileName.c_str());
-    } catch (const std::exception& e) {
-        throw EPdbException(e.what());
-    }
+    cif::Document document = ReadCifDocument(text, protein.FileName);
     if (document.blocks.empty()) return;
     cif::Block& block = document.blocks[0];
     cif::Table table = block.find("_atom_site.", {"Cartn_x",
@@ -232,7 +295,14 @@ void ReadCifStructure(std::string_view text, TProtein& protein)
                                                   "?pdbx_formal_charge",
                                                   "?pdbx_PDB_model_num",
                                                   "?label_entity_id"});
-    if (!table.ok()) return;  // no atoms
+    if (!table.ok()) {
+        RaiseForMissingCoordinates(block);
+        return;  // no atoms
+    }
     THeteroRule heteroRule(block);
-    ReadAtoms(table, heteroRule, protein);
+    try {
+        ReadAtoms(table, heteroRule, protein);
+    } catch (const TMalformedValue& malformed) {
+        RaiseMalformed(text, table, malformed);
+    }
 }

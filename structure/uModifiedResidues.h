@@ -11,3 +11,7 @@
 // that is not an amino acid with a letter (water, ligands, ions). The name is compared in upper
 // case.
 char ModifiedAminoAcidLetter(std::string_view name);
+
+// Whether the name (compared exactly) is a standard amino acid or nucleotide of the tabulated
+// residues: how an mmCIF file without record kinds or entities tells ATOM from HETATM atoms.
+bool IsStandardResidueName(std::string_view name);

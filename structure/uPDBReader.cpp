@@ -72,32 +72,81 @@ auto UnusedField(const char* name, std::string_view text, TUnusedFieldReading* u
 
 }  // namespace
 
+namespace {
+
+// A field of the fixed-column records: its name, columns and what its text must be.
+struct TRecordField {
+    const char* Name;
+    std::size_t First;
+    std::size_t Last;
+    const char* Expected;
+};
+
+constexpr TRecordField SerialField{"serial number", 7, 11, "an integer"};
+constexpr TRecordField ResidueNumberField{"residue number", 23, 26, "an integer"};
+constexpr TRecordField XField{"x coordinate", 31, 38, "a number"};
+constexpr TRecordField YField{"y coordinate", 39, 46, "a number"};
+constexpr TRecordField ZField{"z coordinate", 47, 54, "a number"};
+constexpr TRecordField OccupancyField{"occupancy", 55, 60, "a number with 2 decimals"};
+constexpr TRecordField TempFactorField{"temperature factor", 61, 66, "a number with 2 decimals"};
+constexpr TRecordField ChargeField{"charge", 79, 80, "a charge (as 2+ or -1)"};
+constexpr TRecordField ModelNumberField{"model number", 11, 14, "an integer"};
+
+// A malformed field, raised again naming the field, its columns (First to last) and its text,
+// whatever the parser raised. Kept out of line: the readers call it only on a failure.
+[[noreturn]] [[gnu::noinline]] void RaiseMalformed(const TRecordField& field, std::string_view line,
+                                                   std::size_t last)
+{
+    const std::string columns = "columns " + std::to_string(field.First) + "-" + std::to_string(last);
+    if (line.size() < field.First)
+        throw EPdbException(std::string(field.Name) + " (" + columns +
+                            ") is missing: the line ends at column " + std::to_string(line.size()));
+    throw EPdbException(std::string(field.Name) + " '" + std::string(FieldOf(line, field.First, last)) +
+                        "' (" + columns + ") is not " + field.Expected);
+}
+
+}  // namespace
+
 TAtom* TAtomList::AddAtom(std::string_view line, bool raiseOnError, TUnusedFieldReading* unused)
 {
     auto atom = std::make_unique<TAtom>();
     atom->Owner = this;
     // Lenient reading raises to see a malformed field; strict reading keeps RaiseOnError.
     auto raises = [&](bool noting) { return raiseOnError || (noting && unused->ReadAsZero); };
-    // Fields are read in this order so that of several malformed fields the first is reported.
-    const std::string_view serial = FieldOf(line, 7, 11);
-    atom->Serial = UnusedField("serial number", serial, unused,
-                               [&](bool n) { return ParseHybrid36Field(serial, 5, PdbError, raises(n)); });
-    atom->AtomName = FieldOf(line, 13, 16);
-    atom->Element = AfterLastBlank(FieldOf(line, 77, 78));
-    atom->X = ParseDigitsField(FieldOf(line, 31, 38), PdbError, raiseOnError);
-    atom->Y = ParseDigitsField(FieldOf(line, 39, 46), PdbError, raiseOnError);
-    atom->Z = ParseDigitsField(FieldOf(line, 47, 54), PdbError, raiseOnError);
-    const std::string_view occupancy = FieldOf(line, 55, 60);
-    atom->Occupancy = UnusedField("occupancy", occupancy, unused,
-                                  [&](bool n) { return ParseRealField(occupancy, 2, PdbError, raises(n)); });
-    const std::string_view tempFactor = FieldOf(line, 61, 66);
-    atom->TempFactor = UnusedField("temperature factor", tempFactor, unused, [&](bool n) {
-        return ParseRealField(tempFactor, 2, PdbError, raises(n));
-    });
-    atom->AltLoc = ColumnOf(line, 17);
-    const std::string_view charge = FieldOf(line, 79, 80);
-    atom->Charge =
-        UnusedField("charge", charge, unused, [&](bool n) { return ParseCharge(charge, raises(n)); });
+    // One handler for the whole record names the field being read: no cost per field.
+    const TRecordField* reading = &SerialField;
+    try {
+        // Fields are read in this order so that of several malformed fields the first is reported.
+        const std::string_view serial = FieldOf(line, 7, 11);
+        atom->Serial = UnusedField(SerialField.Name, serial, unused, [&](bool n) {
+            return ParseHybrid36Field(serial, 5, PdbError, raises(n));
+        });
+        atom->AtomName = FieldOf(line, 13, 16);
+        atom->Element = AfterLastBlank(FieldOf(line, 77, 78));
+        reading = &XField;
+        atom->X = ParseDigitsField(FieldOf(line, 31, 38), PdbError, raiseOnError);
+        reading = &YField;
+        atom->Y = ParseDigitsField(FieldOf(line, 39, 46), PdbError, raiseOnError);
+        reading = &ZField;
+        atom->Z = ParseDigitsField(FieldOf(line, 47, 54), PdbError, raiseOnError);
+        reading = &OccupancyField;
+        const std::string_view occupancy = FieldOf(line, 55, 60);
+        atom->Occupancy = UnusedField(OccupancyField.Name, occupancy, unused, [&](bool n) {
+            return ParseRealField(occupancy, 2, PdbError, raises(n));
+        });
+        reading = &TempFactorField;
+        const std::string_view tempFactor = FieldOf(line, 61, 66);
+        atom->TempFactor = UnusedField(TempFactorField.Name, tempFactor, unused, [&](bool n) {
+            return ParseRealField(tempFactor, 2, PdbError, raises(n));
+        });
+        atom->AltLoc = ColumnOf(line, 17);
+        reading = &ChargeField;
+        const std::string_view charge = FieldOf(line, 79, 80);
+        atom->Charge = UnusedField(ChargeField.Name, charge, unused,
+                                   [&](bool n) { return ParseCharge(charge, raises(n)); });
+    } catch (const Exception&) {
+        RaiseMalformed(*reading, line, reading->Last);
+    }
     return Add(std::move(atom));
 }
 
@@ -214,14 +263,13 @@ EStructureFormat ReadFileLines(const std::string& fileName, TTextLineList& lines
     TDecompressingReader input(f);
     std::vector<char> buffer(1 << 16);
     std::string head;  // the first pieces, until the format is known
-    bool decided = false;
-    EStructureFormat format = EStructureFormat::Pdb;
+    TStructureFormatScan scan;
     std::size_t n;
-    while (!decided) {
+    do {
         n = input.Read(buffer.data(), buffer.size());
         head.append(buffer.data(), n);
-        format = FormatOfText(head, n == 0, decided);
-    }
+    } while (!scan.Decide(head, n == 0));
+    const EStructureFormat format = scan.Format();
     if (format == EStructureFormat::Cif) {
         cifText = std::move(head);
         while ((n = input.Read(buffer.data(), buffer.size())) > 0) cifText.append(buffer.data(), n);
@@ -237,6 +285,7 @@ EStructureFormat ReadFileLines(const std::string& fileName, TTextLineList& lines
     }
     TLineSplitter splitter(lines);
     splitter.Feed(head);
+    std::string().swap(head);  // a long run of blanks before the first record is held once
     while ((n = input.Read(buffer.data(), buffer.size())) > 0)
         splitter.Feed(std::string_view(buffer.data(), n));
     splitter.Finish();
@@ -321,8 +370,22 @@ void TProtein::ReadLinesFrom(std::size_t& i)
         else if (record == "HETATM")
             ReadHetAtomRecord(line, lineIndex);
         else if (record == "MODEL ")
-            CurrentModel = ParseIntField(FieldOf(line, 11, 14), PdbError, RaiseOnError);
+            ReadModelRecord(line);
         // "ENDMDL" and every other record change nothing.
+    }
+}
+
+void TProtein::ReadModelRecord(std::string_view line)
+{
+    // The number stands in columns 11-14; a number of five digits or more goes on past column 14
+    // (MODEL 10000), and is read whole so that models 10000 and 1000 stay apart.
+    std::size_t last = ModelNumberField.Last;
+    if (ColumnOf(line, last) != ' ')
+        while (last < 80 && ColumnOf(line, last + 1) != ' ') ++last;
+    try {
+        CurrentModel = ParseIntField(FieldOf(line, ModelNumberField.First, last), PdbError, RaiseOnError);
+    } catch (const Exception&) {
+        RaiseMalformed(ModelNumberField, line, last);
     }
 }
 
@@ -331,7 +394,12 @@ void TProtein::ReadAtomRecord(std::string_view line, std::int32_t lineIndex)
     TModel* model = FindOrAddModel();
     TChain* chain = model->FindOrAddChain(ColumnOf(line, 22));
     const std::string_view residueName = AfterLastBlank(FieldOf(line, 18, 20));
-    const std::int32_t residueNumber = ParseHybrid36Field(FieldOf(line, 23, 26), 4, PdbError, RaiseOnError);
+    std::int32_t residueNumber = 0;
+    try {
+        residueNumber = ParseHybrid36Field(FieldOf(line, 23, 26), 4, PdbError, RaiseOnError);
+    } catch (const Exception&) {
+        RaiseMalformed(ResidueNumberField, line, ResidueNumberField.Last);
+    }
     const char insertionCode = ColumnOf(line, 27);
     TResidue* residue = chain->FindOrAddResidue(residueName, residueNumber, insertionCode);
     TAtom* atom = residue->AddAtom(line, RaiseOnError, &UnusedFields);

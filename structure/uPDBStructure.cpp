@@ -1,6 +1,7 @@
 #include "structure/uPDBStructure.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <new>
 
@@ -12,6 +13,9 @@ namespace {
 
 // Chains up to this length are searched by the backward scan alone; longer ones use the index.
 constexpr std::int32_t ResidueScanLimit = 32;
+// So are models with up to this many chains, and proteins with up to this many models.
+constexpr std::int32_t ChainScanLimit = 32;
+constexpr std::int32_t ModelScanLimit = 32;
 
 }  // namespace
 
@@ -192,6 +196,12 @@ TResidue* TChain::FindOrAddResidue(std::string_view residueName, std::int32_t re
 
 // ---- TModel
 
+struct TModel::TChainIndex {
+    std::array<TChain*, 256> ById{};                       // the last chain of each identifier
+    std::unordered_map<std::string_view, TChain*> ByName;  // the last chain of each name, keyed by it
+    std::int32_t Indexed = 0;                              // the chains indexed so far
+};
+
 TModel::TModel() : HetAtoms(new TAtomList)
 {
     HetAtoms->Model = this;
@@ -243,10 +253,27 @@ TChain* TModel::ChainByLetter(char letter) const
     return i < 0 ? nullptr : Chains(i);
 }
 
+TModel::TChainIndex* TModel::IndexedChains()
+{
+    if (Count() <= ChainScanLimit) return nullptr;
+    if (!FChainIndex) FChainIndex = std::make_unique<TChainIndex>();
+    TChainIndex& index = *FChainIndex;
+    for (; index.Indexed < Count(); ++index.Indexed) {
+        auto* chain = static_cast<TChain*>(ItemAt(index.Indexed));
+        index.ById[static_cast<unsigned char>(chain->ChainID)] = chain;
+        index.ByName[chain->ChainName] = chain;
+    }
+    return &index;
+}
+
 TChain* TModel::FindOrAddChain(char chainId)
 {
-    for (std::int32_t i = Count() - 1; i >= 0; --i)
-        if (auto* chain = static_cast<TChain*>(ItemAt(i)); chain->ChainID == chainId) return chain;
+    if (const TChainIndex* index = IndexedChains()) {
+        if (TChain* chain = index->ById[static_cast<unsigned char>(chainId)]) return chain;
+    } else {
+        for (std::int32_t i = Count() - 1; i >= 0; --i)
+            if (auto* chain = static_cast<TChain*>(ItemAt(i)); chain->ChainID == chainId) return chain;
+    }
     auto chain = std::make_unique<TChain>();
     chain->Model = this;
     chain->ChainID = chainId;
@@ -257,8 +284,13 @@ TChain* TModel::FindOrAddChain(char chainId)
 TChain* TModel::FindOrAddChainNamed(std::string_view chainName)
 {
     if (chainName.size() == 1) return FindOrAddChain(chainName[0]);
-    for (std::int32_t i = Count() - 1; i >= 0; --i)
-        if (auto* chain = static_cast<TChain*>(ItemAt(i)); chain->ChainName == chainName) return chain;
+    if (const TChainIndex* index = IndexedChains()) {
+        if (const auto found = index->ByName.find(chainName); found != index->ByName.end())
+            return found->second;
+    } else {
+        for (std::int32_t i = Count() - 1; i >= 0; --i)
+            if (auto* chain = static_cast<TChain*>(ItemAt(i)); chain->ChainName == chainName) return chain;
+    }
     auto chain = std::make_unique<TChain>();
     chain->Model = this;
     chain->ChainID = '\0';  // no one-character lookup finds it
@@ -425,7 +457,8 @@ std::int32_t TProtein::CapacityFor() const
 
 std::int32_t TProtein::IndexOfModel(std::int32_t number) const
 {
-    for (std::int32_t i = 0; i < Count(); ++i)
+    if (const auto found = FModelIndex.find(number); found != FModelIndex.end()) return found->second;
+    for (std::int32_t i = FIndexedModels; i < Count(); ++i)
         if (Models(i)->ModelNumber == number) return i;
     return -1;
 }
@@ -442,6 +475,9 @@ TModel* TProtein::FindOrAddModel()
         auto* last = static_cast<TModel*>(ItemAt(Count() - 1));
         if (last->ModelNumber == CurrentModel) return last;
     }
+    if (Count() > ModelScanLimit)
+        for (; FIndexedModels < Count(); ++FIndexedModels)
+            FModelIndex.emplace(Models(FIndexedModels)->ModelNumber, FIndexedModels);  // the first one stays
     if (TModel* model = ModelByNumber(CurrentModel)) return model;
     auto model = std::make_unique<TModel>();
     model->Protein = this;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "structure/uPDBBasics.h"
@@ -139,6 +140,14 @@ public:
 
 protected:
     std::int32_t CapacityFor() const override;
+
+private:
+    // Models with many chains (large assemblies in mmCIF) find a chain through an index instead
+    // of a scan. Chains are indexed in order, so of equal identifiers the later one wins, as in
+    // the backward scan. A chain's identifier and name are set once, at its creation.
+    struct TChainIndex;
+    TChainIndex* IndexedChains();  // nullptr while the scan is quicker
+    std::unique_ptr<TChainIndex> FChainIndex;
 };
 
 class TAtom : public TContainer {
@@ -208,8 +217,13 @@ private:
     void ReadWholeText(std::string_view text, std::shared_ptr<const void> keeper);
     void ReadLines();
     void ReadLinesFrom(std::size_t& index);  // Index: the line being read, also when this raises
+    void ReadModelRecord(std::string_view line);
     void ReadAtomRecord(std::string_view line, std::int32_t lineIndex);
     void ReadHetAtomRecord(std::string_view line, std::int32_t lineIndex);
+    // Files with many models find a model by number through this index: the first model of
+    // each number among the first FIndexedModels; the models added since are scanned.
+    std::unordered_map<std::int32_t, std::int32_t> FModelIndex;
+    std::int32_t FIndexedModels = 0;
     std::string FLastHetName;  // the residue name of the last HETATM record
     bool FLastHetNameInChain = false;
 };

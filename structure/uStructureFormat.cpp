@@ -2,29 +2,48 @@
 
 EStructureFormat FormatOfText(std::string_view head, bool whole, bool& decided)
 {
-    std::size_t p = 0;
-    if (head.substr(0, 3) == "\xEF\xBB\xBF") p = 3;  // a UTF-8 byte order mark
+    TStructureFormatScan scan;
+    decided = scan.Decide(head, whole);
+    return scan.Format();
+}
+
+bool TStructureFormatScan::Decide(std::string_view text, bool whole)
+{
+    std::size_t p = FPosition;
+    if (!FStarted) {
+        static constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";  // of UTF-8
+        if (!whole && text.size() < byteOrderMark.size() && byteOrderMark.substr(0, text.size()) == text)
+            return false;
+        FStarted = true;
+        if (text.substr(0, 3) == byteOrderMark) p = 3;
+    }
     for (;;) {
-        while (p < head.size() && (head[p] == ' ' || head[p] == '\t' || head[p] == '\r' || head[p] == '\n'))
-            ++p;
-        if (p < head.size() && head[p] == '#') {
-            const std::size_t end = head.find('\n', p);
+        if (FInComment) {
+            const std::size_t end = text.find('\n', p);
             if (end == std::string_view::npos) {
-                decided = whole;
-                return EStructureFormat::Pdb;
+                FPosition = text.size();
+                FFormat = EStructureFormat::Pdb;
+                return whole;
             }
             p = end + 1;
+            FInComment = false;
+        }
+        while (p < text.size() && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r' || text[p] == '\n'))
+            ++p;
+        if (p < text.size() && text[p] == '#') {
+            FInComment = true;
             continue;
         }
         break;
     }
+    FPosition = p;
     static constexpr std::string_view tag = "data_";
-    const std::string_view rest = head.substr(p);
+    const std::string_view rest = text.substr(p);
     bool prefix = true;  // rest so far agrees with the tag
     for (std::size_t i = 0; i < tag.size() && i < rest.size(); ++i) {
         const char c = rest[i] >= 'A' && rest[i] <= 'Z' ? static_cast<char>(rest[i] - 'A' + 'a') : rest[i];
         if (c != tag[i]) prefix = false;
     }
-    decided = whole || !prefix || rest.size() >= tag.size();
-    return prefix && rest.size() >= tag.size() ? EStructureFormat::Cif : EStructureFormat::Pdb;
+    FFormat = prefix && rest.size() >= tag.size() ? EStructureFormat::Cif : EStructureFormat::Pdb;
+    return whole || !prefix || rest.size() >= tag.size();
 }

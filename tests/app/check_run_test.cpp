@@ -247,10 +247,10 @@ TEST_F(CheckRunTest, FailuresOutsideThePartsEndTheRunWithExitCodeOne)
     bad.replace(bad.find("ATOM      2"), 11, "ATOM     2A");
     r = Run(Task, bad, ">r1\nMK\n");
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(
-        r.Stderr,
-        "colmark: error: structure file 's.pdb', line 3:    2A is not a valid value (serial number, a field "
-        "the check does not use: pdb_lenient=1 in [check_task] reads such fields as 0)\n");
+    EXPECT_EQ(r.Stderr,
+              "colmark: error: structure file 's.pdb', line 3: serial number '   2A' (columns 7-11) is not "
+              "an integer (a "
+              "field the check does not use: pdb_lenient=1 in [check_task] reads such fields as 0)\n");
 
     r = Run("[check_task]\npdb_file=s.pdb\nfasta_file=a.fasta\nscr_file=no/such/dir/out.scr\n",
             AtomLines(ChainA()), ">r1\nMK\n");
@@ -470,10 +470,11 @@ TEST_F(CheckRunTest, MalformedFieldsTheCheckNeverUsesEndTheRunUnlessLenient)
     bad.replace(bad.find("  1.00 20.00", bad.find("ATOM      4")), 12, "1.0000 20.00");
     TToolResult r = Run(std::string(Task) + "[r1]\nchain=A\n", bad, ">r1\nMKAGW\n");
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Stderr,
-              "colmark: error: structure file 's.pdb', line 4: 1.0000 is not a valid real value (occupancy, "
-              "a field "
-              "the check does not use: pdb_lenient=1 in [check_task] reads such fields as 0)\n");
+    EXPECT_EQ(
+        r.Stderr,
+        "colmark: error: structure file 's.pdb', line 4: occupancy '1.0000' (columns 55-60) is not a number "
+        "with 2 decimals (a field the check does not use: pdb_lenient=1 in [check_task] reads such fields as "
+        "0)\n");
     EXPECT_FALSE(fs::exists(Dir + "/out.scr"));
 
     // quiet=1 keeps the summaries out: only what the reading has to say is left.

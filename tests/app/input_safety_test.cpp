@@ -501,8 +501,9 @@ TEST_F(ExampleRun, ControlCharactersReachStandardErrorOnlyEscaped)
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(
         r.Stderr,
-        "colmark: error: structure file '2hhb.pdb', line 208:   \\e[2 is not a valid value (serial number, a "
-        "field the check does not use: pdb_lenient=1 in [check_task] reads such fields as 0)\n");
+        "colmark: error: structure file '2hhb.pdb', line 208: serial number '  \\e[2' (columns 7-11) is not "
+        "an "
+        "integer (a field the check does not use: pdb_lenient=1 in [check_task] reads such fields as 0)\n");
 }
 
 // Every message goes through one sink: the inputs' control characters are escaped whatever

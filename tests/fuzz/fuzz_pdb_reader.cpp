@@ -1,5 +1,6 @@
-// libFuzzer target: any bytes as a PDB file. The reader may refuse a record with its error,
-// but must never crash, read out of bounds or leak; whatever tree it builds must be walkable.
+// libFuzzer target: any bytes as a structure file (PDB, or mmCIF when its text starts with
+// data_). The reader may refuse a record with its error, but must never crash, read out of
+// bounds or leak; whatever tree it builds must be walkable.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TTextLines lines;
     protein.WriteLines(lines);
     std::size_t letters = 0;
+    const bool cif = protein.Format == EStructureFormat::Cif;
     for (std::int32_t m = 0; m < protein.Count(); ++m) {
         TModel* model = protein.Models(m);
         if (protein.IndexOfModel(model->ModelNumber) > m) __builtin_trap();
@@ -30,9 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 TResidue* residue = chain->Residues(r);
                 if (residue->IndexInChain != r || residue->Chain != chain) __builtin_trap();
                 letters += residue->OneLetterCode() != '-';
+                // mmCIF keeps no lines: its atoms have none; a PDB atom has the line it was read from.
                 for (std::int32_t a = 0; a < residue->Count(); ++a)
-                    if (residue->Atoms(a)->LineIndex < 0 ||
-                        static_cast<std::size_t>(residue->Atoms(a)->LineIndex) >= protein.Lines.size())
+                    if (cif ? residue->Atoms(a)->LineIndex != -1
+                            : residue->Atoms(a)->LineIndex < 0 ||
+                                  static_cast<std::size_t>(residue->Atoms(a)->LineIndex) >=
+                                      protein.Lines.size())
                         __builtin_trap();
             }
         }

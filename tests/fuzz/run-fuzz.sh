@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target of a fuzz build for a given time each, starting from a seed
-# corpus made of the real cases in the repository. A crash, a sanitizer report or a broken
+# corpus made of the real cases in the repository and the inputs of regressions/ (one folder
+# per target). A crash, a sanitizer report (the fuzz build stops at the first) or a broken
 # property fails the run; the finding is left in the target's folder under WORK.
 #   run-fuzz.sh FUZZ_BUILD_DIR SECONDS_PER_TARGET [WORK_DIR]
 set -eu
@@ -35,6 +36,13 @@ for case_dir in "$data"/cases/*/; do
     printf '\0'
     head -c 3000 "$fasta"
   } | seed fuzz_check_run "$name"
+done
+
+# Inputs that once found a fault stay among the seeds, so every run tries them first.
+for dir in "$here"/regressions/*/; do
+  [ -d "$dir" ] || continue
+  mkdir -p "$work/seeds/$(basename "$dir")"
+  cp "$dir"* "$work/seeds/$(basename "$dir")/"
 done
 
 status=0

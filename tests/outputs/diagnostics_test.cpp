@@ -157,6 +157,31 @@ TEST_F(DiagnosticsRun, AStructureFileWithoutAtomsIsNamedWithItsFormat)
     }
 }
 
+// An mmCIF file that cannot be read names the line and the tag: a value past 32 bits, a table
+// without its coordinates.
+TEST_F(DiagnosticsRun, AnUnreadableMmcifValueOrColumnIsNamedWithItsLine)
+{
+    WriteFile(Dir + "/colmark.ini", std::string(Task) + "[r1]\nchain=A\n");
+    WriteFile(Dir + "/a.fasta", ">r1\nMKAGW\n");
+    const std::string head =
+        "data_x\nloop_\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n"
+        "_atom_site.auth_comp_id\n_atom_site.auth_asym_id\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {head + "_atom_site.auth_seq_id\n1 2 3 ALA A 1\n1 2 3 GLY A -2147483649\n",
+         "line 10: _atom_site.auth_seq_id '-2147483649' is not a 32-bit integer"},
+        {head + "_atom_site.pdbx_PDB_model_num\n1 2 3 ALA A\n99999999999\n",
+         "line 10: _atom_site.pdbx_PDB_model_num '99999999999' is not a 32-bit integer"},
+        {"data_x\n\nloop_\n_atom_site.id\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n1 2 3\n",
+         "line 3: the _atom_site table has no _atom_site.Cartn_x column"},
+    };
+    for (const auto& [text, problem] : cases) {
+        WriteFile(Dir + "/s.pdb", text);
+        TToolResult r = RunProgram(ColmarkPath(), {}, Dir);
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(r.Stderr, "colmark: error: structure file 's.pdb', " + problem + "\n");
+    }
+}
+
 TEST_F(DiagnosticsRun, AMissingScoringFileIsNamed)
 {
     // A copy of the tool in a folder without matrix.ini beside it.

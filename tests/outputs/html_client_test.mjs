@@ -256,11 +256,17 @@ async function checkCase(browser, testCase, shots, failures, checkAddresses) {
 
   // The molecule is drawn and the marked residues are coloured.
   await page.waitForFunction(() => colmark.state.drawn === colmark.state.column, { timeout: 120000 });
-  await new Promise((resolve) => setTimeout(resolve, 500));  // the centring glides for 300 ms
+  // A loaded machine may raster the last frame late: look again for a while before judging.
   const viewer = await page.$('#viewer');
-  const png = await viewer.screenshot({ type: 'png' });
+  let png;
+  let shares;
+  for (let look = 0; look < 20; ++look) {
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    png = await viewer.screenshot({ type: 'png' });
+    shares = await pixelShares(page, png);
+    if (shares.drawn >= 0.03 && shares.orange >= 0.002) break;
+  }
   if (shots) fs.writeFileSync(path.join(shots, testCase.name.replace(/[^\w.-]+/g, '_') + '.png'), png);
-  const shares = await pixelShares(page, png);
   if (shares.drawn < 0.03) fail(`the 3D view is nearly empty (${(100 * shares.drawn).toFixed(2)}% drawn)`);
   if (shares.orange < 0.002) fail(`no marked residue colour in the 3D view (${(100 * shares.orange).toFixed(3)}%)`);
   if (checkAddresses) await checkOverview(page, columns.size, nonEmpty, fail);

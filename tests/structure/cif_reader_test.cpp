@@ -125,6 +125,26 @@ TEST(StructureFormat, FoundFromTheFirstCharacters)
     }
 }
 
+// Text read in pieces: asked after every piece, the scan gives the answer of the whole text,
+// wherever the pieces are cut (inside the byte order mark, a comment, a line end or the tag).
+TEST(StructureFormat, PiecesGiveTheAnswerOfTheWholeText)
+{
+    for (const std::string text : {"data_1abc\n", "# one\n#two\r\n \t\nDATA_x\n", "\xEF\xBB\xBF# c\ndata_x",
+                                   "  \n# c\nHEADER x\n", "# c\n#\n", "dat", "# data_x\nATOM", "\n\ndata"}) {
+        bool wholeDecided = false;
+        const EStructureFormat whole = FormatOfText(text, true, wholeDecided);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut)
+            for (std::size_t second = cut; second <= text.size(); ++second) {
+                TStructureFormatScan scan;
+                bool decided = scan.Decide(std::string_view(text).substr(0, cut), false) ||
+                               scan.Decide(std::string_view(text).substr(0, second), false) ||
+                               scan.Decide(text, true);
+                EXPECT_TRUE(decided);
+                EXPECT_EQ(scan.Format(), whole) << text << " cut at " << cut << ", " << second;
+            }
+    }
+}
+
 TEST(CifReader, BuildsTheTreeFromAuthorFieldsInFileOrder)
 {
     TProtein protein("t.cif");
@@ -225,6 +245,100 @@ TEST(CifReader, TextThatIsNotCifOrHasNoAtomsGivesNoTree)
     lenient.RaiseOnError = false;
     lenient.LoadFromText(bad);
     EXPECT_EQ(lenient.Models(0)->Chains(0)->Residues(0)->ResidueNumber, 0);
+}
+
+// A value that its column cannot hold is refused with its tag, its text and its line, also
+// where it would overflow 32 bits; a quoted value or a text field before it keeps the count.
+TEST(CifReader, MalformedValuesAreNamedByTagAndLine)
+{
+    const std::string head =
+        "data_x\n"
+        "_struct.title\n;a title\nof two lines\n;\n"
+        "loop_\n_atom_site.group_PDB\n_atom_site.label_atom_id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+        "_atom_site.Cartn_z\n_atom_site.auth_seq_id\n_atom_site.auth_asym_id\n_atom_site.auth_comp_id\n"
+        "_atom_site.pdbx_PDB_model_num\n_atom_site.id\n"
+        "ATOM \"C1'\" 1 2 3 1 A GLY 1 1\n"             // line 16
+        "ATOM CA\n1 2 3 # a comment\n 2 A GLY 1 2\n";  // lines 17-19
+    struct TCase {
+        std::string Row;  // line 20
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {"ATOM CA 1 2 3 -2147483649 A GLY 1 3",
+         "_atom_site.auth_seq_id '-2147483649' is not a 32-bit integer"},
+        {"ATOM CA 1 2 3 2147483648 A GLY 1 3", "_atom_site.auth_seq_id '2147483648' is not a 32-bit integer"},
+        {"ATOM CA 1 2 3 3 A GLY 99999999999 3",
+         "_atom_site.pdbx_PDB_model_num '99999999999' is not a 32-bit integer"},
+        {"ATOM CA 1 2 3 1x A GLY 1 3", "_atom_site.auth_seq_id '1x' is not a 32-bit integer"},
+        {"ATOM CA 1 2 3 3 A GLY 1 '4'", "_atom_site.id '4' is not a 32-bit integer"},
+        {"ATOM CA 1 y 3 3 A GLY 1 3", "_atom_site.Cartn_y 'y' is not a number"},
+        {"ATOM CA 1 2 3e7 3 A GLY 1 3",
+         "_atom_site.Cartn_z '3e7' is not a coordinate within 2147483.647 of 0"},
+    };
+    for (const TCase& c : cases) {
+        TProtein protein("m.cif");
+        try {
+            protein.LoadFromText(head + c.Row + "\n");
+            ADD_FAILURE() << "no error: " << c.Row;
+        } catch (const EPdbException& e) {
+            EXPECT_EQ(e.Message(), c.Message);
+            EXPECT_EQ(e.LineNumber, 21) << c.Row;
+        }
+    }
+    TProtein limits("m.cif");
+    limits.LoadFromText(head + "ATOM CA 1 2 3 -2147483648 A GLY 2147483647 3\n");
+    ASSERT_EQ(limits.Count(), 2);
+    EXPECT_EQ(limits.Models(1)->ModelNumber, 2147483647);
+    EXPECT_EQ(limits.Models(1)->Chains(0)->Residues(0)->ResidueNumber, -2147483647 - 1);
+    // Lenient reading reads them as 0, as it does every malformed value.
+    TProtein lenient("m.cif");
+    lenient.RaiseOnError = false;
+    lenient.LoadFromText(head + "ATOM CA 1 2 3 -2147483649 A GLY 1 3\n");
+    EXPECT_EQ(lenient.Models(0)->Chains(0)->Residues(2)->ResidueNumber, 0);
+
+    // Tag-value pairs: the line of the pair.
+    TProtein pairs("p.cif");
+    try {
+        pairs.LoadFromText(
+            "data_x\n_atom_site.Cartn_x 1\n_atom_site.Cartn_y 2\n_atom_site.Cartn_z 3\n"
+            "_atom_site.auth_comp_id ALA\n_atom_site.auth_seq_id 4294967297\n");
+        ADD_FAILURE() << "no error";
+    } catch (const EPdbException& e) {
+        EXPECT_EQ(e.Message(), "_atom_site.auth_seq_id '4294967297' is not a 32-bit integer");
+        EXPECT_EQ(e.LineNumber, 6);
+    }
+}
+
+// An _atom_site table without a coordinate column says which one, where the table starts.
+TEST(CifReader, AMissingCoordinateColumnIsNamed)
+{
+    struct TCase {
+        std::string Text;
+        std::string Message;
+        std::int64_t Line;
+    };
+    const TCase cases[] = {
+        {"data_x\n_entry.id x\nloop_\n_atom_site.id\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n1 2 3\n",
+         "the _atom_site table has no _atom_site.Cartn_x column", 3},
+        {"data_x\nloop_\n_ATOM_SITE.ID\n_atom_site.Cartn_x\n_atom_site.Cartn_z\n1 2 3\n",
+         "the _atom_site table has no _atom_site.Cartn_y column", 2},
+        {"data_x\n_atom_site.id 1\n_atom_site.Cartn_x 1\n_atom_site.Cartn_y 2\n",
+         "the _atom_site table has no _atom_site.Cartn_z column", 2},
+    };
+    for (const TCase& c : cases) {
+        TProtein protein("c.cif");
+        try {
+            protein.LoadFromText(c.Text);
+            ADD_FAILURE() << "no error: " << c.Text;
+        } catch (const EPdbException& e) {
+            EXPECT_EQ(e.Message(), c.Message);
+            EXPECT_EQ(e.LineNumber, c.Line) << c.Text;
+        }
+    }
+    // Without any _atom_site table the file simply holds no atoms.
+    TProtein none("n.cif");
+    none.LoadFromText("data_x\nloop_\n_atom_type.symbol\nC\n");
+    EXPECT_EQ(none.Count(), 0);
 }
 
 // The golden entries through gemmi's conversion build the same chains as the PDB files, and a

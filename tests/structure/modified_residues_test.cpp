@@ -39,7 +39,25 @@ TEST(ModifiedResiduesTest, LettersOfModifiedAminoAcidsOnly)
              {"3FG", 0},
              {"XYZ", 0},
              {"", 0},
-             {"MSEX", 0}}) {
+             {"MSEX", 0},
+             // Bytes above 0x7F (Latin-1, UTF-8): no name of any table.
+             {"\xe9\xe9\xe9", 0},
+             {"M\xc9"
+              "E",
+              0},
+             {"\xff", 0}}) {
         EXPECT_EQ(ModifiedAminoAcidLetter(c.Name), c.Letter) << c.Name;
+    }
+}
+
+TEST(ModifiedResiduesTest, StandardResidueNames)
+{
+    for (const char* name : {"ALA", "MET", "HOH", "MSE", "\xe9\xe9\xe9",
+                             "A\x80"
+                             "A",
+                             "DA", "U", "ala"}) {
+        const std::string_view n(name);
+        const bool standard = n == "ALA" || n == "MET" || n == "DA" || n == "U";
+        EXPECT_EQ(IsStandardResidueName(n), standard) << name;
     }
 }

@@ -101,9 +101,43 @@ TEST(ReaderTest, ModelRecordsFileAtomsUnderTheirNumber)
     EXPECT_EQ(protein.Models(1)->Chains(0)->Residues(0)->Count(), 2);
     EXPECT_EQ(protein.Models(1)->HetAtoms->Count(), 1);
     EXPECT_EQ(protein.CurrentModel, 2);
-    EXPECT_EQ(LoadFailure("MODEL       1x\n"), "pdb:  1x is not a valid value");
-    EXPECT_EQ(LoadFailure("MODEL \n"), "pdb: is not a valid value");
+    EXPECT_EQ(LoadFailure("MODEL       1x\n"), "pdb:model number '  1x' (columns 11-14) is not an integer");
+    EXPECT_EQ(LoadFailure("MODEL \n"),
+              "pdb:model number (columns 11-14) is missing: the line ends at column 6");
     EXPECT_EQ(LoadFailure("MODEL\n"), "(none)");  // five characters: no record name
+}
+
+TEST(ReaderTest, ModelNumbersOfFiveDigitsAndMoreAreReadWhole)
+{
+    // Numbers from 10000 on run past column 14; columns 11-14 alone would merge model 10000 into
+    // model 1000. A number that ends in column 14 or before reads as it always has.
+    const std::string atom = TAtomRecord{}.Line();
+    struct Case {
+        std::string Line;
+        std::int32_t Number;
+    };
+    for (const Case& c : std::vector<Case>{{"MODEL     1000", 1000},
+                                           {"MODEL     10000", 10000},
+                                           {"MODEL     10001", 10001},
+                                           {"MODEL     123456789   ", 123456789},
+                                           {"MODEL     -2147483648", -2147483647 - 1},
+                                           {"MODEL        7    a note after the number", 7},
+                                           {"MODEL     9999" + std::string(66, ' '), 9999},
+                                           {"MODEL      +12", 12}}) {
+        TProtein protein("");
+        protein.LoadFromText(Join({c.Line, atom}));
+        ASSERT_EQ(protein.Count(), 1) << c.Line;
+        EXPECT_EQ(protein.Models(0)->ModelNumber, c.Number) << c.Line;
+    }
+    TProtein protein("");
+    protein.LoadFromText(Join({"MODEL     1000", atom, "ENDMDL", "MODEL     10000", atom, "ENDMDL",
+                               "MODEL     10001", atom, "ENDMDL"}));
+    ASSERT_EQ(protein.Count(), 3);
+    EXPECT_EQ(protein.Models(1)->ModelNumber, 10000);
+    EXPECT_EQ(protein.Models(2)->ModelNumber, 10001);
+    EXPECT_EQ(LoadFailure("MODEL     99999999999\n"),
+              "pdb:model number '99999999999' (columns 11-21) is not an integer");
+    EXPECT_EQ(LoadFailure("MODEL     1234x\n"), "pdb:model number '1234x' (columns 11-15) is not an integer");
 }
 
 TEST(ReaderTest, OtherRecordsChangeNothing)
@@ -243,14 +277,19 @@ TEST(ReaderTest, FieldsTheCheckNeverUsesRaiseOrReadAsZero)
     };
     // OPM dummy atoms, AMBER output, a 4-decimal occupancy, a charge written as a word.
     const std::vector<Case> cases{
-        {WithColumns(good, 7, "  1A "), "pdb:  1A  is not a valid value", "serial number", "  1A "},
-        {WithColumns(good, 55, "1.0000"), "pdb:1.0000 is not a valid real value", "occupancy", "1.0000"},
-        {WithColumns(good, 55, "  a.bc"), "convert:'bc' is not a valid integer value", "occupancy", "  a.bc"},
-        {WithColumns(good, 61, "20.000"), "pdb:20.000 is not a valid real value", "temperature factor",
-         "20.000"},
-        {WithColumns(good, 79, "N1"), "pdb:N1 is not a valid value", "charge", "N1"},
+        {WithColumns(good, 7, "  1A "), "pdb:serial number '  1A ' (columns 7-11) is not an integer",
+         "serial number", "  1A "},
+        {WithColumns(good, 55, "1.0000"),
+         "pdb:occupancy '1.0000' (columns 55-60) is not a number with 2 decimals", "occupancy", "1.0000"},
+        {WithColumns(good, 55, "  a.bc"),
+         "pdb:occupancy '  a.bc' (columns 55-60) is not a number with 2 decimals", "occupancy", "  a.bc"},
+        {WithColumns(good, 61, "20.000"),
+         "pdb:temperature factor '20.000' (columns 61-66) is not a number with 2 decimals",
+         "temperature factor", "20.000"},
+        {WithColumns(good, 79, "N1"), "pdb:charge 'N1' (columns 79-80) is not a charge (as 2+ or -1)",
+         "charge", "N1"},
         {WithColumns(TAtomRecord{.Record = "HETATM", .ResName = "HOH"}.Line(), 79, "++"),
-         "pdb:++ is not a valid value", "charge", "++"}};
+         "pdb:charge '++' (columns 79-80) is not a charge (as 2+ or -1)", "charge", "++"}};
     for (const Case& c : cases) {
         // Default: the run ends with the message of today; the field is named for the hint.
         TProtein strict("");
@@ -355,11 +394,11 @@ TEST(ReaderTest, ChargeColumns)
         EXPECT_EQ(protein.Models(0)->Chains(0)->Residues(0)->Atoms(0)->Charge, c.Charge)
             << '[' << c.Columns << ']';
     }
-    EXPECT_EQ(LoadFailure(base + "+ "), "pdb:+ is not a valid value");
-    EXPECT_EQ(LoadFailure(base + "-"), "pdb:- is not a valid value");
-    EXPECT_EQ(LoadFailure(base + "N1"), "pdb:N1 is not a valid value");
-    EXPECT_EQ(LoadFailure(base + "+-"), "pdb:+- is not a valid value");
-    EXPECT_EQ(LoadFailure(base + "++"), "pdb:++ is not a valid value");
+    EXPECT_EQ(LoadFailure(base + "+ "), "pdb:charge '+ ' (columns 79-80) is not a charge (as 2+ or -1)");
+    EXPECT_EQ(LoadFailure(base + "-"), "pdb:charge '-' (columns 79-80) is not a charge (as 2+ or -1)");
+    EXPECT_EQ(LoadFailure(base + "N1"), "pdb:charge 'N1' (columns 79-80) is not a charge (as 2+ or -1)");
+    EXPECT_EQ(LoadFailure(base + "+-"), "pdb:charge '+-' (columns 79-80) is not a charge (as 2+ or -1)");
+    EXPECT_EQ(LoadFailure(base + "++"), "pdb:charge '++' (columns 79-80) is not a charge (as 2+ or -1)");
 }
 
 TEST(ReaderTest, MalformedFieldsStopLoadWithTheFirstFieldInReadingOrder)
@@ -373,19 +412,27 @@ TEST(ReaderTest, MalformedFieldsStopLoadWithTheFirstFieldInReadingOrder)
     const std::string badOccupancy = WithColumns(good, 55, "   1.0");
     const std::string badTemp = WithColumns(good, 61, "  20.0");
     for (const Case& c : std::vector<Case>{
-             {badSerial, "pdb:  1A  is not a valid value"},
-             {WithColumns(badSerial, 23, "  x "), "pdb:  x  is not a valid value"},  // residue number first
-             {WithColumns(WithColumns(badSerial, 23, "  x "), 1, "HETATM"), "pdb:  1A  is not a valid value"},
-             {WithColumns(badX, 7, "    1"), "pdb:1-20 is not a valid value"},
-             {WithColumns(good, 31, "        "), "pdb: is not a valid value"},
-             {WithColumns(badOccupancy, 39, "--1.0"), "pdb:--10000 is not a valid value"},
-             {WithColumns(good, 47, " 1-2"), "pdb:1-2000 is not a valid value"},
-             {badOccupancy, "pdb:1.0 is not a valid real value"},
-             {WithColumns(badTemp, 79, "A"), "pdb:20.0 is not a valid real value"},
-             {WithColumns(good, 55, "  a.bc"), "convert:'bc' is not a valid integer value"},
-             {WithColumns(good, 55, "1.00  "), "pdb:1.00   is not a valid real value"},
-             {WithColumns(good, 79, "N1"), "pdb:N1 is not a valid value"},
-             {good.substr(0, 20), "pdb: is not a valid value"}}) {
+             {badSerial, "pdb:serial number '  1A ' (columns 7-11) is not an integer"},
+             {WithColumns(badSerial, 23, "  x "),
+              "pdb:residue number '  x ' (columns 23-26) is not an integer"},  // residue number first
+             {WithColumns(WithColumns(badSerial, 23, "  x "), 1, "HETATM"),
+              "pdb:serial number '  1A ' (columns 7-11) is not an integer"},
+             {WithColumns(badX, 7, "    1"), "pdb:x coordinate '   1-2.0' (columns 31-38) is not a number"},
+             {WithColumns(good, 31, "        "),
+              "pdb:x coordinate '        ' (columns 31-38) is not a number"},
+             {WithColumns(badOccupancy, 39, "--1.0"),
+              "pdb:y coordinate '--1.0000' (columns 39-46) is not a number"},
+             {WithColumns(good, 47, " 1-2"), "pdb:z coordinate ' 1-2.000' (columns 47-54) is not a number"},
+             {badOccupancy, "pdb:occupancy '   1.0' (columns 55-60) is not a number with 2 decimals"},
+             {WithColumns(badTemp, 79, "A"),
+              "pdb:temperature factor '  20.0' (columns 61-66) is not a number with 2 decimals"},
+             {WithColumns(good, 55, "  a.bc"),
+              "pdb:occupancy '  a.bc' (columns 55-60) is not a number with 2 decimals"},
+             {WithColumns(good, 55, "1.00  "),
+              "pdb:occupancy '1.00  ' (columns 55-60) is not a number with 2 decimals"},
+             {WithColumns(good, 79, "N1"), "pdb:charge 'N1' (columns 79-80) is not a charge (as 2+ or -1)"},
+             {good.substr(0, 20),
+              "pdb:residue number (columns 23-26) is missing: the line ends at column 20"}}) {
         EXPECT_EQ(LoadFailure(c.Line), c.Failure) << c.Line;
     }
     // Blank occupancy and temperature factor read as 0.
@@ -403,7 +450,7 @@ TEST(ReaderTest, FailureKeepsWhatWasReadAndStops)
         LoadFailure(protein,
                     Join({good, WithColumns(TAtomRecord{.Chain = 'B', .ResSeq = 5}.Line(), 31, "1.000x-1"),
                           TAtomRecord{.Chain = 'C'}.Line()})),
-        "pdb:1000-1 is not a valid value");
+        "pdb:x coordinate '1.000x-1' (columns 31-38) is not a number");
     ASSERT_EQ(protein.Models(0)->Count(), 2);  // chain B and its residue were made, chain C never read
     EXPECT_EQ(protein.Models(0)->Chains(1)->Residues(0)->ResidueNumber, 5);
     EXPECT_EQ(protein.Models(0)->Chains(1)->Residues(0)->Count(), 0);
@@ -414,10 +461,12 @@ TEST(ReaderTest, ShortLinesGiveBlanksForOneColumnFields)
 {
     // Columns 17, 22 and 27 past the end of the line read as blanks; nothing is read beyond it.
     TProtein protein("");
-    EXPECT_EQ(LoadFailure(protein, "ATOM      1  CA"), "pdb: is not a valid value");
+    EXPECT_EQ(LoadFailure(protein, "ATOM      1  CA"),
+              "pdb:residue number (columns 23-26) is missing: the line ends at column 15");
     ASSERT_EQ(protein.Models(0)->Count(), 1);
     EXPECT_EQ(protein.Models(0)->Chains(0)->ChainID, ' ');
-    EXPECT_EQ(LoadFailure(protein, "ATOM      1  CA  ALA A   7"), "pdb: is not a valid value");
+    EXPECT_EQ(LoadFailure(protein, "ATOM      1  CA  ALA A   7"),
+              "pdb:x coordinate (columns 31-38) is missing: the line ends at column 26");
     EXPECT_EQ(protein.Models(0)->Chains(1)->Residues(0)->InsertionCode, ' ');
     EXPECT_EQ(protein.Models(0)->Chains(1)->Residues(0)->ResidueNumber, 7);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,60 @@ TEST(StructureTest, LongChainsFindTheSameResiduesAsTheScan)
     chain.FindOrAddResidue("SER", 1, ' ');
     EXPECT_EQ(chain.FindOrAddResidue("GLU", 999, ' '), added);
     for (std::int32_t i = 0; i < 302; ++i) EXPECT_EQ(chain.Residues(i)->IndexInChain, i);
+}
+
+TEST(StructureTest, ManyChainsAndModelsAreFoundAsByTheScan)
+{
+    // Past a few dozen chains or models the lookups go through indexes: the order of first
+    // appearance and every lookup must stay as the scans give them, for one-character
+    // identifiers, longer names and chains added around the lookup alike.
+    TModel model;
+    std::vector<TChain*> named;
+    for (int i = 0; i < 500; ++i) named.push_back(model.FindOrAddChainNamed("C" + std::to_string(i)));
+    TChain* a = model.FindOrAddChainNamed("A");
+    // The longer names have the identifier '\0': the last of them is found by it, as by the scan.
+    EXPECT_EQ(model.FindOrAddChain('\0'), named[499]);
+    for (int i = 499; i >= 0; i -= 13)
+        EXPECT_EQ(model.FindOrAddChainNamed("C" + std::to_string(i)), named[i]) << i;
+    EXPECT_EQ(model.FindOrAddChain('A'), a);
+    EXPECT_EQ(model.Count(), 501);
+    auto extra = std::make_unique<TChain>();
+    extra->ChainID = 'Q';
+    extra->ChainName = "Q";
+    TChain* added = model.Add(std::move(extra));
+    EXPECT_EQ(model.FindOrAddChain('Q'), added);
+    EXPECT_EQ(model.FindOrAddChainNamed("C7"), named[7]);
+    TChain* late = model.FindOrAddChainNamed("late");
+    EXPECT_EQ(model.Count(), 503);
+    EXPECT_EQ(model.Chains(502), late);
+    for (int i = 0; i < 500; ++i) EXPECT_EQ(model.Chains(i), named[i]);
+    EXPECT_EQ(model.ChainByName("C250"), named[250]);
+
+    TProtein protein("");
+    std::vector<TModel*> models;
+    for (int number = 1000; number > 0; number -= 3) {
+        protein.CurrentModel = number;
+        models.push_back(protein.FindOrAddModel());
+    }
+    for (std::size_t i = 0; i < models.size(); i += 11) {
+        protein.CurrentModel = models[i]->ModelNumber;
+        EXPECT_EQ(protein.FindOrAddModel(), models[i]);
+        EXPECT_EQ(protein.IndexOfModel(models[i]->ModelNumber), static_cast<std::int32_t>(i));
+    }
+    // A model added around the lookup, and a second model of a number: the first one is found.
+    auto twin = std::make_unique<TModel>();
+    twin->ModelNumber = 1000;
+    protein.Add(std::move(twin));
+    auto other = std::make_unique<TModel>();
+    other->ModelNumber = 5000;
+    TModel* added5000 = protein.Add(std::move(other));
+    EXPECT_EQ(protein.IndexOfModel(1000), 0);
+    EXPECT_EQ(protein.ModelByNumber(5000), added5000);
+    protein.CurrentModel = 2;
+    TModel* two = protein.FindOrAddModel();
+    EXPECT_EQ(protein.Models(protein.Count() - 1), two);
+    EXPECT_EQ(protein.IndexOfModel(5000), protein.Count() - 2);
+    EXPECT_EQ(protein.IndexOfModel(3), -1);
 }
 
 TEST(StructureTest, ModelLineIsEightyColumns)

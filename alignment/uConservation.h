@@ -1,0 +1,39 @@
+#pragma once
+
+// Sequence conservation per alignment column: Shannon entropy over the 20 amino acids and the
+// Jensen-Shannon divergence of Capra & Singh (2007) with Henikoff weights, the BLOSUM62
+// background, the gap penalty and their window smoothing.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TAlignment;
+
+// The rows of an alignment, handed over one at a time so that a large alignment never needs a
+// second copy: Fill(row, letters) sets letters to the Width letters of the row, '-' or '.' at
+// a gap; the case of a letter does not matter. Rows are read twice, in order.
+struct TRowLetters {
+    std::int32_t Rows = 0;
+    std::int32_t Width = 0;
+    std::function<void(std::int32_t row, std::string& letters)> Fill;
+};
+
+// The rows of a loaded alignment without its column ruler; the alignment must outlive the result.
+TRowLetters RowLettersOf(const TAlignment& alignment);
+// Rows of equal length; rows must outlive the result.
+TRowLetters RowLettersOf(const std::vector<std::string>& rows);
+
+struct TColumnConservation {
+    std::optional<double> Entropy;  // bits; none when the column holds none of the 20 letters
+    double GapFraction = 0.0;       // rows with a gap ('-' or '.') here, of all rows
+    double Jsd = 0.0;               // gap-penalised divergence from the background
+    std::optional<double> JsdW3;    // window 3, lambda 0.5; none where over 30% of rows have
+                                    // a gap or a letter outside the 20 here
+};
+
+// One record per column; no rows gives no records. Costs two passes over the rows and memory
+// proportional to the width.
+std::vector<TColumnConservation> ColumnConservation(const TRowLetters& rows);
