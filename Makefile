@@ -79,7 +79,7 @@ tidy: deps-build deps-web
 	@bash cmake/ensure-packages.sh clang-tidy
 	cmake -S . -B $(BUILD) -DCOLMARK_TESTS=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 	cmake --build $(BUILD) -j $(JOBS)
-	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '^$(CURDIR)/(platform|structure/(?!uCif(Reader|Document)\.)|viewer|alignment|driver|tests|bench)' \
+	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '^$(CURDIR)/(platform|structure/(?!uCif(Reader|Document)\.)|viewer|alignment|check|outputs|app|tests|bench)' \
 	  >$(BUILD)/tidy.log 2>&1 || { grep -A3 'warning:\|error:' $(BUILD)/tidy.log; exit 1; }
 	# clang 14 reads gemmi's CIF headers as C++17 only, as in the fuzz build.
 	run-clang-tidy -p $(BUILD) -quiet -extra-arg=-std=c++17 'structure/uCif(Reader|Document)\.cpp$$' \

@@ -29,7 +29,7 @@ grep -v '^html_file=' "$CASE/colmark.ini" | tr -d '\r' |
 (cd "$work" && "$TOOL" >/dev/null 2>&1)
 echo "page: $(du -h "$work/page.html" | cut -f1), case $(basename "$CASE")"
 for _ in $(seq "$RUNS"); do
-  node "$here/tests/driver/html_client_test.mjs" --measure "$work/page.html" "$COLUMN"
+  node "$here/tests/outputs/html_client_test.mjs" --measure "$work/page.html" "$COLUMN"
 done | tee "$work/runs.json"
 [ -z "${OUT:-}" ] || cp "$work/runs.json" "$OUT"
 node -e '

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/uCheckRun.h"
-#include "driver/uRunConfiguration.h"
-#include "driver/uScriptLines.h"
+#include "app/uCheckRun.h"
+#include "app/uConfigurationReader.h"
+#include "outputs/uScriptLines.h"
 #include "platform/CommandLine.h"
 #include "platform/FileIO.h"
 
@@ -67,7 +67,7 @@ bool MarkedLineForm(const std::string& line, std::int32_t columns)
     return at == line.size();
 }
 
-void CheckScript(const std::string& text)
+void CheckScript(const std::string& text, const std::string& unionName)
 {
     std::vector<std::string> lines;
     std::size_t pos = 0;
@@ -81,14 +81,14 @@ void CheckScript(const std::string& text)
     std::size_t at = 0;
     std::int32_t columns = 0;
     while (at < lines.size() && lines[at] == EmptyColumnLine(columns + 1)) ++columns, ++at;
-    Check(at < lines.size() && lines[at] == EmptyUnionLine(UnionName));
+    Check(at < lines.size() && lines[at] == EmptyUnionLine(unionName));
     ++at;
     std::vector<std::string> tail;
-    for (std::int32_t k = 1; k <= columns; ++k) tail.push_back(UnionLine(UnionName, k));
-    for (const std::string& l : OverviewLines(UnionName)) tail.push_back(l);
+    for (std::int32_t k = 1; k <= columns; ++k) tail.push_back(UnionLine(unionName, k));
+    for (const std::string& l : OverviewLines(unionName)) tail.push_back(l);
     for (std::int32_t k = 1; k <= columns; ++k)
         for (const std::string& l : ColumnTourLines(k)) tail.push_back(l);
-    for (const std::string& l : FinalViewLines(UnionName)) tail.push_back(l);
+    for (const std::string& l : FinalViewLines(unionName)) tail.push_back(l);
     Check(lines.size() >= at + tail.size());
     // Between the empty sets and the fixed tail: marked lines only (none without columns).
     for (; at < lines.size() - tail.size(); ++at) Check(columns > 0 && MarkedLineForm(lines[at], columns));
@@ -138,13 +138,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteWholeFile("s.pdb", input.substr(a + 1, b - a - 1));
     WriteWholeFile("a.fasta", input.substr(b + 1));
     ::unlink("out.scr");
+    TRunConfiguration run;
     try {
-        CheckRun();
+        run = ReadRunConfiguration("colmark.ini");
+        TMessages messages;
+        messages.SetQuiet(run.Quiet);
+        CheckRun(run, messages);
     } catch (const std::exception&) {
         return 0;  // a run that ends with an error; its script is not looked at
     }
     std::string script;
     Check(TryReadWholeFile("out.scr", script));
-    CheckScript(script);
+    CheckScript(script, run.UnionName);
     return 0;
 }

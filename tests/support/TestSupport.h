@@ -21,6 +21,15 @@ inline std::unique_ptr<TSequence> TextRow(const std::string& text, const std::st
     return row;
 }
 
+// Appends the column ruler as the alignment loader does: one '.' per column of the widest row.
+inline void AddRuler(TAlignment& alignment)
+{
+    auto ruler = std::make_unique<TColumnRuler>();
+    const std::string dots(static_cast<std::size_t>(alignment.Width()), '.');
+    ruler->AddLetters(dots.data(), dots.size(), 0);
+    alignment.AddRow(std::move(ruler));
+}
+
 // The entries of a gap list in use, as (key, gaps) pairs in list order.
 using Entries = std::vector<std::pair<std::int32_t, std::int32_t>>;
 

@@ -1,0 +1,68 @@
+#include "app/uCheckRun.h"
+
+#include <memory>
+
+#include "alignment/uScoringSystem.h"
+#include "app/uConfigurationReader.h"
+#include "app/uInputChecks.h"
+#include "app/uOutputs.h"
+#include "app/uViewerStep.h"
+#include "check/uCheckCore.h"
+#include "outputs/uDiagnostics.h"
+#include "outputs/uRasmolOutput.h"
+#include "platform/Exception.h"
+#include "platform/FileIO.h"
+#include "platform/Paths.h"
+#include "platform/Terminal.h"
+
+namespace {
+
+// What is worth saying before the run starts: a missing configuration or scoring file, the
+// configuration's own problems, and an alignment awaited from a terminal.
+void WarnBeforeTheRun(const TRunConfiguration& run, TMessages& messages)
+{
+    if (!run.ConfigurationFileFound)
+        messages.Warn(NamedFile("configuration file", run.ConfigurationFileName) +
+                      " not found; running with every default (no structure, alignment from standard input)");
+    for (const std::string& warning : run.Warnings) messages.Warn(warning);
+    // Read here for what it says (and to fail before the run on an unreadable file); the run
+    // reads it again into its alignment.
+    TScoringSystem scoring;
+    const std::string scoringWarning = LoadScoringSystem(scoring, run.ScoringFileName);
+    if (!scoringWarning.empty()) messages.Warn(scoringWarning);
+    if (run.AlignmentFileName.empty() && StandardInputIsTerminal())
+        messages.Warn(
+            "no fasta_file in [check_task]: reading the alignment from standard input (end it with Ctrl-D)");
+}
+
+}  // namespace
+
+void CheckRun(const std::string& configurationName, TMessages& messages, TStructureRelease release)
+{
+    const TRunConfiguration run = ReadRunConfiguration(configurationName);
+    messages.SetQuiet(run.Quiet);
+    CheckRun(run, messages, release);
+}
+
+void CheckRun(const TRunConfiguration& run, TMessages& messages, TStructureRelease release)
+{
+    // Nothing is written before the outputs are known to be none of the inputs nor each other.
+    CheckInputFiles(run, messages);
+    WarnBeforeTheRun(run, messages);
+
+    TRasmolOutput rasmol;
+    TDiagnosticsOutput diagnostics(messages);
+    std::vector<std::unique_ptr<TCheckOutput>> extra = MakeConfiguredOutputs(run);
+    std::vector<TCheckOutput*> outputs{&rasmol, &diagnostics};
+    for (const auto& output : extra) outputs.push_back(output.get());
+    RunCheckCore(run, messages, outputs, release);
+    // Standard output that failed on the way is reported once every file is in place.
+    if (const std::string& failure = rasmol.StandardOutputFailure(); !failure.empty())
+        throw Exception(run.ScriptFileName.empty()
+                            ? failure
+                            : failure + "; the " + NamedFile("script file", run.ScriptFileName) +
+                                  " and the other files were written all the same");
+    messages.Inform(FilesWrittenText(run));  // before the viewer, which may ask for its executable
+
+    if (run.RunViewer) ShowScriptInViewer(run.ScriptFileName, messages);
+}

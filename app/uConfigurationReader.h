@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "check/uRunConfiguration.h"
+
+// A RasMol set name we accept for union_name: a letter, then letters, digits and '_',
+// at most 31 characters.
+bool IsValidSetName(const std::string& name);
+
+// Maximum length of a label.
+constexpr std::size_t MaxLabelLength = 255;
+
+// The current directory, ending with a path separator.
+std::string WorkingDirectory();
+
+// The label for a section name: blanks and control characters (codes <= 32) removed at both
+// ends, then cut to MaxLabelLength characters.
+std::string LabelOfSection(const std::string& sectionName);
+
+// The configuration file of a name as the user gave it: an absolute path is taken as it is; any
+// other name is placed behind the working directory.
+std::string ConfigurationPathOf(const std::string& name);
+
+// The configuration name of the command line: its first argument, or "colmark.ini".
+std::string ConfigurationNameOfCommandLine();
+
+// Reads the run configuration of that name. A missing file gives every default; a file that is
+// there but cannot be read raises Exception naming it and the cause.
+TRunConfiguration ReadRunConfiguration(const std::string& name);

@@ -1,0 +1,60 @@
+#include "app/uOutputs.h"
+
+#include "check/uMessages.h"
+#include "outputs/uHtmlOutput.h"
+#include "outputs/uJmolOutput.h"
+#include "outputs/uPymolOutput.h"
+#include "outputs/uResidueMapOutput.h"
+
+namespace {
+
+template <class TOutput>
+std::unique_ptr<TCheckOutput> Make(const std::string& fileName)
+{
+    return std::make_unique<TOutput>(fileName);
+}
+
+constexpr TOutputKind Kinds[] = {
+    {"pymol_file", "a PyMOL script (.pml) to write as well", "PyMOL script", Make<TPymolOutput>},
+    {"jmol_file", "a Jmol script (.spt) to write as well", "Jmol script", Make<TJmolOutput>},
+    {"map_file", "a residue map, tab-separated (.tsv), to write as well", "residue map",
+     Make<TResidueMapOutput>},
+    {"html_file", "a self-contained web page to write as well", "web page", Make<THtmlOutput>},
+};
+
+}  // namespace
+
+std::span<const TOutputKind> OutputKinds()
+{
+    return Kinds;
+}
+
+const TOutputKind* OutputKindOf(const std::string& key)
+{
+    for (const TOutputKind& kind : Kinds)
+        if (key == kind.Key) return &kind;
+    return nullptr;
+}
+
+std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs(const TRunConfiguration& run)
+{
+    std::vector<std::unique_ptr<TCheckOutput>> outputs;
+    for (const TOutputRequest& output : run.Outputs)
+        if (const TOutputKind* kind = OutputKindOf(output.Key))
+            outputs.push_back(kind->Make(output.FileName));
+    return outputs;
+}
+
+std::string FilesWrittenText(const TRunConfiguration& run)
+{
+    std::string files;
+    if (!run.ScriptFileName.empty()) files = NamedFile("RasMol script", run.ScriptFileName);
+    for (const TOutputRequest& output : run.Outputs) {
+        const TOutputKind* kind = OutputKindOf(output.Key);
+        if (!kind) continue;
+        files += (files.empty() ? "" : ", ") + NamedFile(kind->Role, output.FileName);
+    }
+    std::string text = files.empty() ? "no file written" : "wrote " + files;
+    if (run.ScriptFileName.empty()) text += "; the RasMol script went to standard output";
+    return text;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// The table of the optional outputs: each is one entry, its configuration key, what it is and
+// how it is made. The key checking and --help (uConfigurationKeys), the configuration reader, the
+// same-file check (uInputChecks), the making of the outputs and the closing line of the run all
+// read this table, so a new output is one entry here and its own file in outputs/.
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "check/uCheckEvents.h"
+#include "check/uRunConfiguration.h"
+
+struct TOutputKind {
+    const char* Key;   // in [check_task], e.g. "pymol_file"
+    const char* Help;  // its line in --help
+    const char* Role;  // what the file is, in messages: "PyMOL script"
+    std::unique_ptr<TCheckOutput> (*Make)(const std::string& fileName);
+};
+
+// In the order --help lists them, the outputs are made and the run names what it wrote.
+std::span<const TOutputKind> OutputKinds();
+
+// The entry of a key (as the table writes it); nullptr for none.
+const TOutputKind* OutputKindOf(const std::string& key);
+
+// The outputs the run asks for, in the order of the table.
+std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs(const TRunConfiguration& run);
+
+// The last line of a run: every file it wrote, with its kind, or where the script went.
+std::string FilesWrittenText(const TRunConfiguration& run);

@@ -1,0 +1,243 @@
+#include "check/uCheckCore.h"
+
+#include <cstddef>
+#include <memory>
+#include <new>
+
+#include "alignment/uAlignmentFormat.h"
+#include "alignment/uNamedRowLoad.h"
+#include "alignment/uScoringSystem.h"
+#include "alignment/uSequences.h"
+#include "check/uChainNames.h"
+#include "check/uPartAlignment.h"
+#include "check/uPartLookup.h"
+#include "check/uResidueNotation.h"
+#include "check/uStructureLoad.h"
+#include "platform/Ascii.h"
+#include "platform/Exception.h"
+#include "structure/uPDBErrors.h"
+#include "structure/uPDBStructure.h"
+
+namespace {
+
+// Held here until the process ends, where the system takes it back in one piece.
+TProtein* StructureLeftToProcessEnd = nullptr;
+
+// A part that cannot be aligned, with the kind of the reason.
+class EPartNotAligned : public Exception {
+public:
+    EPartNotAligned(TFailureKind kind, std::string message) : Exception(std::move(message)), Kind(kind) {}
+    TFailureKind Kind;
+};
+
+// Finds the part's model, chain and row and notes them in part; raises what is missing.
+std::int32_t FindTarget(const TProtein& protein, const TAlignment& alignment, const TChainSpec& spec,
+                        TPartInfo& part)
+{
+    const TPartTarget target = FindPartTarget(protein, alignment, spec);
+    part.Model = target.Model;
+    part.FoundModelPosition = target.ModelPosition;
+    part.Chain = target.Chain;
+    if (target.Chain) {
+        part.FoundChainId = target.Chain->ChainName;
+        part.RasMolCanSelect = RasMolCanSelectChain(*target.Chain);
+        part.FoundModelNumber = target.Chain->Model ? target.Chain->Model->ModelNumber : 0;
+        part.ScriptChainId = std::string(1, ScriptChainLetter(spec.Chain[0], *target.Chain));
+    }
+    if (target.Found) return target.Row;
+    switch (target.Failure) {
+        case TFailureKind::NoStructure:
+            throw EPartNotAligned(target.Failure, "the structure has no model");
+        case TFailureKind::NoModel:
+            throw EPartNotAligned(target.Failure, "no model " + std::to_string(spec.ModelNumber));
+        case TFailureKind::NoChain:
+            throw EPartNotAligned(target.Failure, "no chain '" + spec.Chain + "'");
+        default:
+            throw EPartNotAligned(target.Failure, "no alignment row named '" + spec.Row() + "'");
+    }
+}
+
+bool HasResidueWithLetter(const TChain& chain)
+{
+    for (std::int32_t r = 0; r < chain.Count(); ++r)
+        if (chain.Residues(r)->OneLetterCode() != '-') return true;
+    return false;
+}
+
+void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec& spec, TPartInfo& part,
+                TCheckOutput& out)
+{
+    const std::int32_t namedRow = FindTarget(protein, alignment, spec, part);
+    const TChain& chain = *part.Chain;
+
+    // A chain without letters would align as nothing at all and finish as a part of 0 residues.
+    if (!HasResidueWithLetter(chain))
+        throw EPartNotAligned(TFailureKind::EmptyChain,
+                              "no residue of the chain is an amino acid or nucleotide that colmark knows");
+    TPartAlignment aligned;
+    try {
+        aligned = AlignPart(alignment, namedRow, chain);
+    } catch (const std::exception& e) {
+        if (alignment.Rows(namedRow).NonGapCount() == 0)
+            throw EPartNotAligned(TFailureKind::EmptyRow, "the row '" + part.RowName + "' has no letters");
+        throw;
+    }
+
+    TPartSummary summary;
+    const std::size_t n = aligned.StructureText.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char ch = aligned.StructureText[i];
+        if (ch == '-') continue;
+        const TResidue* residue = aligned.ResidueOfPosition[i];
+        TPlacedResidue placed;
+        placed.Column = aligned.ColumnOfPosition[i];
+        placed.ResidueName = residue ? residue->ResidueName : std::string();
+        placed.ResidueNumber = residue ? residue->ResidueNumber : 0;
+        placed.InsertionCode = residue ? residue->InsertionCode : ' ';
+        placed.Residue = residue;
+        placed.Letter = ToUpperAscii(ch);
+        placed.RowLetter = ToUpperAscii(aligned.RowText[i]);
+        // The structure's letter stands in a loaded column under the same letter of the row.
+        placed.Identical = placed.Column > 0 && ch == aligned.RowText[i];
+        ++summary.ChainResidues;
+        if (placed.Column > 0) ++summary.Placed;
+        out.ResiduePlaced(part, placed);
+        if (placed.Identical) {
+            ++summary.Identical;
+            if (summary.FirstColumn == 0) summary.FirstColumn = placed.Column;
+            summary.LastColumn = placed.Column;
+            out.ResidueMarked(part, placed);
+        }
+    }
+    for (std::int32_t r = 0; r < chain.Count(); ++r) {
+        const TResidue* residue = chain.Residues(r);
+        if (residue->OneLetterCode() != '-') continue;
+        summary.ResiduesWithoutLetter.push_back(
+            ResidueForMessages(residue->ResidueName, residue->ResidueNumber, residue->InsertionCode));
+    }
+    summary.RowText = std::move(aligned.RowText);
+    summary.StructureText = std::move(aligned.StructureText);
+    summary.ColumnOfPosition = std::move(aligned.ColumnOfPosition);
+    out.PartFinished(part, summary);
+}
+
+// Runs Step; a failure is raised again with the file it concerns (and the line, for the
+// structure) in front of its message.
+template <class TStep>
+void NamingFile(const std::string& what, const std::string& fileName, TStep step)
+{
+    try {
+        step();
+    } catch (const EPdbException& e) {
+        std::string where = NamedFile(what, fileName);
+        if (e.LineNumber > 0) where += ", line " + std::to_string(e.LineNumber);
+        throw Exception(where + ": " + e.Message());
+    } catch (const EAlignmentTooWide& e) {
+        throw Exception(e.Message() + "; max_columns in [check_task] raises the limit");
+    } catch (const EAlignmentFormatError&) {
+        throw;  // names its file and line already
+    } catch (const Exception& e) {
+        throw Exception(NamedInput(what, fileName) + ": " + e.Message());
+    } catch (const std::bad_alloc&) {
+        throw Exception("out of memory while reading the " + NamedInput(what, fileName));
+    }
+}
+
+}  // namespace
+
+void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
+                  const std::vector<TCheckOutput*>& outputs, TStructureRelease release)
+{
+    TOutputList out(outputs);
+
+    auto kept = std::make_unique<TProtein>(config.PdbFileName);
+    TProtein& protein = *kept;
+    NamingFile("structure file", config.PdbFileName,
+               [&] { LoadStructure(protein, config.PdbLenient, messages); });
+
+    TAlignment alignment;
+    LoadScoringSystem(alignment.Scoring, config.ScoringFileName);
+    TAlignmentReadOptions readOptions;
+    readOptions.DotIsGap = config.DotIsGap;
+    readOptions.MaxColumns = config.MaxColumns;
+    // The parts read their named rows only, and the diagnostics the rows a missing name may
+    // have meant; every other row is only streamed past for the width and the gap columns.
+    std::vector<std::string> rowNames;
+    for (const TChainSpec& spec : config.Parts) rowNames.push_back(spec.Row());
+    const auto wanted = [&](const std::string& name) {
+        for (const std::string& rowName : rowNames)
+            if (name == rowName || IsNearMissRowName(name, rowName)) return true;
+        return false;
+    };
+    NamingFile("alignment file", config.AlignmentFileName,
+               [&] { LoadNamedRows(alignment, config.AlignmentFileName, readOptions, wanted); });
+    const TAlignmentTextNotes& notes = alignment.LoadNotes;
+    TRunInfo run;
+    run.ShortestRow = static_cast<std::int32_t>(notes.ShortestRow);
+    run.LongestRow = static_cast<std::int32_t>(notes.LongestRow);
+    run.ShortestRowName = notes.ShortestRowName;
+    run.LongestRowName = notes.LongestRowName;
+
+    run.ColumnCount = alignment.Width();
+    run.UnionName = config.UnionName;
+    run.UnionNameConfigured = config.UnionNameConfigured;
+    run.PdbFileName = config.PdbFileName;
+    run.AlignmentFileName = config.AlignmentFileName;
+    run.ScriptFileName = config.ScriptFileName;
+    run.RunViewer = config.RunViewer;
+    run.Protein = &protein;
+    run.Alignment = &alignment;
+    out.RunStarted(run);
+
+    for (std::size_t i = 0; i < config.Parts.size(); ++i) {
+        const TChainSpec& spec = config.Parts[i];
+        TPartInfo part;
+        part.Index = static_cast<std::int32_t>(i);
+        part.Label = spec.Label;
+        part.RowName = spec.Row();
+        part.ModelNumber = spec.ModelNumber;
+        part.ChainId = spec.Chain;
+        out.PartStarted(part);
+        // A part fails alone: whatever it raises is reported and the next part goes on.
+        try {
+            HandlePart(protein, alignment, spec, part, out);
+        } catch (const EOutputFailure&) {
+            throw;  // an output that cannot write ends the run; the part is not to blame
+        } catch (const EPartNotAligned& e) {
+            out.PartFailed(part, {e.Kind, e.Message()});
+        } catch (const std::exception& e) {
+            out.PartFailed(part, {TFailureKind::Other, e.what()});
+        }
+    }
+    out.RunFinished();
+    if (release == TStructureRelease::AtProcessEnd) StructureLeftToProcessEnd = kept.release();
+}
+
+void TOutputList::RunStarted(const TRunInfo& run)
+{
+    for (TCheckOutput* o : FOutputs) o->RunStarted(run);
+}
+void TOutputList::PartStarted(const TPartInfo& part)
+{
+    for (TCheckOutput* o : FOutputs) o->PartStarted(part);
+}
+void TOutputList::ResiduePlaced(const TPartInfo& part, const TPlacedResidue& residue)
+{
+    for (TCheckOutput* o : FOutputs) o->ResiduePlaced(part, residue);
+}
+void TOutputList::ResidueMarked(const TPartInfo& part, const TPlacedResidue& residue)
+{
+    for (TCheckOutput* o : FOutputs) o->ResidueMarked(part, residue);
+}
+void TOutputList::PartFinished(const TPartInfo& part, const TPartSummary& summary)
+{
+    for (TCheckOutput* o : FOutputs) o->PartFinished(part, summary);
+}
+void TOutputList::PartFailed(const TPartInfo& part, const TPartFailureInfo& failure)
+{
+    for (TCheckOutput* o : FOutputs) o->PartFailed(part, failure);
+}
+void TOutputList::RunFinished()
+{
+    for (TCheckOutput* o : FOutputs) o->RunFinished();
+}

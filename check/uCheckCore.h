@@ -1,0 +1,38 @@
+#pragma once
+
+#include <vector>
+
+#include "check/uCheckEvents.h"
+#include "check/uMessages.h"
+#include "check/uRunConfiguration.h"
+
+// Runs the check of run: loads the structure, the
+// scoring and the alignment, aligns each part and reports everything it finds to outputs, in
+// order. A part's failure is reported and the next part goes on; a failure outside the parts
+// (alignment file, a malformed structure) is raised, as is an output that cannot write
+// (EOutputFailure), also while a part is handled.
+//
+// Release says when the structure is freed. A large structure is a hundred thousand small
+// blocks, and freeing them one by one costs more than a part's alignment: a process that runs
+// one check and ends leaves that to the end of the process.
+// Warnings of the loading (a lenient structure read) go to messages.
+enum class TStructureRelease { AtRunEnd, AtProcessEnd };
+void RunCheckCore(const TRunConfiguration& run, TMessages& messages,
+                  const std::vector<TCheckOutput*>& outputs,
+                  TStructureRelease release = TStructureRelease::AtRunEnd);
+
+// Hands every event to each output in turn, in the order of the list.
+class TOutputList : public TCheckOutput {
+public:
+    explicit TOutputList(std::vector<TCheckOutput*> outputs) : FOutputs(std::move(outputs)) {}
+    void RunStarted(const TRunInfo& run) override;
+    void PartStarted(const TPartInfo& part) override;
+    void ResiduePlaced(const TPartInfo& part, const TPlacedResidue& residue) override;
+    void ResidueMarked(const TPartInfo& part, const TPlacedResidue& residue) override;
+    void PartFinished(const TPartInfo& part, const TPartSummary& summary) override;
+    void PartFailed(const TPartInfo& part, const TPartFailureInfo& failure) override;
+    void RunFinished() override;
+
+private:
+    std::vector<TCheckOutput*> FOutputs;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+// One check run as a value: what to read, what to write and how. The configuration file gives
+// it (ReadRunConfiguration); the core and the outputs take it as it is.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "alignment/uAlignmentFormat.h"
+
+// One configured structure part: a chain of a model, tied by its label to an alignment row.
+struct TChainSpec {
+    std::string Label;              // section name, trimmed of codes <= 32, at most 255 characters
+    std::string RowName;            // the alignment row (key row); empty: the row named as the label
+    std::int32_t ModelNumber = -1;  // -1: the structure's first model, no model in the script
+    std::string Chain = "-";        // the whole configured value, case kept; "-": no chain given
+
+    // The row the part is aligned into: RowName, or the label when none is given.
+    const std::string& Row() const { return RowName.empty() ? Label : RowName; }
+};
+
+// An output file asked for by its key, e.g. pymol_file=view.pml. Taken as written, like scr_file.
+struct TOutputRequest {
+    std::string Key;
+    std::string FileName;
+};
+
+constexpr const char* DefaultUnionName = "align";
+
+struct TRunConfiguration {
+    // The configuration file as the user named it (argument or "colmark.ini"), the file read
+    // (behind the working directory unless absolute), and whether it was there.
+    std::string ConfigurationFileName;
+    std::string ConfigurationPath;
+    bool ConfigurationFileFound = false;
+    // What the configuration itself gives reason to warn about, in file order (without prefix).
+    std::vector<std::string> Warnings;
+
+    std::string PdbFileName;
+    std::string AlignmentFileName;  // empty: standard input
+    std::string ScriptFileName;     // empty: standard output
+    std::string ScoringFileName;    // matrix.ini next to the executable
+    bool RunViewer = false;
+    bool PdbLenient = false;  // malformed structure fields that the check never uses read as 0
+    bool DotIsGap = false;    // the alignment is aligned FASTA in which '.' marks a gap (A2M)
+    bool Quiet = false;       // no summaries and no warnings on standard error
+    std::int64_t MaxColumns = DefaultMaxColumns;  // the widest alignment the run reads
+    // Name of the union set in the script, and whether union_name gave it (a valid value;
+    // "align" too).
+    std::string UnionName = DefaultUnionName;
+    bool UnionNameConfigured = false;
+    // The optional outputs asked for, in the order of the output table.
+    std::vector<TOutputRequest> Outputs;
+    std::vector<TChainSpec> Parts;
+};

@@ -1,9 +1,0 @@
-#pragma once
-
-#include <memory>
-#include <vector>
-
-#include "driver/uCheckEvents.h"
-
-// The outputs named by keys of the configuration beyond the RasMol script, in a fixed order.
-std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs();

@@ -1,0 +1,114 @@
+#include "outputs/uJmolOutput.h"
+
+#include <set>
+
+#include "check/uResidueNotation.h"
+#include "outputs/uScriptLines.h"
+
+namespace {
+
+// A Jmol string literal.
+std::string JmolString(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) >= 32) out += c;
+    }
+    return out + "\"";
+}
+
+bool IsSimpleChain(const std::string& chain)
+{
+    if (chain.size() != 1) return false;
+    const char c = chain[0];
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// One residue exactly: [name]number^insertion:chain/model, where the model is the MODEL number
+// (Jmol numbers a single file's models so). A chain that the colon notation cannot name (blank,
+// several characters, punctuation) is compared as a string.
+std::string ResidueSpec(const TPartInfo& part, const TPlacedResidue& residue)
+{
+    std::string spec = "[";
+    spec += ResidueNameOf(residue);
+    spec += ']';
+    spec += std::to_string(residue.ResidueNumber);
+    if (residue.InsertionCode != ' ') {
+        spec += '^';
+        spec += residue.InsertionCode;
+    }
+    const std::string chain = ChainIdOf(part);
+    std::string model = "/";
+    model += std::to_string(ModelNumberOf(part));
+    if (IsSimpleChain(chain)) return spec + ":" + chain + model;
+    return "(" + spec + model + " and chain=" + JmolString(chain.empty() ? std::string(" ") : chain) + ")";
+}
+
+}  // namespace
+
+void TJmolOutput::WriteOutput()
+{
+    const TRunInfo& run = Run();
+    const std::string& unionSet = run.UnionName;
+    const std::vector<std::vector<TMarkRef>> columns = MarksByColumn();
+    std::string text;
+
+    text += SetsComment(run);
+    Line(text, "# The tour stops at each column with residues: type resume to go on.");
+    Line(text, "load " + JmolString(run.PdbFileName));
+    // Jmol shows a file's first model only: parts in other models would be drawn nowhere.
+    std::set<std::int32_t> models;
+    for (const TRecordedPart& part : AllParts())
+        if (part.Finished) models.insert(ModelNumberOf(part.Info));
+    if (models.size() > 1) Line(text, "frame all");
+
+    for (std::int32_t k = 1; k <= run.ColumnCount; ++k) {
+        const std::vector<TMarkRef>& marks = columns[static_cast<std::size_t>(k - 1)];
+        std::string line = "define " + ColumnSetName(k) + " ";
+        if (marks.empty()) line += "none";
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            line += (i == 0 ? "" : " or ") + ResidueSpec(PartOf(marks[i]), ResidueOf(marks[i]));
+        Line(text, line);
+    }
+    {
+        std::string line = "define " + unionSet + " none";
+        for (std::int32_t k = 1; k <= run.ColumnCount; ++k)
+            if (!columns[static_cast<std::size_t>(k - 1)].empty()) line += " or " + ColumnSetName(k);
+        Line(text, line);
+    }
+
+    // The overview, as the RasMol script draws it.
+    for (const std::string& line : OverviewLines(unionSet)) Line(text, line);
+
+    // The tour. Jmol draws an echo only where "set echo" placed it; CA spheres of RasMol's size
+    // (cpk 80, 0.32 A) are lost in the backbone, spheres of 1.5 A stand out.
+    bool anyMarks = false;
+    for (const std::vector<TMarkRef>& marks : columns) anyMarks = anyMarks || !marks.empty();
+    if (anyMarks) {
+        Line(text, "set echo top left");
+        Line(text, "font echo 20 sansserif bold");
+        Line(text, "color echo yellow");
+    }
+    for (std::int32_t k = 1; k <= run.ColumnCount; ++k) {
+        const std::vector<TMarkRef>& marks = columns[static_cast<std::size_t>(k - 1)];
+        if (marks.empty()) continue;
+        std::string message = "column " + std::to_string(k) + ":";
+        for (const TMarkRef& mark : marks) {
+            message += ' ';
+            message += ResidueText(PartOf(mark), ResidueOf(mark));
+        }
+        Line(text, "select " + ColumnSetName(k) + " and *.ca");
+        Line(text, "spacefill 1.5");
+        Line(text, "color red");
+        Line(text, "echo " + JmolString(message));
+        Line(text, "pause");
+        Line(text, "cpk off");
+        Line(text, "color green");
+    }
+    Line(text, "echo");
+
+    // The final view, as the RasMol script leaves it.
+    for (const std::string& line : FinalViewLines(unionSet)) Line(text, line);
+    WriteOutputFile("Jmol script", FFileName, text);
+}

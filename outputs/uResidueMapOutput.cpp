@@ -1,0 +1,43 @@
+#include "outputs/uResidueMapOutput.h"
+
+#include "check/uResidueNotation.h"
+
+const char* const TResidueMapOutput::Header =
+    "part\tmodel\tchain\tresidue\tnumber\tinsertion_code\tletter\tcolumn\trow_letter\tidentical";
+
+namespace {
+
+// A field never holds the table's separators.
+std::string Field(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return out;
+}
+
+std::string Blankless(char c)
+{
+    return c == ' ' ? std::string() : std::string(1, c);
+}
+
+}  // namespace
+
+void TResidueMapOutput::WriteOutput()
+{
+    std::string text = Header;
+    text += '\n';
+    for (const TRecordedPart& part : AllParts()) {
+        if (!part.Finished) continue;
+        const std::string label = Field(part.Info.Label);
+        const std::string model = std::to_string(ModelNumberOf(part.Info));
+        const std::string chain = Field(ChainIdOf(part.Info));
+        for (const TPlacedResidue& r : part.Residues) {
+            text += label + '\t' + model + '\t' + chain + '\t' + Field(ResidueNameOf(r)) + '\t' +
+                    std::to_string(r.ResidueNumber) + '\t' + Blankless(r.InsertionCode) + '\t' + r.Letter +
+                    '\t' + (r.Column > 0 ? std::to_string(r.Column) : std::string()) + '\t' + r.RowLetter +
+                    '\t' + (r.Identical ? "yes" : "no") + '\n';
+        }
+    }
+    WriteOutputFile("residue map", FFileName, text);
+}
