@@ -26,6 +26,8 @@ NPM_STAMP  := node_modules/.package-lock.json
 # The libFuzzer targets: clang with its fuzzer runtime.
 FUZZ_PKGS  := cmake make clang libclang-rt-14-dev
 TEST_PKGS  += clang libclang-rt-14-dev
+# The batch workflow runs under Debian's Snakemake (7.x).
+TEST_PKGS  += snakemake
 FUZZ_BUILD ?= build-fuzz
 # Seconds per fuzz target: FUZZ_SECONDS for make fuzz, FUZZ_SMOKE_SECONDS in make ci.
 FUZZ_SECONDS       ?= 600
