@@ -21,8 +21,9 @@ z_stream& StreamOf(void* stream)
 TGzipWriter::TGzipWriter(const std::string& fileName) : FFile(fileName)
 {
     auto* stream = new z_stream{};
-    // 15 + 16: the largest window, with a gzip header and trailer.
-    if (deflateInit2(stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    // 15 + 16: the largest window, with a gzip header and trailer. The fastest level: at the
+    // default one, compressing the map took half of a batch's time, for a file only a quarter smaller.
+    if (deflateInit2(stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
         delete stream;
         throw InOutError(ENOMEM);
     }
@@ -40,6 +41,12 @@ void TGzipWriter::Write(const std::string& text)
 {
     FPending += text;
     if (FPending.size() >= ChunkSize) Deflate(false);
+}
+
+void TGzipWriter::EndMember()
+{
+    Deflate(true);
+    if (deflateReset(&StreamOf(FStream)) != Z_OK) throw InOutError(EIO);
 }
 
 void TGzipWriter::Close()

@@ -15,6 +15,9 @@ public:
     TGzipWriter& operator=(const TGzipWriter&) = delete;
 
     void Write(const std::string& text);
+    // Ends the gzip member written so far and starts the next: the text up to here can be told
+    // from the rest without decompressing it (a header kept once when files are joined).
+    void EndMember();
     // Ends the gzip stream and puts the file in place.
     void Close();
 
