@@ -67,7 +67,7 @@ int main(int argc, char** argv)
         return FlushedStandardOutput();
     }
     try {
-        CheckRun(EStructureRelease::AtProcessEnd);  // the process ends with the run
+        CheckRun(TStructureRelease::AtProcessEnd);  // the process ends with the run
     } catch (const std::bad_alloc&) {
         std::fflush(stdout);
         std::fprintf(stderr, "colmark: error: out of memory\n");

@@ -144,7 +144,7 @@ void NamingFile(const std::string& what, const std::string& fileName, TStep step
 
 }  // namespace
 
-void RunCheckCore(const std::vector<TCheckOutput*>& outputs, EStructureRelease release)
+void RunCheckCore(const std::vector<TCheckOutput*>& outputs, TStructureRelease release)
 {
     TOutputList out(outputs);
 
@@ -207,7 +207,7 @@ void RunCheckCore(const std::vector<TCheckOutput*>& outputs, EStructureRelease r
         }
     }
     out.RunFinished();
-    if (release == EStructureRelease::AtProcessEnd) StructureLeftToProcessEnd = kept.release();
+    if (release == TStructureRelease::AtProcessEnd) StructureLeftToProcessEnd = kept.release();
 }
 
 void TOutputList::RunStarted(const TRunInfo& run)

@@ -13,9 +13,9 @@
 // Release says when the structure is freed. A large structure is a hundred thousand small
 // blocks, and freeing them one by one costs more than a part's alignment: a process that runs
 // one check and ends leaves that to the end of the process.
-enum class EStructureRelease { AtRunEnd, AtProcessEnd };
+enum class TStructureRelease { AtRunEnd, AtProcessEnd };
 void RunCheckCore(const std::vector<TCheckOutput*>& outputs,
-                  EStructureRelease release = EStructureRelease::AtRunEnd);
+                  TStructureRelease release = TStructureRelease::AtRunEnd);
 
 // Hands every event to each output in turn, in the order of the list.
 class TOutputList : public TCheckOutput {

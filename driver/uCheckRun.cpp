@@ -36,7 +36,7 @@ void WarnBeforeTheRun()
 
 }  // namespace
 
-void CheckRun(EStructureRelease release)
+void CheckRun(TStructureRelease release)
 {
     ReadRunConfiguration();
     // Nothing is written before the outputs are known to be none of the inputs nor each other.

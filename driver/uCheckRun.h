@@ -4,4 +4,4 @@
 
 // The tool's main routine: reads the run configuration and carries out one check run.
 // Failures outside a structure part are raised to the caller. Release: see RunCheckCore.
-void CheckRun(EStructureRelease release = EStructureRelease::AtRunEnd);
+void CheckRun(TStructureRelease release = TStructureRelease::AtRunEnd);

@@ -144,10 +144,10 @@ void ReadRunConfiguration()
     const TIniFile ini(RunConfigurationFileName());
     // Only a missing file means every default; one that is there and cannot be read would
     // otherwise run with the defaults too, reading the alignment from standard input.
-    if (ini.State() == TIniFile::EState::Unreadable)
+    if (ini.State() == TIniFile::TState::Unreadable)
         throw Exception("configuration file '" + ConfigurationFileName +
                         "' cannot be read: " + ini.ReadErrorText());
-    ConfigurationFileFound = ini.State() == TIniFile::EState::Read;
+    ConfigurationFileFound = ini.State() == TIniFile::TState::Read;
     Quiet = ini.ReadBool(TaskSection, "quiet", false);
 
     PdbFileName = ini.ReadString(TaskSection, "pdb_file", "");

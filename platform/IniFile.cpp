@@ -111,9 +111,9 @@ TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName))
     } catch (const EInOutError& e) {
         FErrorCode = e.ErrorCode;
         // A folder on the path that is a file reads as missing too, as it does for every file.
-        FState = e.ErrorCode == ENOENT || e.ErrorCode == ENOTDIR ? EState::Missing : EState::Unreadable;
+        FState = e.ErrorCode == ENOENT || e.ErrorCode == ENOTDIR ? TState::Missing : TState::Unreadable;
         // Some systems refuse to open a folder as "access denied".
-        if (FState == EState::Unreadable && IsDirectory(FFileName)) FErrorCode = EISDIR;
+        if (FState == TState::Unreadable && IsDirectory(FFileName)) FErrorCode = EISDIR;
         return;
     }
     FWideEncoding = WideEncodingOf(text);
@@ -125,7 +125,7 @@ TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName))
 
 std::string TIniFile::ReadErrorText() const
 {
-    return FState == EState::Unreadable ? std::strerror(FErrorCode) : "";
+    return FState == TState::Unreadable ? std::strerror(FErrorCode) : "";
 }
 
 void TIniFile::Parse(const std::string& text)

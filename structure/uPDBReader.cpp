@@ -205,7 +205,7 @@ void CutBorrowedLines(TTextLineList& lines, std::shared_ptr<const void> keeper, 
 // first characters. PDB text goes straight into the line list, so the raw text is never held
 // whole next to its lines; mmCIF text is kept whole in cifText for its reader. Open and read
 // failures raise the platform's file error.
-EStructureFormat ReadFileLines(const std::string& fileName, TTextLineList& lines, std::string& cifText)
+TStructureFormat ReadFileLines(const std::string& fileName, TTextLineList& lines, std::string& cifText)
 {
     errno = 0;
     std::FILE* f = std::fopen(fileName.c_str(), "rb");
@@ -215,14 +215,14 @@ EStructureFormat ReadFileLines(const std::string& fileName, TTextLineList& lines
     std::vector<char> buffer(1 << 16);
     std::string head;  // the first pieces, until the format is known
     bool decided = false;
-    EStructureFormat format = EStructureFormat::Pdb;
+    TStructureFormat format = TStructureFormat::Pdb;
     std::size_t n;
     while (!decided) {
         n = input.Read(buffer.data(), buffer.size());
         head.append(buffer.data(), n);
         format = FormatOfText(head, n == 0, decided);
     }
-    if (format == EStructureFormat::Cif) {
+    if (format == TStructureFormat::Cif) {
         cifText = std::move(head);
         while ((n = input.Read(buffer.data(), buffer.size())) > 0) cifText.append(buffer.data(), n);
         return format;
@@ -259,7 +259,7 @@ void TProtein::Load()
     }
     std::string cifText;
     Format = ReadFileLines(FileName, Lines, cifText);
-    if (Format == EStructureFormat::Cif)
+    if (Format == TStructureFormat::Cif)
         ReadCifStructure(cifText, *this);
     else
         ReadLines();
@@ -276,7 +276,7 @@ void TProtein::ReadWholeText(std::string_view text, std::shared_ptr<const void> 
 {
     bool decided;
     Format = FormatOfText(text, true, decided);
-    if (Format == EStructureFormat::Cif) {
+    if (Format == TStructureFormat::Cif) {
         ReadCifStructure(text, *this);
         return;
     }

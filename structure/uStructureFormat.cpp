@@ -1,6 +1,6 @@
 #include "structure/uStructureFormat.h"
 
-EStructureFormat FormatOfText(std::string_view head, bool whole, bool& decided)
+TStructureFormat FormatOfText(std::string_view head, bool whole, bool& decided)
 {
     std::size_t p = 0;
     if (head.substr(0, 3) == "\xEF\xBB\xBF") p = 3;  // a UTF-8 byte order mark
@@ -11,7 +11,7 @@ EStructureFormat FormatOfText(std::string_view head, bool whole, bool& decided)
             const std::size_t end = head.find('\n', p);
             if (end == std::string_view::npos) {
                 decided = whole;
-                return EStructureFormat::Pdb;
+                return TStructureFormat::Pdb;
             }
             p = end + 1;
             continue;
@@ -26,5 +26,5 @@ EStructureFormat FormatOfText(std::string_view head, bool whole, bool& decided)
         if (c != tag[i]) prefix = false;
     }
     decided = whole || !prefix || rest.size() >= tag.size();
-    return prefix && rest.size() >= tag.size() ? EStructureFormat::Cif : EStructureFormat::Pdb;
+    return prefix && rest.size() >= tag.size() ? TStructureFormat::Cif : TStructureFormat::Pdb;
 }
