@@ -1,5 +1,7 @@
 #include "structure/uStructureFormat.h"
 
+#include "platform/Ascii.h"
+
 TStructureFormat FormatOfText(std::string_view head, bool whole, bool& decided)
 {
     std::size_t p = 0;
@@ -22,8 +24,7 @@ TStructureFormat FormatOfText(std::string_view head, bool whole, bool& decided)
     const std::string_view rest = head.substr(p);
     bool prefix = true;  // rest so far agrees with the tag
     for (std::size_t i = 0; i < tag.size() && i < rest.size(); ++i) {
-        const char c = rest[i] >= 'A' && rest[i] <= 'Z' ? static_cast<char>(rest[i] - 'A' + 'a') : rest[i];
-        if (c != tag[i]) prefix = false;
+        if (ToLowerAscii(rest[i]) != tag[i]) prefix = false;
     }
     decided = whole || !prefix || rest.size() >= tag.size();
     return prefix && rest.size() >= tag.size() ? TStructureFormat::Cif : TStructureFormat::Pdb;
