@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Gzip.h"
-#include "PdbRecords.h"
+#include "PdbText.h"
 #include "RunTool.h"
 #include "platform/Exception.h"
 #include "structure/uPDBErrors.h"
@@ -632,7 +632,7 @@ TEST(RealEntryTest, SelenomethionineAndTrimethyllysineStayInTheirChains)
 {
     TProtein semet(std::string(COLMARK_TEST_DATA) + "/modified/semet_hba/hba_mse.pdb");
     semet.Load();
-    TProtein original(std::string(COLMARK_TEST_DATA) + "/viewer/hba.pdb");
+    TProtein original(std::string(COLMARK_TEST_DATA) + "/viewer/rascom/hba.pdb");
     original.Load();
     TChain* chain = semet.Models(0)->Chains(0);
     EXPECT_EQ(Sequence(*chain), Sequence(*original.Models(0)->Chains(0)));
