@@ -373,7 +373,7 @@ TEST_F(CaseVariant, ChainIdsAreFoundAsWrittenFirstAndNamedAsTheFileWritesThem)
     EXPECT_EQ(Script(), Golden("hemoglobin_2hhb"));
 
     // Chain D written as 'c' beside chain C: chain=c aligns the beta chain and names it 'c'.
-    std::string pdb = DataText("pdb/2hhb.pdb");
+    std::string pdb = DataText("cases/hemoglobin_2hhb/2hhb.pdb");
     std::size_t start = 0, renamed = 0;
     while (start < pdb.size()) {
         std::size_t end = pdb.find('\n', start);

@@ -308,7 +308,7 @@ TEST(CifReader, ResiduesKeepTheirLabelChain)
     ASSERT_NE(u, nullptr);
     for (std::int32_t r = 0; r < u->Count(); ++r) EXPECT_EQ(u->Residues(r)->LabelChainName, "A");
 
-    TProtein pdb((fs::path(COLMARK_TEST_DATA) / "pdb" / "2hhb.pdb").string());
+    TProtein pdb((fs::path(COLMARK_TEST_DATA) / "cases" / "hemoglobin_2hhb" / "2hhb.pdb").string());
     pdb.Load();
     EXPECT_EQ(pdb.Models(0)->Chains(0)->Residues(0)->LabelChainName, "");
 }

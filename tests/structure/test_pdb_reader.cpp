@@ -73,6 +73,12 @@ std::string DataFile(const std::string& name)
     return std::string(COLMARK_TEST_DATA) + "/pdb/" + name;
 }
 
+// A structure of a golden case, the one stored copy of the real entries.
+std::string CaseFile(const std::string& path)
+{
+    return std::string(COLMARK_TEST_DATA) + "/cases/" + path;
+}
+
 }  // namespace
 
 TEST(ReaderTest, FileWithoutModelRecordsGivesModelOne)
@@ -523,7 +529,7 @@ TEST(ReaderTest, UnreadableFileRaisesTheFileError)
 
 TEST(RealEntryTest, HemoglobinFourChainsAndHeteroGroups)
 {
-    TProtein protein(DataFile("2hhb.pdb"));
+    TProtein protein(CaseFile("hemoglobin_2hhb/2hhb.pdb"));
     protein.Load();
     ASSERT_EQ(protein.Count(), 1);
     TModel* model = protein.Models(0);
@@ -564,7 +570,7 @@ TEST(RealEntryTest, HemoglobinFourChainsAndHeteroGroups)
 
 TEST(RealEntryTest, ElastaseInsertionCodes)
 {
-    TProtein protein(DataFile("1PPG_E.pdb"));
+    TProtein protein(CaseFile("elastase_1ppg_insertion_codes/1PPG_E.pdb"));
     protein.Load();
     ASSERT_EQ(protein.Count(), 1);
     ASSERT_EQ(protein.Models(0)->Count(), 1);
@@ -594,7 +600,7 @@ TEST(RealEntryTest, ElastaseInsertionCodes)
 
 TEST(RealEntryTest, FerredoxinBlankChainAndHeteroGroups)
 {
-    TProtein protein(DataFile("1a70.pdb"));
+    TProtein protein(CaseFile("ferredoxin_1a70/1a70.pdb"));
     protein.Load();
     TModel* model = protein.Models(0);
     ASSERT_EQ(model->Count(), 1);
@@ -612,7 +618,7 @@ TEST(RealEntryTest, FerredoxinBlankChainAndHeteroGroups)
 
 TEST(RealEntryTest, CytochromeNegativeResidueNumbers)
 {
-    TProtein protein(DataFile("d1yeb__.pdb"));
+    TProtein protein(CaseFile("cytochrome_c_d1yeb/d1yeb__.pdb"));
     protein.Load();
     TChain* chain = protein.Models(0)->ChainByLetter(' ');
     ASSERT_NE(chain, nullptr);
@@ -660,7 +666,7 @@ TEST(RealEntryTest, HivProteaseCAOnlyAndAnEnsembleWithARevisitedChain)
 {
     const std::string protease =
         "PQITLWQRPLVTIKIGGQLKEALLDTGADDTVLEEMSLPGRWKPKMIGGIGGFIKVRQYDQILIEICGHKAIGTVLVGPTPVNIIGRNLLTQIGCTLNF";
-    TProtein single(DataFile("hivp.pdb"));
+    TProtein single(CaseFile("hiv_protease_hivp/hivp.pdb"));
     single.Load();
     ASSERT_EQ(single.Count(), 1);
     ASSERT_EQ(single.Models(0)->Count(), 2);
