@@ -63,7 +63,10 @@ public:
     {
         std::string header = TResidueMapOutput::Header;
         header.replace(0, header.find('\t'), "label");
-        Guarded(FResiduesName, [&] { FResidues.Write(header + '\n'); });
+        Guarded(FResiduesName, [&] {
+            FResidues.Write(header + '\n');
+            FResidues.EndMember();
+        });
         Guarded(FPartsName, [&] { FParts.Write(std::string(PartsHeader) + '\n'); });
     }
 

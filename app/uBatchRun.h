@@ -13,6 +13,8 @@
 //   residues.tsv.gz  the residue map's lines of every finished part, the column part named label
 //   parts.tsv        label status reason chain_residues in_row_letters under_gaps identical
 //                    identity_percent: one line per manifest line, in the order of the groups
+// The header line of residues.tsv.gz is a gzip member of its own, so the files of several batches
+// join behind one header by their bytes (gzip readers read the members as one text).
 // A part that fails (and every part of an input that cannot be read) is a failed line with its
 // reason; a manifest that is missing or malformed raises before anything is written.
 
