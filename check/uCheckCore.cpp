@@ -145,17 +145,14 @@ void NamingFile(const std::string& what, const std::string& fileName, TStep step
 
 }  // namespace
 
-void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
-                  const std::vector<TCheckOutput*>& outputs, TStructureRelease release)
+void LoadCheckStructure(const TRunConfiguration& config, TProtein& protein, TMessages& messages)
 {
-    TOutputList out(outputs);
-
-    auto kept = std::make_unique<TProtein>(config.PdbFileName);
-    TProtein& protein = *kept;
     NamingFile("structure file", config.PdbFileName,
                [&] { LoadStructure(protein, config.PdbLenient, messages); });
+}
 
-    TAlignment alignment;
+void LoadCheckAlignment(const TRunConfiguration& config, TAlignment& alignment)
+{
     LoadScoringSystem(alignment.Scoring, config.ScoringFileName);
     TAlignmentReadOptions readOptions;
     readOptions.DotIsGap = config.DotIsGap;
@@ -171,6 +168,12 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
     };
     NamingFile("alignment file", config.AlignmentFileName,
                [&] { LoadNamedRows(alignment, config.AlignmentFileName, readOptions, wanted); });
+}
+
+void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAlignment& alignment,
+                   const std::vector<TCheckOutput*>& outputs)
+{
+    TOutputList out(outputs);
     const TAlignmentTextNotes& notes = alignment.LoadNotes;
     TRunInfo run;
     run.ShortestRow = static_cast<std::int32_t>(notes.ShortestRow);
@@ -210,6 +213,16 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
         }
     }
     out.RunFinished();
+}
+
+void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
+                  const std::vector<TCheckOutput*>& outputs, TStructureRelease release)
+{
+    auto kept = std::make_unique<TProtein>(config.PdbFileName);
+    LoadCheckStructure(config, *kept, messages);
+    TAlignment alignment;
+    LoadCheckAlignment(config, alignment);
+    RunCheckParts(config, *kept, alignment, outputs);
     if (release == TStructureRelease::AtProcessEnd) StructureLeftToProcessEnd = kept.release();
 }
 

@@ -21,6 +21,15 @@ void RunCheckCore(const TRunConfiguration& run, TMessages& messages,
                   const std::vector<TCheckOutput*>& outputs,
                   TStructureRelease release = TStructureRelease::AtRunEnd);
 
+// The steps of RunCheckCore, for a caller that keeps inputs loaded across runs (the batch: one
+// alignment for every structure of its parts). The structure and the alignment are loaded as
+// RunCheckCore loads them (the alignment with the rows run's parts name), raising the same
+// messages; RunCheckParts reports run's parts on them, from RunStarted to RunFinished.
+void LoadCheckStructure(const TRunConfiguration& run, TProtein& protein, TMessages& messages);
+void LoadCheckAlignment(const TRunConfiguration& run, TAlignment& alignment);
+void RunCheckParts(const TRunConfiguration& run, const TProtein& protein, TAlignment& alignment,
+                   const std::vector<TCheckOutput*>& outputs);
+
 // Hands every event to each output in turn, in the order of the list.
 class TOutputList : public TCheckOutput {
 public:

@@ -9,6 +9,7 @@
 // MSE, letter says M). Tabs and line breaks inside a label become blanks. Lines end in LF.
 
 #include <string>
+#include <vector>
 
 #include "outputs/uRecordedRun.h"
 
@@ -24,3 +25,6 @@ protected:
 private:
     std::string FFileName;
 };
+
+// The map's lines of one finished part, each ending in LF.
+std::string ResidueMapLines(const TPartInfo& part, const std::vector<TPlacedResidue>& residues);
