@@ -4,8 +4,10 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/uCheckRun.h"
+#include "app/uCommandLineRun.h"
 #include "app/uConfigurationKeys.h"
 #include "app/uConfigurationReader.h"
 #include "outputs/uDiagnostics.h"
@@ -22,19 +24,27 @@
 namespace {
 
 const char* const Usage =
-    "Usage: colmark [CONFIG]\n"
     "\n"
-    "Checks a protein multiple sequence alignment against a PDB structure. For every\n"
-    "configured chain it aligns the chain's residues into the alignment row of the same\n"
-    "name and writes a RasMol script with one residue set per alignment column (col1,\n"
-    "col2, ...), their union and a tour of the columns.\n"
+    "Checks a protein multiple sequence alignment against a PDB or mmCIF structure: it\n"
+    "aligns each chain's residues into an alignment row and writes which residue stands\n"
+    "under an identical letter in which column, as a RasMol script with one residue set\n"
+    "per alignment column (col1, col2, ...), their union and a tour of the columns, and\n"
+    "as PyMOL and Jmol scripts, a residue map and a web page.\n"
     "\n"
-    "CONFIG is the run configuration, an ini file (default: colmark.ini); a relative\n"
-    "name is taken in the current directory, as are the file names inside it. The\n"
-    "scoring setup is read from matrix.ini in the directory of the colmark executable.\n"
+    "colmark STRUCTURE ALIGNMENT finds the row of every polymer chain by sequence: the\n"
+    "row with the most identical residues, at least 30% of the chain identical and half\n"
+    "of it placed. Each chain's line goes to standard error; only the files asked for\n"
+    "are written, and with none asked for the web page STRUCTURE-NAME.html. The\n"
+    "structure may be gzip-compressed; the alignment is FASTA, Stockholm or Clustal,\n"
+    "'-' reads it from standard input.\n"
+    "\n";
+
+const char* const ConfigurationUsage =
     "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
+    "colmark CONFIG runs the ini file CONFIG (default: colmark.ini), whose sections name\n"
+    "the parts; a relative name is taken in the current directory, as are the file names\n"
+    "inside it. The scoring setup is read from matrix.ini in the directory of the colmark\n"
+    "executable.\n"
     "\n";
 
 // Exit code 0 once standard output holds everything written to it, else 1 with the cause.
@@ -56,20 +66,36 @@ int main(int argc, char** argv)
     RemoveTemporaryFilesOnInterrupt();
     SetCommandLine(argc, argv);
     TMessages messages;
-    // These two words are taken away from configuration file names on purpose: typing them
-    // must not start a run with an empty configuration that reads the terminal.
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(Usage, stdout);
-        std::fputs(ConfigurationKeysHelp().c_str(), stdout);
-        return FlushedStandardOutput(messages);
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::fputs("colmark " COLMARK_VERSION "\n", stdout);
-        return FlushedStandardOutput(messages);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    TCommandLine commandLine = ParseCommandLine(arguments);
+    switch (commandLine.Action) {
+        case TCommandLineAction::Help:
+            std::fputs(
+                (CommandLineSynopsis() + Usage + "Options:\n" + CommandLineOptionsHelp() + ConfigurationUsage)
+                    .c_str(),
+                stdout);
+            std::fputs(ConfigurationKeysHelp().c_str(), stdout);
+            return FlushedStandardOutput(messages);
+        case TCommandLineAction::Version:
+            std::fputs("colmark " COLMARK_VERSION "\n", stdout);
+            return FlushedStandardOutput(messages);
+        case TCommandLineAction::UsageError:
+            messages.Error(commandLine.Error);
+            std::fputs((CommandLineSynopsis() + "Try 'colmark --help' for more information.\n").c_str(),
+                       stderr);
+            return 2;
+        default:
+            break;
     }
     try {
         // The process ends with the run.
-        CheckRun(ConfigurationNameOfCommandLine(), messages, TStructureRelease::AtProcessEnd);
+        if (commandLine.Action == TCommandLineAction::TwoFile) {
+            messages.SetQuiet(commandLine.Run.Quiet);
+            CheckRun(commandLine.Run, messages, TStructureRelease::AtProcessEnd);
+        } else {
+            CheckRun(commandLine.ConfigurationName, messages, TStructureRelease::AtProcessEnd);
+        }
     } catch (const std::bad_alloc&) {
         messages.Error("out of memory");
         return 1;

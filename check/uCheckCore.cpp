@@ -10,6 +10,7 @@
 #include "alignment/uSequences.h"
 #include "check/uChainNames.h"
 #include "check/uPartAlignment.h"
+#include "check/uPartAssociation.h"
 #include "check/uPartLookup.h"
 #include "check/uResidueNotation.h"
 #include "check/uStructureLoad.h"
@@ -165,12 +166,16 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
     std::vector<std::string> rowNames;
     for (const TChainSpec& spec : config.Parts) rowNames.push_back(spec.Row());
     const auto wanted = [&](const std::string& name) {
+        if (config.FindChains.Enabled) return FindingReadsRow(config.FindChains, name);
         for (const std::string& rowName : rowNames)
             if (name == rowName || IsNearMissRowName(name, rowName)) return true;
         return false;
     };
     NamingFile("alignment file", config.AlignmentFileName,
                [&] { LoadNamedRows(alignment, config.AlignmentFileName, readOptions, wanted); });
+    // Found by sequence, the parts name their rows only once the alignment is there.
+    const std::vector<TChainSpec> parts =
+        config.FindChains.Enabled ? AssociatedParts(protein, alignment, config, messages) : config.Parts;
     const TAlignmentTextNotes& notes = alignment.LoadNotes;
     TRunInfo run;
     run.ShortestRow = static_cast<std::int32_t>(notes.ShortestRow);
@@ -189,8 +194,8 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
     run.Alignment = &alignment;
     out.RunStarted(run);
 
-    for (std::size_t i = 0; i < config.Parts.size(); ++i) {
-        const TChainSpec& spec = config.Parts[i];
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const TChainSpec& spec = parts[i];
         TPartInfo part;
         part.Index = static_cast<std::int32_t>(i);
         part.Label = spec.Label;
