@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "alignment/uBlosum62.h"
 #include "app/uConfigurationReader.h"
 #include "app/uOutputs.h"
 #include "platform/Ascii.h"
@@ -22,6 +23,7 @@ enum class TOptionKind {
     Chain,
     Row,
     Model,
+    Scoring,
     UnionName,
     MinIdentity,
     MinPlaced
@@ -42,6 +44,7 @@ constexpr TOption Options[] = {
     {"--model", TOptionKind::Model, "N", "the MODEL number (default: the first model)"},
     {"--min-identity", TOptionKind::MinIdentity, "PCT", "a chain's row: this share identical (default 30)"},
     {"--min-placed", TOptionKind::MinPlaced, "PCT", "... and this share placed in a column (default 50)"},
+    {"--scoring", TOptionKind::Scoring, "NAME", "identity (matrix.ini, default) or blosum62: chain to row"},
     {"--union-name", TOptionKind::UnionName, "NAME", "the union set's name in the script (default align)"},
     {"--quiet", TOptionKind::Quiet, nullptr, "no summaries and no warnings on standard error"},
     {"--help", TOptionKind::Help, nullptr, "show this text and exit"},
@@ -159,6 +162,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
                 if (!TryStrToInt(value, run.FindChains.ModelNumber) ||
                     value.find_first_not_of("+-0123456789") != std::string::npos)
                     return fail("--model '" + value + "' is not an integer");
+                break;
+            case TOptionKind::Scoring:
+                if (!IsScoringName(value))
+                    return fail("--scoring '" + value + "' is neither identity nor blosum62");
+                run.ScoringName = value;
                 break;
             case TOptionKind::UnionName:
                 if (!IsValidSetName(value))

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "alignment/uAlignmentFormat.h"
+#include "alignment/uBlosum62.h"
 #include "alignment/uNamedRowLoad.h"
 #include "alignment/uScoringSystem.h"
 #include "alignment/uSequences.h"
@@ -12,6 +13,7 @@
 #include "check/uPartAlignment.h"
 #include "check/uPartAssociation.h"
 #include "check/uPartLookup.h"
+#include "check/uPartScoring.h"
 #include "check/uResidueNotation.h"
 #include "check/uStructureLoad.h"
 #include "platform/Ascii.h"
@@ -66,7 +68,7 @@ bool HasResidueWithLetter(const TChain& chain)
 }
 
 void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec& spec, TPartInfo& part,
-                TCheckOutput& out)
+                TCheckOutput& out, const TScoringSystem* nucleicAcidScoring)
 {
     const std::int32_t namedRow = FindTarget(protein, alignment, spec, part);
     const TChain& chain = *part.Chain;
@@ -77,6 +79,7 @@ void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec
                               "no residue of the chain is an amino acid or nucleotide that colmark knows");
     TPartAlignment aligned;
     try {
+        const TScoringFor scoring(alignment, chain, nucleicAcidScoring);
         aligned = AlignPart(alignment, namedRow, chain);
     } catch (const std::exception& e) {
         if (alignment.Rows(namedRow).NonGapCount() == 0)
@@ -158,6 +161,10 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
 
     TAlignment alignment;
     LoadScoringSystem(alignment.Scoring, config.ScoringFileName);
+    const TScoringSystem identity = alignment.Scoring;
+    alignment.Scoring = ScoringNamed(config.ScoringName, identity);
+    // BLOSUM62 is a protein matrix: a nucleic-acid chain is aligned by identity all the same.
+    const TScoringSystem* nucleicAcidScoring = config.ScoringName == "identity" ? nullptr : &identity;
     TAlignmentReadOptions readOptions;
     readOptions.DotIsGap = config.DotIsGap;
     readOptions.MaxColumns = config.MaxColumns;
@@ -175,7 +182,8 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
                [&] { LoadNamedRows(alignment, config.AlignmentFileName, readOptions, wanted); });
     // Found by sequence, the parts name their rows only once the alignment is there.
     const std::vector<TChainSpec> parts =
-        config.FindChains.Enabled ? AssociatedParts(protein, alignment, config, messages) : config.Parts;
+        config.FindChains.Enabled ? AssociatedParts(protein, alignment, config, messages, nucleicAcidScoring)
+                                  : config.Parts;
     const TAlignmentTextNotes& notes = alignment.LoadNotes;
     TRunInfo run;
     run.ShortestRow = static_cast<std::int32_t>(notes.ShortestRow);
@@ -205,7 +213,7 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
         out.PartStarted(part);
         // A part fails alone: whatever it raises is reported and the next part goes on.
         try {
-            HandlePart(protein, alignment, spec, part, out);
+            HandlePart(protein, alignment, spec, part, out, nucleicAcidScoring);
         } catch (const EOutputFailure&) {
             throw;  // an output that cannot write ends the run; the part is not to blame
         } catch (const EPartNotAligned& e) {

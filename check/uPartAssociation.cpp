@@ -5,6 +5,7 @@
 #include "alignment/uChainAssociation.h"
 #include "alignment/uSequences.h"
 #include "check/uPartLookup.h"
+#include "check/uPartScoring.h"
 #include "platform/Exception.h"
 #include "structure/uPDBStructure.h"
 
@@ -37,6 +38,30 @@ void CheckRowsPresent(const TAlignment& alignment, const std::vector<std::string
     }
 }
 
+// The chains' associations in their order; nucleic-acid chains compared by nucleicAcidScoring
+// when it is given.
+std::vector<TChainAssociation> AssociateByKind(TAlignment& alignment,
+                                               const std::vector<const TChain*>& chains,
+                                               const TAssociationOptions& options,
+                                               const TScoringSystem* nucleicAcidScoring)
+{
+    if (!nucleicAcidScoring) return AssociateChains(alignment, chains, options);
+    std::vector<const TChain*> ofKind[2];
+    for (const TChain* chain : chains) ofKind[IsNucleicAcidChain(*chain) ? 1 : 0].push_back(chain);
+    std::vector<TChainAssociation> found = AssociateChains(alignment, ofKind[0], options);
+    {
+        const TScoringFor scoring(alignment, true, nucleicAcidScoring);
+        std::vector<TChainAssociation> nucleic = AssociateChains(alignment, ofKind[1], options);
+        found.insert(found.end(), std::make_move_iterator(nucleic.begin()),
+                     std::make_move_iterator(nucleic.end()));
+    }
+    std::vector<TChainAssociation> ordered;
+    for (const TChain* chain : chains)
+        for (TChainAssociation& association : found)
+            if (association.Chain == chain) ordered.push_back(std::move(association));
+    return ordered;
+}
+
 }  // namespace
 
 bool FindingReadsRow(const TChainFinding& finding, const std::string& name)
@@ -45,8 +70,9 @@ bool FindingReadsRow(const TChainFinding& finding, const std::string& name)
            std::find(finding.Rows.begin(), finding.Rows.end(), name) != finding.Rows.end();
 }
 
-std::vector<TChainSpec> AssociatedParts(const TProtein& protein, const TAlignment& alignment,
-                                        const TRunConfiguration& run, TMessages& messages)
+std::vector<TChainSpec> AssociatedParts(const TProtein& protein, TAlignment& alignment,
+                                        const TRunConfiguration& run, TMessages& messages,
+                                        const TScoringSystem* nucleicAcidScoring)
 {
     const TChainFinding& finding = run.FindChains;
     const std::string structureFile = NamedFile("structure file", run.PdbFileName);
@@ -55,14 +81,17 @@ std::vector<TChainSpec> AssociatedParts(const TProtein& protein, const TAlignmen
     TAssociationOptions options;
     options.MinIdentityPercent = finding.MinIdentityPercent;
     options.MinPlacedPercent = finding.MinPlacedPercent;
-    std::vector<TChainAssociation> associations;
+    std::vector<const TChain*> chains;
     if (finding.Chains.empty()) {
-        associations = AssociateChains(alignment, model, options);
+        for (std::int32_t c = 0; c < model.Count(); ++c) chains.push_back(model.Chains(c));
     } else {
-        std::vector<const TChain*> chains;
-        for (const std::string& name : finding.Chains) chains.push_back(&ChainOf(model, name, structureFile));
-        associations = AssociateChains(alignment, chains, options);
+        for (const std::string& name : finding.Chains) {
+            const TChain* chain = &ChainOf(model, name, structureFile);
+            if (std::find(chains.begin(), chains.end(), chain) == chains.end()) chains.push_back(chain);
+        }
     }
+    const std::vector<TChainAssociation> associations =
+        AssociateByKind(alignment, chains, options, nucleicAcidScoring);
     if (associations.empty())
         throw Exception(structureFile + ": no chain of the model has residues colmark knows");
 

@@ -9,6 +9,7 @@
 #include "check/uMessages.h"
 #include "check/uRunConfiguration.h"
 
+struct TScoringSystem;
 class TAlignment;
 class TProtein;
 
@@ -18,6 +19,8 @@ bool FindingReadsRow(const TChainFinding& finding, const std::string& name);
 // The parts run.FindChains finds in protein for alignment (as the parts see it: gap columns removed), one per
 // associated chain in model order, its label and row the row's name. Every chain's line (row
 // found, or its best candidate) goes to messages. Raises when the model, a chain or a row the
-// finding names is missing, and when no chain finds a row.
-std::vector<TChainSpec> AssociatedParts(const TProtein& protein, const TAlignment& alignment,
-                                        const TRunConfiguration& run, TMessages& messages);
+// finding names is missing, and when no chain finds a row. NucleicAcidScoring, when given, is the
+// scoring nucleic-acid chains are compared by (see uPartScoring.h).
+std::vector<TChainSpec> AssociatedParts(const TProtein& protein, TAlignment& alignment,
+                                        const TRunConfiguration& run, TMessages& messages,
+                                        const TScoringSystem* nucleicAcidScoring = nullptr);

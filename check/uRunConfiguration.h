@@ -52,6 +52,9 @@ struct TRunConfiguration {
     std::string AlignmentFileName;  // empty: standard input
     std::string ScriptFileName;     // empty: standard output
     std::string ScoringFileName;    // matrix.ini next to the executable
+    // How a chain is aligned to its row: "identity" (the scoring file's) or "blosum62";
+    // nucleic-acid chains always by identity.
+    std::string ScoringName = "identity";
     bool RunViewer = false;
     bool PdbLenient = false;  // malformed structure fields that the check never uses read as 0
     bool DotIsGap = false;    // the alignment is aligned FASTA in which '.' marks a gap (A2M)

@@ -206,6 +206,55 @@ TEST_F(TwoFileCall, UsageErrorsExitTwoWithTheSynopsis)
     }
 }
 
+// scoring=blosum62 and --scoring blosum62 align alike, and otherwise than identity (HBB_HUMAN is
+// 45-50% identical to chain A); identity, named or not, is the run without the key. A nucleic-acid
+// chain is aligned by identity under either.
+TEST_F(TwoFileCall, ScoringByKeyAndOption)
+{
+    const auto ini = [&](const std::string& scoring) {
+        WriteFile(Dir + "/run.ini", "[check_task]\npdb_file=" + Data("pdb/2hhb.pdb") +
+                                        "\nfasta_file=" + Data("fasta/globins.fasta") +
+                                        "\nscr_file=out.spt\nmap_file=out.tsv\n" + scoring +
+                                        "[HBB_HUMAN]\nchain=A\n");
+        const TToolResult r = Run({"run.ini"});
+        EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+        return ReadFile(Dir + "/out.tsv");
+    };
+    const auto option = [&](const std::string& scoring, const std::string& structure,
+                            const std::string& alignment) {
+        const TToolResult r =
+            Run({"--scoring", scoring, "--map", "two.tsv", Data(structure), Data(alignment)});
+        EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+        return ReadFile(Dir + "/two.tsv");
+    };
+    const std::string identity = ini("");
+    EXPECT_EQ(ini("scoring=identity\n"), identity);
+    const std::string blosum = ini("scoring=blosum62\n");
+    EXPECT_NE(blosum, identity);
+    const TToolResult two = Run({"--scoring=blosum62", "--chain", "A", "--row", "HBB_HUMAN", "--map",
+                                 "two.tsv", Data("pdb/2hhb.pdb"), Data("fasta/globins.fasta")});
+    EXPECT_EQ(ReadFile(Dir + "/two.tsv"), blosum);
+    EXPECT_EQ(ChainLines(two),
+              std::vector<std::string>{"colmark: chain A -> row HBB_HUMAN: 63 of 141 identical (44.7%)"});
+    EXPECT_EQ(ini("scoring=pam250\n"), identity);  // with a warning
+
+    const std::string dna = "dna/lac_operator_1lcd/1lcd_model1.pdb.gz";
+    const std::string dnaRows = "dna/lac_operator_1lcd/lac_operator.fasta";
+    EXPECT_EQ(option("blosum62", dna, dnaRows), option("identity", dna, dnaRows));
+}
+
+TEST_F(TwoFileCall, AnUnknownScoringIsWarnedAboutOrAUsageError)
+{
+    WriteFile(Dir + "/run.ini", "[check_task]\nscoring=pam250\n");
+    const TToolResult r = Run({"run.ini"}, ">r\nAC\n");
+    EXPECT_NE(r.Stderr.find("warning: scoring 'pam250' is neither identity nor blosum62; using identity"),
+              std::string::npos)
+        << r.Stderr;
+    const TToolResult option = Run({"--scoring", "pam250", "a", "b"});
+    EXPECT_EQ(option.ExitCode, 2);
+    EXPECT_NE(option.Stderr.find("--scoring 'pam250' is neither identity nor blosum62"), std::string::npos);
+}
+
 TEST(CommandLine, ArgumentsChooseTheForm)
 {
     EXPECT_EQ(ParseCommandLine({}).ConfigurationName, "colmark.ini");
