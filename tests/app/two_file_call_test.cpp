@@ -58,7 +58,7 @@ const std::vector<std::string> HemoglobinLines{
 // share one row. With no output asked for, the page is written as the structure's stem.
 TEST_F(TwoFileCall, RealEntriesFindTheirRowsInEveryFormat)
 {
-    WriteFile(Dir + "/2hhb.pdb.gz", Gzip(ReadFile(Data("pdb/2hhb.pdb"))));
+    WriteFile(Dir + "/2hhb.pdb.gz", Gzip(ReadFile(Data("cases/hemoglobin_2hhb/2hhb.pdb"))));
     struct TCase {
         std::string Structure, Alignment, Page;
         std::vector<std::string> Lines;
@@ -67,12 +67,13 @@ TEST_F(TwoFileCall, RealEntriesFindTheirRowsInEveryFormat)
         "row d1hhp__: 99 of 99 identical (100.0%); row d1nh0a_ as identical, the "
         "earlier row is taken";
     const std::vector<TCase> cases{
-        {Data("pdb/2hhb.pdb"), Data("fasta/globins.fasta"), "2hhb.html", HemoglobinLines},
-        {Dir + "/2hhb.pdb.gz", Data("fasta/globins.fasta"), "2hhb.html", HemoglobinLines},
-        {Data("cif/hemoglobin_2hhb.cif.gz"), Data("fasta/globins.fasta"), "hemoglobin_2hhb.html",
+        {Data("cases/hemoglobin_2hhb/2hhb.pdb"), Data("cases/hemoglobin_2hhb/globins.fasta"), "2hhb.html",
          HemoglobinLines},
-        {Data("pdb/hivp.pdb"),
-         Data("fasta/hivp_xray.fa"),
+        {Dir + "/2hhb.pdb.gz", Data("cases/hemoglobin_2hhb/globins.fasta"), "2hhb.html", HemoglobinLines},
+        {Data("cif/hemoglobin_2hhb.cif.gz"), Data("cases/hemoglobin_2hhb/globins.fasta"),
+         "hemoglobin_2hhb.html", HemoglobinLines},
+        {Data("cases/hiv_protease_hivp/hivp.pdb"),
+         Data("cases/hiv_protease_hivp/hivp_xray.fa"),
          "hivp.html",
          {"colmark: chain A -> " + hivpLine, "colmark: chain B -> " + hivpLine}},
     };
@@ -103,18 +104,18 @@ TEST_F(TwoFileCall, MapAndScriptEqualTheConfiguredRunsForTheSamePairs)
         std::size_t Chains;
     };
     const std::vector<TCase> cases{
-        {"pdb/2hhb.pdb",
-         "fasta/globins.fasta",
+        {"cases/hemoglobin_2hhb/2hhb.pdb",
+         "cases/hemoglobin_2hhb/globins.fasta",
          "[HBA_HUMAN]\nchain=A\n[HBB_HUMAN]\nchain=B\n",
          {"--chain", "A", "--chain=B"},
          2},
-        {"pdb/hivp.pdb",
-         "fasta/hivp_xray.fa",
+        {"cases/hiv_protease_hivp/hivp.pdb",
+         "cases/hiv_protease_hivp/hivp_xray.fa",
          "[d1hpva_]\nchain=A\n",
          {"--chain", "A", "--row", "d1hpva_"},
          1},
         {"pdb/hivp_2models.pdb",
-         "fasta/hivp_xray.fa",
+         "cases/hiv_protease_hivp/hivp_xray.fa",
          "[d1hpvb_]\nmodel=2\nchain=B\n",
          {"--model", "2", "--chain", "B", "--row=d1hpvb_"},
          1},
@@ -142,8 +143,8 @@ TEST_F(TwoFileCall, MapAndScriptEqualTheConfiguredRunsForTheSamePairs)
 // --quiet leaves standard error empty.
 TEST_F(TwoFileCall, StandardStreamsAndQuiet)
 {
-    const TToolResult r =
-        Run({"--quiet", "--script", "-", Data("pdb/2hhb.pdb"), "-"}, ReadFile(Data("fasta/globins.fasta")));
+    const TToolResult r = Run({"--quiet", "--script", "-", Data("cases/hemoglobin_2hhb/2hhb.pdb"), "-"},
+                              ReadFile(Data("cases/hemoglobin_2hhb/globins.fasta")));
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Stderr, "");
     EXPECT_NE(r.Stdout.find("define col1"), std::string::npos);
@@ -153,8 +154,9 @@ TEST_F(TwoFileCall, StandardStreamsAndQuiet)
 // A chain without a row is listed with its best candidate; with no chain associated the run fails.
 TEST_F(TwoFileCall, ChainsWithoutARowAreListedWithTheirBestCandidate)
 {
-    const TToolResult r = Run({"--min-identity=90", "--chain", "B", "--row", "HBA_HUMAN", "--map", "m.tsv",
-                               Data("pdb/2hhb.pdb"), Data("fasta/globins.fasta")});
+    const TToolResult r =
+        Run({"--min-identity=90", "--chain", "B", "--row", "HBA_HUMAN", "--map", "m.tsv",
+             Data("cases/hemoglobin_2hhb/2hhb.pdb"), Data("cases/hemoglobin_2hhb/globins.fasta")});
     EXPECT_EQ(r.ExitCode, 1);
     ASSERT_EQ(ChainLines(r).size(), 1u) << r.Stderr;
     EXPECT_TRUE(ChainLines(r)[0].starts_with("colmark: chain B: no row; best candidate HBA_HUMAN: "))
@@ -174,8 +176,8 @@ TEST_F(TwoFileCall, MissingChainRowOrModelIsAnError)
     for (const auto& [options, message] : cases) {
         SCOPED_TRACE(message);
         std::vector<std::string> args = options;
-        args.push_back(Data("pdb/2hhb.pdb"));
-        args.push_back(Data("fasta/globins.fasta"));
+        args.push_back(Data("cases/hemoglobin_2hhb/2hhb.pdb"));
+        args.push_back(Data("cases/hemoglobin_2hhb/globins.fasta"));
         const TToolResult r = Run(args);
         EXPECT_EQ(r.ExitCode, 1);
         EXPECT_NE(r.Stderr.find(message), std::string::npos) << r.Stderr;
@@ -212,8 +214,8 @@ TEST_F(TwoFileCall, UsageErrorsExitTwoWithTheSynopsis)
 TEST_F(TwoFileCall, ScoringByKeyAndOption)
 {
     const auto ini = [&](const std::string& scoring) {
-        WriteFile(Dir + "/run.ini", "[check_task]\npdb_file=" + Data("pdb/2hhb.pdb") +
-                                        "\nfasta_file=" + Data("fasta/globins.fasta") +
+        WriteFile(Dir + "/run.ini", "[check_task]\npdb_file=" + Data("cases/hemoglobin_2hhb/2hhb.pdb") +
+                                        "\nfasta_file=" + Data("cases/hemoglobin_2hhb/globins.fasta") +
                                         "\nscr_file=out.spt\nmap_file=out.tsv\n" + scoring +
                                         "[HBB_HUMAN]\nchain=A\n");
         const TToolResult r = Run({"run.ini"});
@@ -231,8 +233,9 @@ TEST_F(TwoFileCall, ScoringByKeyAndOption)
     EXPECT_EQ(ini("scoring=identity\n"), identity);
     const std::string blosum = ini("scoring=blosum62\n");
     EXPECT_NE(blosum, identity);
-    const TToolResult two = Run({"--scoring=blosum62", "--chain", "A", "--row", "HBB_HUMAN", "--map",
-                                 "two.tsv", Data("pdb/2hhb.pdb"), Data("fasta/globins.fasta")});
+    const TToolResult two =
+        Run({"--scoring=blosum62", "--chain", "A", "--row", "HBB_HUMAN", "--map", "two.tsv",
+             Data("cases/hemoglobin_2hhb/2hhb.pdb"), Data("cases/hemoglobin_2hhb/globins.fasta")});
     EXPECT_EQ(ReadFile(Dir + "/two.tsv"), blosum);
     EXPECT_EQ(ChainLines(two),
               std::vector<std::string>{"colmark: chain A -> row HBB_HUMAN: 63 of 141 identical (44.7%)"});
