@@ -25,26 +25,27 @@ namespace {
 
 const char* const Usage =
     "\n"
-    "Checks a protein multiple sequence alignment against a PDB or mmCIF structure: it\n"
-    "aligns each chain's residues into an alignment row and writes which residue stands\n"
-    "under an identical letter in which column, as a RasMol script with one residue set\n"
-    "per alignment column (col1, col2, ...), their union and a tour of the columns, and\n"
-    "as PyMOL and Jmol scripts, a residue map and a web page.\n"
+    "Checks a protein multiple sequence alignment against a PDB or mmCIF structure:\n"
+    "it aligns each chain's residues into an alignment row and writes which residue\n"
+    "stands under an identical letter in which column, as a RasMol script with one\n"
+    "residue set per alignment column (col1, col2, ...), their union and a tour of\n"
+    "the columns, and as PyMOL and Jmol scripts, a residue map and a web page.\n"
     "\n"
-    "colmark STRUCTURE ALIGNMENT finds the row of every polymer chain by sequence: the\n"
-    "row with the most identical residues, at least 30% of the chain identical and half\n"
-    "of it placed. Each chain's line goes to standard error; only the files asked for\n"
-    "are written, and with none asked for the web page STRUCTURE-NAME.html. The\n"
-    "structure may be gzip-compressed; the alignment is FASTA, Stockholm or Clustal,\n"
-    "'-' reads it from standard input.\n"
+    "colmark STRUCTURE ALIGNMENT finds the row of every polymer chain by sequence:\n"
+    "the row with the most identical residues, at least 30% of the chain identical\n"
+    "and half of it placed. Each chain's line goes to standard error; only the\n"
+    "files asked for are written, and with none asked for the web page STEM.html in\n"
+    "the current directory (2hhb.html for 2hhb.pdb.gz). The structure may be\n"
+    "gzip-compressed; the alignment is FASTA, Stockholm or Clustal, '-' reads it\n"
+    "from standard input. Usage errors exit with 2.\n"
     "\n";
 
 const char* const ConfigurationUsage =
     "\n"
-    "colmark CONFIG runs the ini file CONFIG (default: colmark.ini), whose sections name\n"
-    "the parts; a relative name is taken in the current directory, as are the file names\n"
-    "inside it. The scoring setup is read from matrix.ini in the directory of the colmark\n"
-    "executable.\n"
+    "colmark CONFIG runs the ini file CONFIG (default: colmark.ini), whose sections\n"
+    "name the parts; a relative name is taken in the current directory, as are the\n"
+    "file names inside it. The scoring setup is read from matrix.ini in the\n"
+    "directory of the colmark executable.\n"
     "\n";
 
 // Exit code 0 once standard output holds everything written to it, else 1 with the cause.
