@@ -32,7 +32,8 @@ void WarnBeforeTheRun(const TRunConfiguration& run, TMessages& messages)
     if (!scoringWarning.empty()) messages.Warn(scoringWarning);
     if (run.AlignmentFileName.empty() && StandardInputIsTerminal())
         messages.Warn(
-            "no fasta_file in [check_task]: reading the alignment from standard input (end it with Ctrl-D)");
+            std::string(run.FindChains.Enabled ? "alignment '-'" : "no fasta_file in [check_task]") +
+            ": reading the alignment from standard input (end it with Ctrl-D)");
 }
 
 }  // namespace
