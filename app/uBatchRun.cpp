@@ -200,7 +200,8 @@ void RunStructureGroup(const TRunConfiguration& alignmentRun, TAlignment& alignm
         return;
     }
     TBatchOutput output(files);
-    RunCheckParts(run, *protein, alignment, {&output});
+    // The batch scores by identity (matrix.ini), so the loaded scoring is the identity one.
+    RunCheckParts(run, *protein, alignment, alignment.Scoring, messages, {&output});
 }
 
 void RunAlignmentGroup(const std::vector<TManifestLine>& lines, const std::vector<std::size_t>& group,

@@ -15,6 +15,7 @@ constexpr TConfigurationKey OwnKeys[] = {
     {"max_columns", TKeySection::Task, "N", "the widest alignment read, in columns (default 1000000)"},
     {"scr_file", TKeySection::Task, "FILE", "the RasMol script to write (empty: standard output)"},
     {"run", TKeySection::Task, "0|1", "1: the script loads the structure, and RasMol runs it"},
+    {"scoring", TKeySection::Task, "NAME", "identity (matrix.ini, default) or blosum62: chain to row"},
     {"pdb_lenient", TKeySection::Task, "0|1", "1: malformed fields the check never uses read as 0"},
     {"quiet", TKeySection::Task, "0|1", "1: no summaries and no warnings on standard error"},
     {"union_name", TKeySection::Task, "NAME", "the union set's name, default align (RasMol 2.7.6: aligned)"},

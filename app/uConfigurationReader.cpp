@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "alignment/uAlignmentFormat.h"
+#include "alignment/uBlosum62.h"
 #include "app/uConfigurationKeys.h"
 #include "app/uOutputs.h"
 #include "check/uMessages.h"
@@ -115,6 +116,12 @@ TRunConfiguration ReadRunConfiguration(const std::string& name)
     } else if (!maxColumns.empty()) {
         run.Warnings.push_back("max_columns '" + maxColumns + "' is not a positive integer; using " +
                                std::to_string(DefaultMaxColumns));
+    }
+    const std::string scoring = ini.ReadString(TaskSection, "scoring", "");
+    if (IsScoringName(scoring)) {
+        run.ScoringName = scoring;
+    } else if (!scoring.empty()) {
+        run.Warnings.push_back("scoring '" + scoring + "' is neither identity nor blosum62; using identity");
     }
     for (const TOutputKind& kind : OutputKinds()) {
         std::string fileName = ini.ReadString(TaskSection, kind.Key, "");

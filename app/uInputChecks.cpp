@@ -48,10 +48,9 @@ void CheckInputFiles(const TRunConfiguration& run, TMessages& messages)
                 refuse(outputRole, output,
                        NamedFile(std::string("the same file as the ") + outputs[j].first, outputs[j].second));
     }
-    if (run.ScriptFileName.empty() && StandardStreamWasClosed(1))
-        throw Exception(
-            "no scr_file in [check_task] and standard output is closed: the script would go nowhere; "
-            "nothing was written");
+    if (run.WriteScript && run.ScriptFileName.empty() && StandardStreamWasClosed(1))
+        throw Exception(std::string(run.FindChains.Enabled ? "--script -" : "no scr_file in [check_task]") +
+                        " and standard output is closed: the script would go nowhere; nothing was written");
     if (std::string problem = PathProblem(run.PdbFileName); !problem.empty())
         messages.Warn(NamedFile("the structure file", run.PdbFileName) + " " + problem +
                       "; every part fails");

@@ -15,11 +15,11 @@ std::unique_ptr<TCheckOutput> Make(const std::string& fileName)
 }
 
 constexpr TOutputKind Kinds[] = {
-    {"pymol_file", "a PyMOL script (.pml) to write as well", "PyMOL script", Make<TPymolOutput>},
-    {"jmol_file", "a Jmol script (.spt) to write as well", "Jmol script", Make<TJmolOutput>},
+    {"pymol_file", "a PyMOL script (.pml) to write as well", "PyMOL script", Make<TPymolOutput>, "--pymol"},
+    {"jmol_file", "a Jmol script (.spt) to write as well", "Jmol script", Make<TJmolOutput>, "--jmol"},
     {"map_file", "a residue map, tab-separated (.tsv), to write as well", "residue map",
-     Make<TResidueMapOutput>},
-    {"html_file", "a self-contained web page to write as well", "web page", Make<THtmlOutput>},
+     Make<TResidueMapOutput>, "--map"},
+    {"html_file", "a self-contained web page to write as well", "web page", Make<THtmlOutput>, "--html"},
 };
 
 }  // namespace
@@ -33,6 +33,13 @@ const TOutputKind* OutputKindOf(const std::string& key)
 {
     for (const TOutputKind& kind : Kinds)
         if (key == kind.Key) return &kind;
+    return nullptr;
+}
+
+const TOutputKind* OutputKindOfOption(const std::string& option)
+{
+    for (const TOutputKind& kind : Kinds)
+        if (kind.Option && option == kind.Option) return &kind;
     return nullptr;
 }
 
@@ -55,6 +62,6 @@ std::string FilesWrittenText(const TRunConfiguration& run)
         files += (files.empty() ? "" : ", ") + NamedFile(kind->Role, output.FileName);
     }
     std::string text = files.empty() ? "no file written" : "wrote " + files;
-    if (run.ScriptFileName.empty()) text += "; the RasMol script went to standard output";
+    if (run.ScriptFileName.empty() && run.WriteScript) text += "; the RasMol script went to standard output";
     return text;
 }

@@ -18,6 +18,7 @@ struct TOutputKind {
     const char* Help;  // its line in --help
     const char* Role;  // what the file is, in messages: "PyMOL script"
     std::unique_ptr<TCheckOutput> (*Make)(const std::string& fileName);
+    const char* Option = nullptr;  // its option in the two-file call, e.g. "--pymol"; none: nullptr
 };
 
 // In the order --help lists them, the outputs are made and the run names what it wrote.
@@ -25,6 +26,8 @@ std::span<const TOutputKind> OutputKinds();
 
 // The entry of a key (as the table writes it); nullptr for none.
 const TOutputKind* OutputKindOf(const std::string& key);
+// The entry of a command-line option ("--pymol"); nullptr for none.
+const TOutputKind* OutputKindOfOption(const std::string& option);
 
 // The outputs the run asks for, in the order of the table.
 std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs(const TRunConfiguration& run);

@@ -22,6 +22,13 @@ screen: the frame after the 3D view's first drawing, from the navigation; a tour
 arrow key's event until the frame after its drawing (median of 20 steps; the table shows the
 median over the runs). --page-cases "" leaves it out.
 
+A third table times the tool against itself or the gemmi script in the variants of
+--variant-cases: long-blosum62, the long case's configuration with scoring=blosum62 against the
+same run by identity (target: within 1.5x); large-two-file, the large case as the two-file call
+(colmark --script out2.scr struct.pdb aln.fasta: each chain's row found among the 50,000 rows)
+against the gemmi script's whole job, and the association's cost alone: the two-file call less
+the configured run (which names the rows), per round, against the gemmi script (target 0.1x).
+
 Then the PyMOL script (pymol_file) of the cases in --pymol-cases: each round opens the script in
 headless PyMOL (pymol -cq out.pml) and then the structure alone (pymol -cq struct.pdb), and the
 table shows the medians of the per-round ratios of wall time and of peak RSS.
@@ -96,6 +103,7 @@ def main():
     ap.add_argument("--page-runs", type=int, default=3)
     ap.add_argument("--alignment-scale", action=argparse.BooleanOptionalAction, default=True,
                     help="also the tables of alignment_scale.py (blank lines in front, the column limit)")
+    ap.add_argument("--variant-cases", default="long-blosum62,large-two-file", help="empty: no variant table")
     ap.add_argument("--pymol-cases", default="oligomer,large,long", help="empty: no PyMOL table")
     ap.add_argument("--pymol", default="/usr/bin/pymol")
     a = ap.parse_args()
@@ -127,6 +135,8 @@ def main():
         print()
         print("\n".join(alignment_scale.table(run, tool, a.data, a.rounds,
                                                os.path.join(HERE, os.pardir, "matrix.ini"))))
+    if a.variant_cases:
+        variant_table(a, tool)
     if a.pymol_cases:
         pymol_table(a, tool)
     page_table(a, tool)
@@ -143,6 +153,59 @@ def print_table(a, rows):
         print("| %s | %s | %.3fx (%.3f-%.3f) | <= %sx %s | %.3f | %.3f | %.1f | %.1f | %s |" % (
             case, peer_name, ratio, lo, hi, target, ok, t1, t2, r1, r2,
             "-" if mib is None else "<= %d%s" % (mib, okm)))
+
+
+# Per variant: its case, the timed command, what it is timed against, the target of the ratio,
+# and whether the ratio is taken of the command less the case's configured run.
+VARIANTS = {
+    "long-blosum62": ("long", ["colmark_blosum62.ini"], "colmark by identity", 1.5, False),
+    "large-two-file": ("large", ["--quiet", "--script", "out2.scr", "struct.pdb", "aln.fasta"],
+                       "peer_gemmi.py", None, False),
+    "large-association": ("large", ["--quiet", "--script", "out2.scr", "struct.pdb", "aln.fasta"],
+                          "peer_gemmi.py", 0.1, True),
+}
+
+
+def variant_table(a, tool):
+    """The tool in another form against the same case's plain run or the gemmi script."""
+    names = []
+    for name in filter(None, a.variant_cases.split(",")):
+        names.append(name)
+        if name == "large-two-file":
+            names.append("large-association")
+    print()
+    print("| variant | against | ratio (median of %d rounds, min-max) | target | variant s | against s "
+          "| variant MiB |" % a.rounds)
+    print("|---|---|---|---|---|---|---|")
+    for name in names:
+        case, args, against, target, less_configured = VARIANTS[name]
+        cdir = ensure_case(a.data, case, a.python)
+        shutil.copyfile(os.path.join(cdir, "matrix.ini"), os.path.join(os.path.dirname(tool), "matrix.ini"))
+        with open(os.path.join(cdir, "colmark.ini")) as f:
+            ini = f.read()
+        with open(os.path.join(cdir, "colmark_blosum62.ini"), "w") as f:
+            f.write(ini.replace("[check_task]\n", "[check_task]\nscoring=blosum62\n", 1))
+        other = [tool, "colmark.ini"] if against.startswith("colmark") else \
+            [a.python, os.path.join(HERE, "peers", "peer_gemmi.py"), "colmark.ini"]
+        command = [tool] + args
+        run(command, cdir)
+        run(other, cdir)
+        ratios, tv, to, rv = [], [], [], []
+        for _ in range(a.rounds):
+            wv, mv = run(command, cdir)
+            wo, _ = run(other, cdir)
+            if less_configured:
+                wv -= run([tool, "colmark.ini"], cdir)[0]
+            ratios.append(wv / wo)
+            tv.append(wv)
+            to.append(wo)
+            rv.append(mv)
+        ratio = statistics.median(ratios)
+        verdict = "-" if target is None else "<= %sx %s" % (target, "ok" if ratio <= target else "MISSED")
+        print("| %s | %s | %.3fx (%.3f-%.3f) | %s | %.3f | %.3f | %.1f |" % (
+            name, against, ratio, min(ratios), max(ratios), verdict, statistics.median(tv),
+            statistics.median(to), statistics.median(rv)))
+        sys.stderr.write("variant %s done\n" % name)
 
 
 def page_table(a, tool):

@@ -5,12 +5,15 @@
 #include <new>
 
 #include "alignment/uAlignmentFormat.h"
+#include "alignment/uBlosum62.h"
 #include "alignment/uNamedRowLoad.h"
 #include "alignment/uScoringSystem.h"
 #include "alignment/uSequences.h"
 #include "check/uChainNames.h"
 #include "check/uPartAlignment.h"
+#include "check/uPartAssociation.h"
 #include "check/uPartLookup.h"
+#include "check/uPartScoring.h"
 #include "check/uResidueNotation.h"
 #include "check/uStructureLoad.h"
 #include "platform/Ascii.h"
@@ -65,7 +68,7 @@ bool HasResidueWithLetter(const TChain& chain)
 }
 
 void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec& spec, TPartInfo& part,
-                TCheckOutput& out)
+                TCheckOutput& out, const TScoringSystem* nucleicAcidScoring)
 {
     const std::int32_t namedRow = FindTarget(protein, alignment, spec, part);
     const TChain& chain = *part.Chain;
@@ -76,6 +79,7 @@ void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec
                               "no residue of the chain is an amino acid or nucleotide that colmark knows");
     TPartAlignment aligned;
     try {
+        const TScoringFor scoring(alignment, chain, nucleicAcidScoring);
         aligned = AlignPart(alignment, namedRow, chain);
     } catch (const std::exception& e) {
         if (alignment.Rows(namedRow).NonGapCount() == 0)
@@ -151,9 +155,11 @@ void LoadCheckStructure(const TRunConfiguration& config, TProtein& protein, TMes
                [&] { LoadStructure(protein, config.PdbLenient, messages); });
 }
 
-void LoadCheckAlignment(const TRunConfiguration& config, TAlignment& alignment)
+TScoringSystem LoadCheckAlignment(const TRunConfiguration& config, TAlignment& alignment)
 {
     LoadScoringSystem(alignment.Scoring, config.ScoringFileName);
+    const TScoringSystem identity = alignment.Scoring;
+    alignment.Scoring = ScoringNamed(config.ScoringName, identity);
     TAlignmentReadOptions readOptions;
     readOptions.DotIsGap = config.DotIsGap;
     readOptions.MaxColumns = config.MaxColumns;
@@ -162,18 +168,27 @@ void LoadCheckAlignment(const TRunConfiguration& config, TAlignment& alignment)
     std::vector<std::string> rowNames;
     for (const TChainSpec& spec : config.Parts) rowNames.push_back(spec.Row());
     const auto wanted = [&](const std::string& name) {
+        if (config.FindChains.Enabled) return FindingReadsRow(config.FindChains, name);
         for (const std::string& rowName : rowNames)
             if (name == rowName || IsNearMissRowName(name, rowName)) return true;
         return false;
     };
     NamingFile("alignment file", config.AlignmentFileName,
                [&] { LoadNamedRows(alignment, config.AlignmentFileName, readOptions, wanted); });
+    return identity;
 }
 
 void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAlignment& alignment,
+                   const TScoringSystem& identity, TMessages& messages,
                    const std::vector<TCheckOutput*>& outputs)
 {
     TOutputList out(outputs);
+    // BLOSUM62 is a protein matrix: a nucleic-acid chain is aligned by identity all the same.
+    const TScoringSystem* nucleicAcidScoring = config.ScoringName == "identity" ? nullptr : &identity;
+    // Found by sequence, the parts name their rows only once the alignment is there.
+    const std::vector<TChainSpec> parts =
+        config.FindChains.Enabled ? AssociatedParts(protein, alignment, config, messages, nucleicAcidScoring)
+                                  : config.Parts;
     const TAlignmentTextNotes& notes = alignment.LoadNotes;
     TRunInfo run;
     run.ShortestRow = static_cast<std::int32_t>(notes.ShortestRow);
@@ -192,8 +207,8 @@ void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAl
     run.Alignment = &alignment;
     out.RunStarted(run);
 
-    for (std::size_t i = 0; i < config.Parts.size(); ++i) {
-        const TChainSpec& spec = config.Parts[i];
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const TChainSpec& spec = parts[i];
         TPartInfo part;
         part.Index = static_cast<std::int32_t>(i);
         part.Label = spec.Label;
@@ -203,7 +218,7 @@ void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAl
         out.PartStarted(part);
         // A part fails alone: whatever it raises is reported and the next part goes on.
         try {
-            HandlePart(protein, alignment, spec, part, out);
+            HandlePart(protein, alignment, spec, part, out, nucleicAcidScoring);
         } catch (const EOutputFailure&) {
             throw;  // an output that cannot write ends the run; the part is not to blame
         } catch (const EPartNotAligned& e) {
@@ -221,8 +236,8 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
     auto kept = std::make_unique<TProtein>(config.PdbFileName);
     LoadCheckStructure(config, *kept, messages);
     TAlignment alignment;
-    LoadCheckAlignment(config, alignment);
-    RunCheckParts(config, *kept, alignment, outputs);
+    const TScoringSystem identity = LoadCheckAlignment(config, alignment);
+    RunCheckParts(config, *kept, alignment, identity, messages, outputs);
     if (release == TStructureRelease::AtProcessEnd) StructureLeftToProcessEnd = kept.release();
 }
 

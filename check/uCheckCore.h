@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "alignment/uScoringSystem.h"
 #include "check/uCheckEvents.h"
 #include "check/uMessages.h"
 #include "check/uRunConfiguration.h"
@@ -26,8 +27,11 @@ void RunCheckCore(const TRunConfiguration& run, TMessages& messages,
 // RunCheckCore loads them (the alignment with the rows run's parts name), raising the same
 // messages; RunCheckParts reports run's parts on them, from RunStarted to RunFinished.
 void LoadCheckStructure(const TRunConfiguration& run, TProtein& protein, TMessages& messages);
-void LoadCheckAlignment(const TRunConfiguration& run, TAlignment& alignment);
+// LoadCheckAlignment returns the identity scoring of matrix.ini, which RunCheckParts keeps for
+// nucleic-acid chains when run asks for another scoring.
+TScoringSystem LoadCheckAlignment(const TRunConfiguration& run, TAlignment& alignment);
 void RunCheckParts(const TRunConfiguration& run, const TProtein& protein, TAlignment& alignment,
+                   const TScoringSystem& identity, TMessages& messages,
                    const std::vector<TCheckOutput*>& outputs);
 
 // Hands every event to each output in turn, in the order of the list.

@@ -28,6 +28,17 @@ struct TOutputRequest {
 
 constexpr const char* DefaultUnionName = "align";
 
+// A run without configured parts: each polymer chain of one model becomes a part of the row it
+// matches best by sequence (the two-file call).
+struct TChainFinding {
+    bool Enabled = false;
+    std::vector<std::string> Chains;  // only these chains (as the file names them); empty: all
+    std::vector<std::string> Rows;    // only these rows; empty: every row
+    std::int32_t ModelNumber = -1;    // -1: the first model
+    double MinIdentityPercent = 30.0;
+    double MinPlacedPercent = 50.0;
+};
+
 struct TRunConfiguration {
     // The configuration file as the user named it (argument or "colmark.ini"), the file read
     // (behind the working directory unless absolute), and whether it was there.
@@ -41,6 +52,9 @@ struct TRunConfiguration {
     std::string AlignmentFileName;  // empty: standard input
     std::string ScriptFileName;     // empty: standard output
     std::string ScoringFileName;    // matrix.ini next to the executable
+    // How a chain is aligned to its row: "identity" (the scoring file's) or "blosum62";
+    // nucleic-acid chains always by identity.
+    std::string ScoringName = "identity";
     bool RunViewer = false;
     bool PdbLenient = false;  // malformed structure fields that the check never uses read as 0
     bool DotIsGap = false;    // the alignment is aligned FASTA in which '.' marks a gap (A2M)
@@ -53,4 +67,8 @@ struct TRunConfiguration {
     // The optional outputs asked for, in the order of the output table.
     std::vector<TOutputRequest> Outputs;
     std::vector<TChainSpec> Parts;
+    // Set: the parts are found by sequence instead of Parts.
+    TChainFinding FindChains;
+    // false: no RasMol script at all, not even to standard output.
+    bool WriteScript = true;
 };
