@@ -52,7 +52,7 @@ void CheckRun(const TRunConfiguration& run, TMessages& messages, TStructureRelea
 
     TRasmolOutput rasmol;
     TDiagnosticsOutput diagnostics(messages);
-    std::vector<std::unique_ptr<TCheckOutput>> extra = MakeConfiguredOutputs(run);
+    std::vector<std::unique_ptr<TCheckOutput>> extra = MakeConfiguredOutputs(run, messages);
     std::vector<TCheckOutput*> outputs{&rasmol, &diagnostics};
     for (const auto& output : extra) outputs.push_back(output.get());
     RunCheckCore(run, messages, outputs, release);

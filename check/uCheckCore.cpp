@@ -20,8 +20,8 @@
 
 namespace {
 
-// Held here until the process ends, where the system takes it back in one piece.
-TProtein* StructureLeftToProcessEnd = nullptr;
+// Held here until the process ends, where the system takes them back in one piece.
+std::vector<TProtein*>* StructuresLeftToProcessEnd = nullptr;
 
 // A part that cannot be aligned, with the kind of the reason.
 class EPartNotAligned : public Exception {
@@ -64,10 +64,9 @@ bool HasResidueWithLetter(const TChain& chain)
     return false;
 }
 
-void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec& spec, TPartInfo& part,
-                TCheckOutput& out)
+void HandlePart(TAlignment& alignment, const TChainSpec& spec, TPartInfo& part, TCheckOutput& out)
 {
-    const std::int32_t namedRow = FindTarget(protein, alignment, spec, part);
+    const std::int32_t namedRow = FindTarget(*part.Protein, alignment, spec, part);
     const TChain& chain = *part.Chain;
 
     // A chain without letters would align as nothing at all and finish as a part of 0 residues.
@@ -150,10 +149,18 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
 {
     TOutputList out(outputs);
 
-    auto kept = std::make_unique<TProtein>(config.PdbFileName);
-    TProtein& protein = *kept;
-    NamingFile("structure file", config.PdbFileName,
-               [&] { LoadStructure(protein, config.PdbLenient, messages); });
+    // Every structure file once: the run's first, then the parts' own in the order they name them.
+    std::vector<std::unique_ptr<TProtein>> kept;
+    const auto structureOf = [&](const std::string& fileName) -> TProtein& {
+        for (const auto& protein : kept)
+            if (protein->FileName == fileName) return *protein;
+        kept.push_back(std::make_unique<TProtein>(fileName));
+        TProtein& protein = *kept.back();
+        NamingFile("structure file", fileName, [&] { LoadStructure(protein, config.PdbLenient, messages); });
+        return protein;
+    };
+    TProtein& protein = structureOf(config.PdbFileName);
+    for (const TChainSpec& spec : config.Parts) structureOf(spec.StructureFile(config.PdbFileName));
 
     TAlignment alignment;
     LoadScoringSystem(alignment.Scoring, config.ScoringFileName);
@@ -166,7 +173,7 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
     for (const TChainSpec& spec : config.Parts) rowNames.push_back(spec.Row());
     const auto wanted = [&](const std::string& name) {
         for (const std::string& rowName : rowNames)
-            if (name == rowName || IsNearMissRowName(name, rowName)) return true;
+            if (config.StoreEveryRow || name == rowName || IsNearMissRowName(name, rowName)) return true;
         return false;
     };
     NamingFile("alignment file", config.AlignmentFileName,
@@ -197,10 +204,13 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
         part.RowName = spec.Row();
         part.ModelNumber = spec.ModelNumber;
         part.ChainId = spec.Chain;
+        part.PdbFileName = spec.StructureFile(config.PdbFileName);
+        part.Protein = &structureOf(part.PdbFileName);
+        part.InRunStructure = part.Protein == &protein;
         out.PartStarted(part);
         // A part fails alone: whatever it raises is reported and the next part goes on.
         try {
-            HandlePart(protein, alignment, spec, part, out);
+            HandlePart(alignment, spec, part, out);
         } catch (const EOutputFailure&) {
             throw;  // an output that cannot write ends the run; the part is not to blame
         } catch (const EPartNotAligned& e) {
@@ -210,7 +220,10 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
         }
     }
     out.RunFinished();
-    if (release == TStructureRelease::AtProcessEnd) StructureLeftToProcessEnd = kept.release();
+    if (release == TStructureRelease::AtProcessEnd) {
+        if (!StructuresLeftToProcessEnd) StructuresLeftToProcessEnd = new std::vector<TProtein*>;
+        for (auto& structure : kept) StructuresLeftToProcessEnd->push_back(structure.release());
+    }
 }
 
 void TOutputList::RunStarted(const TRunInfo& run)

@@ -25,10 +25,17 @@ std::string Blankless(char c)
 
 void TResidueMapOutput::WriteOutput()
 {
+    // Runs whose parts all lie in the run's structure keep the columns they always had; with a
+    // part in a file of its own every line says its structure file.
+    bool severalFiles = false;
+    for (const TRecordedPart& part : AllParts())
+        if (part.Finished && !part.Info.InRunStructure) severalFiles = true;
     std::string text = Header;
+    if (severalFiles) text += "\tstructure_file";
     text += '\n';
     for (const TRecordedPart& part : AllParts()) {
         if (!part.Finished) continue;
+        const std::string file = severalFiles ? '\t' + Field(part.Info.PdbFileName) : std::string();
         const std::string label = Field(part.Info.Label);
         const std::string model = std::to_string(ModelNumberOf(part.Info));
         const std::string chain = Field(ChainIdOf(part.Info));
@@ -36,7 +43,7 @@ void TResidueMapOutput::WriteOutput()
             text += label + '\t' + model + '\t' + chain + '\t' + Field(ResidueNameOf(r)) + '\t' +
                     std::to_string(r.ResidueNumber) + '\t' + Blankless(r.InsertionCode) + '\t' + r.Letter +
                     '\t' + (r.Column > 0 ? std::to_string(r.Column) : std::string()) + '\t' + r.RowLetter +
-                    '\t' + (r.Identical ? "yes" : "no") + '\n';
+                    '\t' + (r.Identical ? "yes" : "no") + file + '\n';
         }
     }
     WriteOutputFile("residue map", FFileName, text);

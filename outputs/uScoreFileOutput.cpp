@@ -1,0 +1,63 @@
+#include "outputs/uScoreFileOutput.h"
+
+#include <string_view>
+#include <vector>
+
+#include "alignment/uColumnScores.h"
+#include "alignment/uConservation.h"
+#include "alignment/uSequences.h"
+#include "check/uPartLookup.h"
+#include "structure/uPDBStructure.h"
+
+namespace {
+
+// The residue's CA atom: the first in file order, which is its first alternate location.
+std::optional<TPoint3> CaOf(const TResidue* residue)
+{
+    if (!residue) return std::nullopt;
+    for (std::int32_t a = 0; a < residue->Count(); ++a) {
+        const TAtom& atom = *residue->Atoms(a);
+        std::string_view name = atom.AtomName.view();
+        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        if (name != "CA" || atom.X == NotSetNumber || atom.Y == NotSetNumber || atom.Z == NotSetNumber)
+            continue;
+        return TPoint3{atom.X / 1000.0, atom.Y / 1000.0, atom.Z / 1000.0};
+    }
+    return std::nullopt;
+}
+
+// The finished parts with the residues the map places on letters of their rows.
+std::vector<TScoredPart> ScoredParts(const TAlignment& alignment, const std::vector<TRecordedPart>& parts)
+{
+    std::vector<TScoredPart> scored;
+    for (const TRecordedPart& part : parts) {
+        if (!part.Finished) continue;
+        // The rows of the scores are the alignment's in order, the column ruler last and left out.
+        TScoredPart s{part.Info.Label, IndexOfRowNamed(alignment, part.Info.RowName), {}};
+        if (s.Row < 0) continue;
+        for (const TPlacedResidue& r : part.Residues)
+            if (r.Column > 0 && r.RowLetter != '-') s.Residues.push_back({r.Column - 1, CaOf(r.Residue)});
+        scored.push_back(std::move(s));
+    }
+    return scored;
+}
+
+}  // namespace
+
+void TScoreFileOutput::WriteOutput()
+{
+    const TAlignment& alignment = *Run().Alignment;
+    const TColumnScores scores = ScoreColumns(RowLettersOf(alignment), ScoredParts(alignment, AllParts()));
+    std::string text = ColumnScoresHeader();
+    for (std::size_t c = 0; c < scores.Columns.size(); ++c)
+        text += ColumnScoreLine(static_cast<std::int32_t>(c + 1), scores.Columns[c]);
+    WriteOutputFile("score file", FFileName, text);
+
+    // The line comes whole, with the tool's prefix and line end, which the messages add.
+    std::string line = ConsistencyLine(scores);
+    constexpr std::string_view prefix = "colmark: ";
+    if (line.starts_with(prefix)) line.erase(0, prefix.size());
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    FMessages.Inform(line);
+}
