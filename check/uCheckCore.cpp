@@ -173,11 +173,14 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
     for (const TChainSpec& spec : config.Parts) rowNames.push_back(spec.Row());
     const auto wanted = [&](const std::string& name) {
         for (const std::string& rowName : rowNames)
-            if (config.StoreEveryRow || name == rowName || IsNearMissRowName(name, rowName)) return true;
+            if (name == rowName || IsNearMissRowName(name, rowName)) return true;
         return false;
     };
-    NamingFile("alignment file", config.AlignmentFileName,
-               [&] { LoadNamedRows(alignment, config.AlignmentFileName, readOptions, wanted); });
+    TEveryRow everyRow;
+    TEveryRow* const everyRowOrNull = config.StoreEveryRow ? &everyRow : nullptr;
+    NamingFile("alignment file", config.AlignmentFileName, [&] {
+        LoadNamedRows(alignment, config.AlignmentFileName, readOptions, wanted, everyRowOrNull);
+    });
     const TAlignmentTextNotes& notes = alignment.LoadNotes;
     TRunInfo run;
     run.ShortestRow = static_cast<std::int32_t>(notes.ShortestRow);
@@ -194,6 +197,7 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
     run.RunViewer = config.RunViewer;
     run.Protein = &protein;
     run.Alignment = &alignment;
+    run.EveryRow = everyRowOrNull;
     out.RunStarted(run);
 
     for (std::size_t i = 0; i < config.Parts.size(); ++i) {

@@ -14,6 +14,7 @@
 #include "platform/Exception.h"
 
 class TAlignment;
+struct TEveryRow;
 class TChain;
 class TModel;
 class TProtein;
@@ -30,6 +31,8 @@ struct TRunInfo {
     const TProtein* Protein = nullptr;  // the loaded structure; lives until RunFinished
     // The loaded rows (gap columns removed) followed by the column ruler; lives until RunFinished.
     const TAlignment* Alignment = nullptr;
+    // Every row's name and letters, when an output asked for them (StoreEveryRow); else nullptr.
+    const TEveryRow* EveryRow = nullptr;
     // Row lengths as read (before gap-column removal): in a true alignment all are equal.
     std::int32_t ShortestRow = 0;
     std::int32_t LongestRow = 0;

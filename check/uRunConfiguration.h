@@ -52,7 +52,7 @@ struct TRunConfiguration {
     bool PdbLenient = false;     // malformed structure fields that the check never uses read as 0
     bool DotIsGap = false;       // the alignment is aligned FASTA in which '.' marks a gap (A2M)
     bool Quiet = false;          // no summaries and no warnings on standard error
-    bool StoreEveryRow = false;  // every alignment row is kept, for an output that reads them all
+    bool StoreEveryRow = false;  // every row's letters are kept as well, for an output that reads them all
     std::int64_t MaxColumns = DefaultMaxColumns;  // the widest alignment the run reads
     // Name of the union set in the script, and whether union_name gave it (a valid value;
     // "align" too).

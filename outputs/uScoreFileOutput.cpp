@@ -5,8 +5,7 @@
 
 #include "alignment/uColumnScores.h"
 #include "alignment/uConservation.h"
-#include "alignment/uSequences.h"
-#include "check/uPartLookup.h"
+#include "alignment/uNamedRowLoad.h"
 #include "structure/uPDBStructure.h"
 
 namespace {
@@ -27,14 +26,21 @@ std::optional<TPoint3> CaOf(const TResidue* residue)
     return std::nullopt;
 }
 
+// The first row of that name, or -1.
+std::int32_t RowNamed(const TEveryRow& rows, const std::string& name)
+{
+    for (std::size_t r = 0; r < rows.Names.size(); ++r)
+        if (rows.Names[r] == name) return static_cast<std::int32_t>(r);
+    return -1;
+}
+
 // The finished parts with the residues the map places on letters of their rows.
-std::vector<TScoredPart> ScoredParts(const TAlignment& alignment, const std::vector<TRecordedPart>& parts)
+std::vector<TScoredPart> ScoredParts(const TEveryRow& rows, const std::vector<TRecordedPart>& parts)
 {
     std::vector<TScoredPart> scored;
     for (const TRecordedPart& part : parts) {
         if (!part.Finished) continue;
-        // The rows of the scores are the alignment's in order, the column ruler last and left out.
-        TScoredPart s{part.Info.Label, IndexOfRowNamed(alignment, part.Info.RowName), {}};
+        TScoredPart s{part.Info.Label, RowNamed(rows, part.Info.RowName), {}};
         if (s.Row < 0) continue;
         for (const TPlacedResidue& r : part.Residues)
             if (r.Column > 0 && r.RowLetter != '-') s.Residues.push_back({r.Column - 1, CaOf(r.Residue)});
@@ -47,8 +53,9 @@ std::vector<TScoredPart> ScoredParts(const TAlignment& alignment, const std::vec
 
 void TScoreFileOutput::WriteOutput()
 {
-    const TAlignment& alignment = *Run().Alignment;
-    const TColumnScores scores = ScoreColumns(RowLettersOf(alignment), ScoredParts(alignment, AllParts()));
+    // The configuration asks for every row with this output.
+    const TEveryRow& rows = *Run().EveryRow;
+    const TColumnScores scores = ScoreColumns(RowLettersOf(rows.Letters), ScoredParts(rows, AllParts()));
     std::string text = ColumnScoresHeader();
     for (std::size_t c = 0; c < scores.Columns.size(); ++c)
         text += ColumnScoreLine(static_cast<std::int32_t>(c + 1), scores.Columns[c]);
