@@ -7,7 +7,7 @@
 
 namespace {
 
-class TNamedRowFilter : public iTRecordFilter {
+class TNamedRowFilter : public TRecordFilter {
 public:
     TNamedRowFilter(const std::function<bool(const std::string&)>& wanted, TEveryRow* everyRow)
         : FWanted(wanted), FEveryRow(everyRow)
