@@ -15,6 +15,7 @@
 #include "check/uStructureLoad.h"
 #include "platform/Ascii.h"
 #include "platform/Exception.h"
+#include "platform/FileIdentity.h"
 #include "structure/uPDBErrors.h"
 #include "structure/uPDBStructure.h"
 
@@ -152,8 +153,9 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
     // Every structure file once: the run's first, then the parts' own in the order they name them.
     std::vector<std::unique_ptr<TProtein>> kept;
     const auto structureOf = [&](const std::string& fileName) -> TProtein& {
+        // By name, or as one file under two names ("./a.pdb", a link), which is read once too.
         for (const auto& protein : kept)
-            if (protein->FileName == fileName) return *protein;
+            if (protein->FileName == fileName || SameFile(protein->FileName, fileName)) return *protein;
         kept.push_back(std::make_unique<TProtein>(fileName));
         TProtein& protein = *kept.back();
         NamingFile("structure file", fileName, [&] { LoadStructure(protein, config.PdbLenient, messages); });

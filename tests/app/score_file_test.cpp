@@ -140,6 +140,14 @@ TEST_F(SeveralStructures, RasMolScriptCoversTheTaskStructureAndTheMapNamesEachFi
     EXPECT_NE(leftOut[1].find("'HBB_HORSE' is in structure file '2hhbD.pdb.gz'"), std::string::npos);
     EXPECT_TRUE(LinesWith(alone.Stderr, "leave its residues out").empty());
 
+    // The task's structure under another name is the task's structure.
+    const TToolResult sameFile = Run(task +
+                                     "pdb_file=2hhb.pdb\nscr_file=same.scr\n[HBA_HUMAN]\nchain=A\n"
+                                     "pdb_file=./2hhb.pdb\n");
+    ASSERT_EQ(sameFile.ExitCode, 0) << sameFile.Stderr;
+    EXPECT_EQ(ReadFile(Dir + "/same.scr"), ReadFile(Dir + "/alone.scr"));
+    EXPECT_TRUE(LinesWith(sameFile.Stderr, "leave its residues out").empty()) << sameFile.Stderr;
+
     // Today's columns for a run of one structure file; a column more with several.
     const std::vector<std::string> aloneMap = Lines(ReadFile(Dir + "/alone.tsv"));
     const std::vector<std::string> severalMap = Lines(ReadFile(Dir + "/several.tsv"));
