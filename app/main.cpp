@@ -4,7 +4,9 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "app/uBatchRun.h"
 #include "app/uCheckRun.h"
 #include "app/uConfigurationKeys.h"
 #include "app/uConfigurationReader.h"
@@ -33,6 +35,8 @@ const char* const Usage =
     "name is taken in the current directory, as are the file names inside it. The\n"
     "scoring setup is read from matrix.ini in the directory of the colmark executable.\n"
     "\n"
+    "  colmark --batch MANIFEST --out DIR  runs every part of a manifest table in one\n"
+    "             process (see the README's \"Many structures\")\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n";
@@ -68,6 +72,10 @@ int main(int argc, char** argv)
         return FlushedStandardOutput(messages);
     }
     try {
+        if (argc >= 2 && (std::strcmp(argv[1], "--batch") == 0 || std::strcmp(argv[1], "--out") == 0)) {
+            const int code = BatchCommand(std::vector<std::string>(argv + 1, argv + argc), messages);
+            return code ? code : FlushedStandardOutput(messages);
+        }
         // The process ends with the run.
         CheckRun(ConfigurationNameOfCommandLine(), messages, TStructureRelease::AtProcessEnd);
     } catch (const std::bad_alloc&) {

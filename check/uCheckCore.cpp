@@ -24,6 +24,28 @@ namespace {
 // Held here until the process ends, where the system takes them back in one piece.
 std::vector<TProtein*>* StructuresLeftToProcessEnd = nullptr;
 
+void LeaveToProcessEnd(std::unique_ptr<TProtein> structure)
+{
+    if (!StructuresLeftToProcessEnd) StructuresLeftToProcessEnd = new std::vector<TProtein*>;
+    StructuresLeftToProcessEnd->push_back(structure.release());
+}
+
+// Whether two names lead to one structure file: by name, or one file under two ("./a.pdb", a link).
+bool SameStructureFile(const std::string& a, const std::string& b)
+{
+    return a == b || SameFile(a, b);
+}
+
+// The structure part is in: the run's, or one of the parts' own files; nullptr when not loaded.
+const TProtein* StructureOfPart(const std::string& fileName, const TProtein& runStructure,
+                                const TPartStructures& own)
+{
+    if (SameStructureFile(fileName, runStructure.FileName)) return &runStructure;
+    for (const auto& structure : own)
+        if (SameStructureFile(fileName, structure->FileName)) return structure.get();
+    return nullptr;
+}
+
 // A part that cannot be aligned, with the kind of the reason.
 class EPartNotAligned : public Exception {
 public:
@@ -67,6 +89,9 @@ bool HasResidueWithLetter(const TChain& chain)
 
 void HandlePart(TAlignment& alignment, const TChainSpec& spec, TPartInfo& part, TCheckOutput& out)
 {
+    if (!part.Protein)
+        throw EPartNotAligned(TFailureKind::NoStructure,
+                              "the structure file '" + part.PdbFileName + "' was not read");
     const std::int32_t namedRow = FindTarget(*part.Protein, alignment, spec, part);
     const TChain& chain = *part.Chain;
 
@@ -145,26 +170,26 @@ void NamingFile(const std::string& what, const std::string& fileName, TStep step
 
 }  // namespace
 
-void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
-                  const std::vector<TCheckOutput*>& outputs, TStructureRelease release)
+void LoadCheckStructure(const TRunConfiguration& config, TProtein& protein, TMessages& messages)
 {
-    TOutputList out(outputs);
+    NamingFile("structure file", config.PdbFileName,
+               [&] { LoadStructure(protein, config.PdbLenient, messages); });
+}
 
-    // Every structure file once: the run's first, then the parts' own in the order they name them.
-    std::vector<std::unique_ptr<TProtein>> kept;
-    const auto structureOf = [&](const std::string& fileName) -> TProtein& {
-        // By name, or as one file under two names ("./a.pdb", a link), which is read once too.
-        for (const auto& protein : kept)
-            if (protein->FileName == fileName || SameFile(protein->FileName, fileName)) return *protein;
-        kept.push_back(std::make_unique<TProtein>(fileName));
-        TProtein& protein = *kept.back();
+void LoadPartStructures(const TRunConfiguration& config, const TProtein& runStructure, TPartStructures& own,
+                        TMessages& messages)
+{
+    for (const TChainSpec& spec : config.Parts) {
+        const std::string& fileName = spec.StructureFile(config.PdbFileName);
+        if (StructureOfPart(fileName, runStructure, own)) continue;
+        own.push_back(std::make_unique<TProtein>(fileName));
+        TProtein& protein = *own.back();
         NamingFile("structure file", fileName, [&] { LoadStructure(protein, config.PdbLenient, messages); });
-        return protein;
-    };
-    TProtein& protein = structureOf(config.PdbFileName);
-    for (const TChainSpec& spec : config.Parts) structureOf(spec.StructureFile(config.PdbFileName));
+    }
+}
 
-    TAlignment alignment;
+void LoadCheckAlignment(const TRunConfiguration& config, TAlignment& alignment, TEveryRow* everyRow)
+{
     LoadScoringSystem(alignment.Scoring, config.ScoringFileName);
     TAlignmentReadOptions readOptions;
     readOptions.DotIsGap = config.DotIsGap;
@@ -178,11 +203,15 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
             if (name == rowName || IsNearMissRowName(name, rowName)) return true;
         return false;
     };
-    TEveryRow everyRow;
-    TEveryRow* const everyRowOrNull = config.StoreEveryRow ? &everyRow : nullptr;
-    NamingFile("alignment file", config.AlignmentFileName, [&] {
-        LoadNamedRows(alignment, config.AlignmentFileName, readOptions, wanted, everyRowOrNull);
-    });
+    NamingFile("alignment file", config.AlignmentFileName,
+               [&] { LoadNamedRows(alignment, config.AlignmentFileName, readOptions, wanted, everyRow); });
+}
+
+void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAlignment& alignment,
+                   const std::vector<TCheckOutput*>& outputs, const TPartStructures& own,
+                   const TEveryRow* everyRow)
+{
+    TOutputList out(outputs);
     const TAlignmentTextNotes& notes = alignment.LoadNotes;
     TRunInfo run;
     run.ShortestRow = static_cast<std::int32_t>(notes.ShortestRow);
@@ -199,7 +228,7 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
     run.RunViewer = config.RunViewer;
     run.Protein = &protein;
     run.Alignment = &alignment;
-    run.EveryRow = everyRowOrNull;
+    run.EveryRow = everyRow;
     out.RunStarted(run);
 
     for (std::size_t i = 0; i < config.Parts.size(); ++i) {
@@ -211,7 +240,7 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
         part.ModelNumber = spec.ModelNumber;
         part.ChainId = spec.Chain;
         part.PdbFileName = spec.StructureFile(config.PdbFileName);
-        part.Protein = &structureOf(part.PdbFileName);
+        part.Protein = StructureOfPart(part.PdbFileName, protein, own);
         part.InRunStructure = part.Protein == &protein;
         out.PartStarted(part);
         // A part fails alone: whatever it raises is reported and the next part goes on.
@@ -226,9 +255,23 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
         }
     }
     out.RunFinished();
+}
+
+void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
+                  const std::vector<TCheckOutput*>& outputs, TStructureRelease release)
+{
+    auto kept = std::make_unique<TProtein>(config.PdbFileName);
+    LoadCheckStructure(config, *kept, messages);
+    TPartStructures own;
+    LoadPartStructures(config, *kept, own, messages);
+    TAlignment alignment;
+    TEveryRow everyRow;
+    TEveryRow* const everyRowOrNull = config.StoreEveryRow ? &everyRow : nullptr;
+    LoadCheckAlignment(config, alignment, everyRowOrNull);
+    RunCheckParts(config, *kept, alignment, outputs, own, everyRowOrNull);
     if (release == TStructureRelease::AtProcessEnd) {
-        if (!StructuresLeftToProcessEnd) StructuresLeftToProcessEnd = new std::vector<TProtein*>;
-        for (auto& structure : kept) StructuresLeftToProcessEnd->push_back(structure.release());
+        LeaveToProcessEnd(std::move(kept));
+        for (auto& structure : own) LeaveToProcessEnd(std::move(structure));
     }
 }
 

@@ -53,7 +53,10 @@ std::vector<TScoredPart> ScoredParts(const TEveryRow& rows, const std::vector<TR
 
 void TScoreFileOutput::WriteOutput()
 {
-    // The configuration asks for every row with this output.
+    // The configuration asks for every row with this output (StoreEveryRow); a caller that
+    // loads the alignment itself may not have kept them.
+    if (!Run().EveryRow)
+        throw EOutputFailure(NamedFile("score file", FFileName) + ": the run kept only the parts' rows");
     const TEveryRow& rows = *Run().EveryRow;
     const TColumnScores scores = ScoreColumns(RowLettersOf(rows.Letters), ScoredParts(rows, AllParts()));
     std::string text = ColumnScoresHeader();
