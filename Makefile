@@ -22,6 +22,8 @@ BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev gemmi-dev python3 python3-gemmi tim
 TEST_PKGS  += chromium
 # make bench times the demo's page and two generated ones in the same Chromium.
 BENCH_PKGS += chromium
+# The column scores are timed against T-Coffee's evaluation of the same map.
+BENCH_PKGS += t-coffee
 # make bench times the batch workflow under Debian's Snakemake.
 BENCH_PKGS += snakemake
 NPM_STAMP  := node_modules/.package-lock.json
@@ -129,6 +131,7 @@ bench: deps-bench deps-web
 	cmake --build build-bench -j $(JOBS)
 	/usr/bin/python3 bench/run_table.py --tool build-bench/colmark --peer-bin build-bench/bench/peer_anchors_gemmi \
 	  --data $(BENCH_DATA) --rounds $(BENCH_ROUNDS)
+	/usr/bin/python3 bench/score_tcoffee.py --tool build-bench/colmark --rounds $(BENCH_ROUNDS)
 	# How loading grows with many chains, many models and a long blank prefix: linear, or it fails.
 	build-bench/bench/bench_structure_scale $(BENCH_ROUNDS) $(BENCH_DATA)/scale
 	# The batch mode on 100,000 parts against one process per part, and the workflow's cost.

@@ -215,7 +215,7 @@ void RunAlignmentGroup(const std::vector<TManifestLine>& lines, const std::vecto
     try {
         if (!FileExists(run.AlignmentFileName))
             throw Exception(NamedFile("alignment file", run.AlignmentFileName) + " not found");
-        LoadCheckAlignment(run, alignment);
+        LoadCheckAlignment(run, alignment);  // identity: the batch has no scoring choice
     } catch (const std::exception& e) {
         FailAll(files, lines, group, e.what());
         return;

@@ -57,7 +57,7 @@ void CheckRun(const TRunConfiguration& run, TMessages& messages, TStructureRelea
     TMessages partMessages = messages;
     if (run.FindChains.Enabled && !run.Quiet) partMessages.SetThreshold(TMessageKind::Warning);
     TDiagnosticsOutput diagnostics(partMessages);
-    std::vector<std::unique_ptr<TCheckOutput>> extra = MakeConfiguredOutputs(run);
+    std::vector<std::unique_ptr<TCheckOutput>> extra = MakeConfiguredOutputs(run, messages);
     std::vector<TCheckOutput*> outputs{&diagnostics};
     if (run.WriteScript) outputs.insert(outputs.begin(), &rasmol);
     for (const auto& output : extra) outputs.push_back(output.get());

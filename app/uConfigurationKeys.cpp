@@ -23,6 +23,7 @@ constexpr TConfigurationKey OwnKeys[] = {
     {"chain", TKeySection::Part, "ID", "the chain (default: the blank chain, else the model's first)"},
     {"model", TKeySection::Part, "N", "the MODEL number (default: the first model)"},
     {"row", TKeySection::Part, "NAME", "the alignment row (default: the section's name)"},
+    {"pdb_file", TKeySection::Part, "FILE", "the part's own structure (default: [check_task]'s)"},
 };
 
 // The keys in --help order: the task's own, the outputs' behind union_name, the parts'.

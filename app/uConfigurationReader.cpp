@@ -127,6 +127,7 @@ TRunConfiguration ReadRunConfiguration(const std::string& name)
         std::string fileName = ini.ReadString(TaskSection, kind.Key, "");
         if (!fileName.empty()) run.Outputs.push_back({kind.Key, std::move(fileName)});
     }
+    run.StoreEveryRow = ReadsEveryRow(run);
 
     // RasMol 2.7.6 made "align" a command word; this key lets the union set carry another name.
     std::string unionName = ini.ReadString(TaskSection, "union_name", "");
@@ -151,6 +152,7 @@ TRunConfiguration ReadRunConfiguration(const std::string& name)
         part.ModelNumber = ini.ReadInteger(section, "model", -1);
         const std::string chain = ini.ReadString(section, "chain", "-");
         part.Chain = chain.empty() ? "-" : chain;  // an empty value means no chain given
+        part.PdbFileName = ini.ReadString(section, "pdb_file", "");
         run.Parts.push_back(part);
     }
     return run;

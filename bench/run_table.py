@@ -2,7 +2,7 @@
 """Side-by-side table of colmark against its peers on the four generated cases.
 
   run_table.py --tool BUILD/colmark --peer-bin BUILD/bench/peer_anchors_gemmi
-               [--data DIR] [--rounds N] [--cases large,medium,long,bigpdb]
+               [--data DIR] [--rounds N] [--cases large,large_scores,medium,long,bigpdb]
                [--page-cases demo,large,bigpdb] [--page-runs N]
 
 Each round runs colmark and then the case's peer once (after one warm-up of each) and keeps
@@ -12,7 +12,9 @@ ratios of one run mean much. Missing cases are generated with gen_cases.py. Then
 alignment_scale.py (unless --no-alignment-scale): blank lines in front of an alignment, and
 alignments at the column limit.
 
-Peers: large and medium, the gemmi script (peers/peer_gemmi.py, the whole job); long, gemmi's
+large_scores is large with score_file set (conservation over its 50,000 rows).
+
+Peers: large, large_scores and medium, the gemmi script (peers/peer_gemmi.py, the whole job); long, gemmi's
 C++ global alignment with trace back of the chain against the row; bigpdb, gemmi's C++ reading
 of the PDB file alone.
 
@@ -47,7 +49,9 @@ import time
 import alignment_scale
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-TARGETS = dict(large=(0.1, 100), medium=(0.1, None), long=(0.2, 64), bigpdb=(0.5, 32))
+TARGETS = dict(large=(0.1, 100), medium=(0.1, None), long=(0.2, 64), bigpdb=(0.5, 32), large_scores=(0.15, 160))
+# A case run again with the column scores (score_file): its folder and configuration.
+SCORED = dict(large_scores="large")
 # The page: first-screen target (ms; the demo only) and the column it opens at.
 PAGE_FIRST_SCREEN_MS = dict(demo=1000)
 PAGE_STEP_MS = 50
@@ -57,7 +61,7 @@ PYMOL_TARGETS = (1.5, 2.0)
 
 
 def peer_command(case, peer_bin, python):
-    if case in ("large", "medium"):
+    if case in ("large", "medium", "large_scores"):
         return [python, os.path.join(HERE, "peers", "peer_gemmi.py"), "colmark.ini"], "peer_gemmi.py"
     if case == "long":
         return [peer_bin, "align", "anchor.fa", "chainA.fa"], "gemmi C++ align_sequences"
@@ -65,10 +69,19 @@ def peer_command(case, peer_bin, python):
 
 
 def ensure_case(data, case, python):
-    cdir = os.path.join(data, case)
+    """The case's folder and colmark's configuration there; a scored case is its base case with
+    score_file set (the peer keeps the base configuration)."""
+    base = SCORED.get(case, case)
+    cdir = os.path.join(data, base)
     if not os.path.exists(os.path.join(cdir, "colmark.ini")):
-        subprocess.run([python, os.path.join(HERE, "gen_cases.py"), data, case], check=True)
-    return cdir
+        subprocess.run([python, os.path.join(HERE, "gen_cases.py"), data, base], check=True)
+    if base == case:
+        return cdir, "colmark.ini"
+    with open(os.path.join(cdir, "colmark.ini")) as f:
+        text = f.read()
+    with open(os.path.join(cdir, "colmark_scores.ini"), "w") as f:
+        f.write(text.replace("[check_task]\n", "[check_task]\nscore_file=scores.tsv\n", 1))
+    return cdir, "colmark_scores.ini"
 
 
 def run(cmd, cwd, stdin=None, fails=False, env=None):
@@ -97,7 +110,7 @@ def main():
     ap.add_argument("--peer-bin", required=True)
     ap.add_argument("--data", default="/tmp/colmark-bench")
     ap.add_argument("--rounds", type=int, default=5)
-    ap.add_argument("--cases", default="large,long,bigpdb,medium")
+    ap.add_argument("--cases", default="large,large_scores,long,bigpdb,medium")
     ap.add_argument("--python", default="/usr/bin/python3", help="a Python that imports gemmi")
     ap.add_argument("--page-cases", default="demo,large,bigpdb")
     ap.add_argument("--page-runs", type=int, default=3)
@@ -111,15 +124,15 @@ def main():
     peer_bin = os.path.abspath(a.peer_bin)
     rows = []
     for case in filter(None, a.cases.split(",")):
-        cdir = ensure_case(a.data, case, a.python)
+        cdir, ini = ensure_case(a.data, case, a.python)
         # colmark reads matrix.ini next to its executable.
         shutil.copyfile(os.path.join(cdir, "matrix.ini"), os.path.join(os.path.dirname(tool), "matrix.ini"))
         peer, peer_name = peer_command(case, peer_bin, a.python)
-        run([tool, "colmark.ini"], cdir)
+        run([tool, ini], cdir)
         run(peer, cdir)
         ratios, tw, pw, tr, pr = [], [], [], [], []
         for _ in range(a.rounds):
-            w1, r1 = run([tool, "colmark.ini"], cdir)
+            w1, r1 = run([tool, ini], cdir)
             w2, r2 = run(peer, cdir)
             ratios.append(w1 / w2)
             tw.append(w1)
@@ -259,7 +272,7 @@ def pymol_table(a, tool):
     env = dict(os.environ, PATH="/usr/bin:" + os.environ.get("PATH", ""))
     rows = []
     for case in filter(None, a.pymol_cases.split(",")):
-        cdir = ensure_case(a.data, case, a.python)
+        cdir, _ = ensure_case(a.data, case, a.python)
         shutil.copyfile(os.path.join(cdir, "matrix.ini"), os.path.join(os.path.dirname(tool), "matrix.ini"))
         work = tempfile.mkdtemp(prefix="colmark-bench-pymol-")
         try:

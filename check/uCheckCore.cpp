@@ -18,13 +18,36 @@
 #include "check/uStructureLoad.h"
 #include "platform/Ascii.h"
 #include "platform/Exception.h"
+#include "platform/FileIdentity.h"
 #include "structure/uPDBErrors.h"
 #include "structure/uPDBStructure.h"
 
 namespace {
 
-// Held here until the process ends, where the system takes it back in one piece.
-TProtein* StructureLeftToProcessEnd = nullptr;
+// Held here until the process ends, where the system takes them back in one piece.
+std::vector<TProtein*>* StructuresLeftToProcessEnd = nullptr;
+
+void LeaveToProcessEnd(std::unique_ptr<TProtein> structure)
+{
+    if (!StructuresLeftToProcessEnd) StructuresLeftToProcessEnd = new std::vector<TProtein*>;
+    StructuresLeftToProcessEnd->push_back(structure.release());
+}
+
+// Whether two names lead to one structure file: by name, or one file under two ("./a.pdb", a link).
+bool SameStructureFile(const std::string& a, const std::string& b)
+{
+    return a == b || SameFile(a, b);
+}
+
+// The structure part is in: the run's, or one of the parts' own files; nullptr when not loaded.
+const TProtein* StructureOfPart(const std::string& fileName, const TProtein& runStructure,
+                                const TPartStructures& own)
+{
+    if (SameStructureFile(fileName, runStructure.FileName)) return &runStructure;
+    for (const auto& structure : own)
+        if (SameStructureFile(fileName, structure->FileName)) return structure.get();
+    return nullptr;
+}
 
 // A part that cannot be aligned, with the kind of the reason.
 class EPartNotAligned : public Exception {
@@ -67,10 +90,13 @@ bool HasResidueWithLetter(const TChain& chain)
     return false;
 }
 
-void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec& spec, TPartInfo& part,
-                TCheckOutput& out, const TScoringSystem* nucleicAcidScoring)
+void HandlePart(TAlignment& alignment, const TChainSpec& spec, TPartInfo& part, TCheckOutput& out,
+                const TScoringSystem* nucleicAcidScoring)
 {
-    const std::int32_t namedRow = FindTarget(protein, alignment, spec, part);
+    if (!part.Protein)
+        throw EPartNotAligned(TFailureKind::NoStructure,
+                              "the structure file '" + part.PdbFileName + "' was not read");
+    const std::int32_t namedRow = FindTarget(*part.Protein, alignment, spec, part);
     const TChain& chain = *part.Chain;
 
     // A chain without letters would align as nothing at all and finish as a part of 0 residues.
@@ -155,7 +181,19 @@ void LoadCheckStructure(const TRunConfiguration& config, TProtein& protein, TMes
                [&] { LoadStructure(protein, config.PdbLenient, messages); });
 }
 
-TScoringSystem LoadCheckAlignment(const TRunConfiguration& config, TAlignment& alignment)
+void LoadPartStructures(const TRunConfiguration& config, const TProtein& runStructure, TPartStructures& own,
+                        TMessages& messages)
+{
+    for (const TChainSpec& spec : config.Parts) {
+        const std::string& fileName = spec.StructureFile(config.PdbFileName);
+        if (StructureOfPart(fileName, runStructure, own)) continue;
+        own.push_back(std::make_unique<TProtein>(fileName));
+        TProtein& protein = *own.back();
+        NamingFile("structure file", fileName, [&] { LoadStructure(protein, config.PdbLenient, messages); });
+    }
+}
+
+TScoringSystem LoadCheckAlignment(const TRunConfiguration& config, TAlignment& alignment, TEveryRow* everyRow)
 {
     LoadScoringSystem(alignment.Scoring, config.ScoringFileName);
     const TScoringSystem identity = alignment.Scoring;
@@ -174,13 +212,14 @@ TScoringSystem LoadCheckAlignment(const TRunConfiguration& config, TAlignment& a
         return false;
     };
     NamingFile("alignment file", config.AlignmentFileName,
-               [&] { LoadNamedRows(alignment, config.AlignmentFileName, readOptions, wanted); });
+               [&] { LoadNamedRows(alignment, config.AlignmentFileName, readOptions, wanted, everyRow); });
     return identity;
 }
 
 void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAlignment& alignment,
                    const TScoringSystem& identity, TMessages& messages,
-                   const std::vector<TCheckOutput*>& outputs)
+                   const std::vector<TCheckOutput*>& outputs, const TPartStructures& own,
+                   const TEveryRow* everyRow)
 {
     TOutputList out(outputs);
     // BLOSUM62 is a protein matrix: a nucleic-acid chain is aligned by identity all the same.
@@ -205,6 +244,7 @@ void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAl
     run.RunViewer = config.RunViewer;
     run.Protein = &protein;
     run.Alignment = &alignment;
+    run.EveryRow = everyRow;
     out.RunStarted(run);
 
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -215,10 +255,13 @@ void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAl
         part.RowName = spec.Row();
         part.ModelNumber = spec.ModelNumber;
         part.ChainId = spec.Chain;
+        part.PdbFileName = spec.StructureFile(config.PdbFileName);
+        part.Protein = StructureOfPart(part.PdbFileName, protein, own);
+        part.InRunStructure = part.Protein == &protein;
         out.PartStarted(part);
         // A part fails alone: whatever it raises is reported and the next part goes on.
         try {
-            HandlePart(protein, alignment, spec, part, out, nucleicAcidScoring);
+            HandlePart(alignment, spec, part, out, nucleicAcidScoring);
         } catch (const EOutputFailure&) {
             throw;  // an output that cannot write ends the run; the part is not to blame
         } catch (const EPartNotAligned& e) {
@@ -235,10 +278,17 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
 {
     auto kept = std::make_unique<TProtein>(config.PdbFileName);
     LoadCheckStructure(config, *kept, messages);
+    TPartStructures own;
+    LoadPartStructures(config, *kept, own, messages);
     TAlignment alignment;
-    const TScoringSystem identity = LoadCheckAlignment(config, alignment);
-    RunCheckParts(config, *kept, alignment, identity, messages, outputs);
-    if (release == TStructureRelease::AtProcessEnd) StructureLeftToProcessEnd = kept.release();
+    TEveryRow everyRow;
+    TEveryRow* const everyRowOrNull = config.StoreEveryRow ? &everyRow : nullptr;
+    const TScoringSystem identity = LoadCheckAlignment(config, alignment, everyRowOrNull);
+    RunCheckParts(config, *kept, alignment, identity, messages, outputs, own, everyRowOrNull);
+    if (release == TStructureRelease::AtProcessEnd) {
+        LeaveToProcessEnd(std::move(kept));
+        for (auto& structure : own) LeaveToProcessEnd(std::move(structure));
+    }
 }
 
 void TOutputList::RunStarted(const TRunInfo& run)

@@ -15,6 +15,13 @@ struct TChainSpec {
     std::string RowName;            // the alignment row (key row); empty: the row named as the label
     std::int32_t ModelNumber = -1;  // -1: the structure's first model, no model in the script
     std::string Chain = "-";        // the whole configured value, case kept; "-": no chain given
+    std::string PdbFileName;        // the part's own structure (key pdb_file); empty: the run's
+
+    // The structure file the part is in: its own, or the run's when it names none.
+    const std::string& StructureFile(const std::string& runPdbFileName) const
+    {
+        return PdbFileName.empty() ? runPdbFileName : PdbFileName;
+    }
 
     // The row the part is aligned into: RowName, or the label when none is given.
     const std::string& Row() const { return RowName.empty() ? Label : RowName; }
@@ -56,9 +63,10 @@ struct TRunConfiguration {
     // nucleic-acid chains always by identity.
     std::string ScoringName = "identity";
     bool RunViewer = false;
-    bool PdbLenient = false;  // malformed structure fields that the check never uses read as 0
-    bool DotIsGap = false;    // the alignment is aligned FASTA in which '.' marks a gap (A2M)
-    bool Quiet = false;       // no summaries and no warnings on standard error
+    bool PdbLenient = false;     // malformed structure fields that the check never uses read as 0
+    bool DotIsGap = false;       // the alignment is aligned FASTA in which '.' marks a gap (A2M)
+    bool Quiet = false;          // no summaries and no warnings on standard error
+    bool StoreEveryRow = false;  // every row's letters are kept as well, for an output that reads them all
     std::int64_t MaxColumns = DefaultMaxColumns;  // the widest alignment the run reads
     // Name of the union set in the script, and whether union_name gave it (a valid value;
     // "align" too).

@@ -26,5 +26,7 @@ private:
     std::string FFileName;
 };
 
-// The map's lines of one finished part, each ending in LF.
-std::string ResidueMapLines(const TPartInfo& part, const std::vector<TPlacedResidue>& residues);
+// The map's lines of one finished part, each ending in LF; withStructureFile adds the part's
+// structure file as a last field.
+std::string ResidueMapLines(const TPartInfo& part, const std::vector<TPlacedResidue>& residues,
+                            bool withStructureFile = false);
