@@ -65,7 +65,7 @@ bool ReadsEveryRow(const TRunConfiguration& run)
 {
     for (const TOutputRequest& output : run.Outputs)
         if (output.Key == "score_file") return true;  // conservation is over every row
-    return false;
+    return !run.ColorBy.empty();
 }
 
 std::string FilesWrittenText(const TRunConfiguration& run)

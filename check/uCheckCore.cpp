@@ -242,6 +242,7 @@ void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAl
     run.AlignmentFileName = config.AlignmentFileName;
     run.ScriptFileName = config.ScriptFileName;
     run.RunViewer = config.RunViewer;
+    run.ColorBy = config.ColorBy;
     run.Protein = &protein;
     run.Alignment = &alignment;
     run.EveryRow = everyRow;

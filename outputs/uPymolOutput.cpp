@@ -4,6 +4,7 @@
 #include <map>
 
 #include "check/uResidueNotation.h"
+#include "outputs/uColourScores.h"
 #include "outputs/uStructureFiles.h"
 
 namespace {
@@ -158,6 +159,36 @@ const char* const TourCode = R"py(def _colmark_open(count, union, shown, columns
     cmd.extend("column", column)
 )py";
 
+const char* const LeftColumnColour = R"py(cmd.color("green", "col%d" % tour[now[0]][0]))py";
+
+// The marked residues coloured by their column's score, which each atom carries as its B-factor
+// (-1 where the column has none): spectrum over the scored, grey for the others. The tour gives
+// a column it leaves these colours back.
+std::string ScoreColouring(const TColourScores& colours, const std::string& objects,
+                           const std::string& unionSet, const std::string& scores)
+{
+    char range[64];
+    std::snprintf(range, sizeof range, "minimum=%.6g, maximum=%.6g", colours.Low, colours.High);
+    std::string text;
+    Line(text, "python");
+    Line(text, "_colmark_b = {");
+    text += scores;
+    Line(text, "}");
+    Line(text, "cmd.alter(" + PythonString(objects) +
+                   ", \"b = _colmark_b.get((model, chain, resi, resn), -1.0)\", space={\"_colmark_b\": "
+                   "_colmark_b})");
+    Line(text, "def _colmark_recolour(selection):");
+    Line(text, "    from pymol import cmd");
+    Line(text, "    if cmd.count_atoms(\"(%s) and not b < 0\" % selection):");
+    Line(text, "        cmd.spectrum(\"b\", \"" + std::string(colours.PymolPalette()) +
+                   "\", \"(%s) and not b < 0\" % selection, " + range + ")");
+    Line(text, "    cmd.color(\"grey50\", \"(%s) and b < 0\" % selection)");
+    Line(text, "_colmark_recolour(" + PythonString(unionSet) + ")");
+    Line(text, "del _colmark_b");
+    Line(text, "python end");
+    return text;
+}
+
 }  // namespace
 
 void TPymolOutput::WriteOutput()
@@ -223,6 +254,8 @@ void TPymolOutput::WriteOutput()
 
     // Every column with residues: its number, the tour's message and each residue as object,
     // chain, residue number with insertion code and name (as PyMOL reads them) and its label.
+    const TColourScores colours = ColourScoresOf(run, AllParts());
+    std::string scoreLines;  // the marked residues' scores, one dictionary entry a line
     Line(text, "python");
     Line(text, "_colmark_columns = [");
     bool anyMarks = false;
@@ -247,11 +280,22 @@ void TPymolOutput::WriteOutput()
                 separator = ", ";
             }
             residues += ')';
+            if (const std::optional<double> score = colours.Of(k)) {
+                char value[32];
+                std::snprintf(value, sizeof value, "%.6g", *score);
+                scoreLines += "    (" + PythonString(ObjectOf(run, part, files)) + ", " +
+                              PythonString(ChainIdOf(part)) + ", " + PythonString(resi) + ", " +
+                              PythonString(ResidueNameOf(residue)) + "): " + value + ",\n";
+            }
         }
         Line(text, "    (" + std::to_string(k) + ", " + PythonString(message) + ", " + residues + "]),");
     }
     Line(text, "]");
-    text += TourCode;
+    std::string tourCode = TourCode;
+    if (colours.Active())
+        tourCode.replace(tourCode.find(LeftColumnColour), std::string(LeftColumnColour).size(),
+                         "_colmark_recolour(\"col%d\" % tour[now[0]][0])");
+    text += tourCode;
     Line(text, "_colmark_open(" + std::to_string(run.ColumnCount) + ", " + PythonString(unionSet) + ", " +
                    PythonString(shown) + ", _colmark_columns)");
     Line(text, "del _colmark_columns, _colmark_open");
@@ -267,6 +311,7 @@ void TPymolOutput::WriteOutput()
     Line(text, "show cartoon, " + shown);
     Line(text, "color grey80, " + shown);
     Line(text, "color green, " + unionSet);
+    if (colours.Active()) text += ScoreColouring(colours, shown, unionSet, scoreLines);
     Line(text, "orient " + (anyMarks ? unionSet : shown));
     Line(text, "deselect");
     WriteOutputFile("PyMOL script", FFileName, text);

@@ -22,11 +22,83 @@ import sys
 import tempfile
 
 failures = []
+PAGE_DOWN, HOME = 105, 106  # GLUT's keys, as PyMOL's window sends them
 
 
 def fail(message):
     failures.append(message)
     print("FAIL " + message, flush=True)
+
+
+def run_colmark(tool, work, parts, extra):
+    with open(os.path.join(work, "colmark.ini"), "w") as f:
+        f.write("[check_task]\npdb_file=2hhbA.pdb.gz\nfasta_file=globins.fasta\nscr_file=out.scr\n"
+                "pymol_file=out.pml\nmap_file=out.tsv\nunion_name=aligned\n" + extra)
+        for name, (chain, pdb) in parts.items():
+            f.write(f"[{name}]\nchain={chain}\n" + (f"pdb_file={pdb}\n" if name != "HBA_HUMAN" else ""))
+    r = subprocess.run([tool], cwd=work, capture_output=True, text=True, timeout=120)
+    if r.returncode != 0:
+        fail(f"colmark exit {r.returncode}: {r.stderr}")
+        return None
+    return r
+
+
+PYMOL_ENV = dict(os.environ, PATH="/usr/bin:" + os.environ.get("PATH", ""))
+
+
+def check_colours(tool, work, parts, objects):
+    for score, field in (("apdb", "apdb"), ("irmsd", "irmsd"), ("conservation", "jsd")):
+        if run_colmark(tool, work, parts, f"color_by={score}\nscore_file=scores.tsv\n") is None:
+            return
+        header, *lines = open(os.path.join(work, "scores.tsv")).read().splitlines()
+        at = header.split("\t").index(field)
+        value = {int(l.split("\t")[0]): l.split("\t")[at] for l in lines}
+        header, *rows = open(os.path.join(work, "out.tsv")).read().splitlines()
+        rows = [dict(zip(header.split("\t"), line.split("\t"))) for line in rows]
+        marked = [(objects[r["part"]], r["chain"], r["number"], int(r["column"])) for r in rows if r["identical"] == "yes"]
+        probe = os.path.join(work, "colours.py")
+        with open(probe, "w") as f:
+            f.write("from pymol import cmd\n"
+                    "got = []\n"
+                    "cmd.iterate('aligned', 'got.append((model, chain, resi, b, color))', space={'got': got})\n"
+                    "for g in got:\n    print('B %s %s %s %.4f %d' % g)\n"
+                    "grey = cmd.get_color_index('grey50')\ngreen = cmd.get_color_index('green')\n"
+                    "print('GREY %d GREEN %d' % (grey, green))\n"
+                    f"cmd.png('colour_{score}.png', width=640, height=480, ray=1)\n"
+                    f"cmd._special({PAGE_DOWN}, 0, 0)\ncmd._special({HOME}, 0, 0)\n"
+                    "after = []\n"
+                    "cmd.iterate('col1 or col20 or col60', 'after.append(color)', space={'after': after})\n"
+                    "print('GREENAFTER %d' % sum(1 for c in after if c == green))\n")
+        p = subprocess.run(["/usr/bin/pymol", "-cq", "out.pml", "colours.py"], cwd=work, env=PYMOL_ENV,
+                           capture_output=True, text=True, timeout=300)
+        out = p.stdout + p.stderr
+        if p.returncode != 0 or re.search(r"Error|Traceback|Exception", out):
+            fail(f"{score}: pymol exit {p.returncode}: {out[-2000:]}")
+            continue
+        grey, green = map(int, re.search(r"^GREY (-?\d+) GREEN (-?\d+)$", out, re.M).groups())
+        atoms = {}
+        for m in re.finditer(r"^B (\S+) (\S+) (\S+) (\S+) (-?\d+)$", out, re.M):
+            atoms.setdefault((m.group(1), m.group(2), m.group(3)), set()).add((float(m.group(4)), int(m.group(5))))
+        scored = unscored = 0
+        for obj, chain, number, column in marked:
+            got = atoms.get((obj, chain, number), set())
+            want = value[column]
+            bs = {b for b, _ in got}
+            colours = {c for _, c in got}
+            if want == "":
+                unscored += 1
+                if bs != {-1.0} or colours != {grey}:
+                    fail(f"{score}: {obj} {chain} {number} (column {column}, no score): b {bs}, colours {colours}")
+            else:
+                scored += 1
+                if len(bs) != 1 or abs(bs.pop() - float(want)) > 0.5 * 10 ** -len(want.partition(".")[2]) + 1e-4 or colours & {grey, green}:
+                    fail(f"{score}: {obj} {chain} {number} (column {column}): b {sorted(b for b, _ in got)}, "
+                         f"score {want}, colours {colours}")
+        print(f"{score}: {scored} marked residues carry their column's score, {unscored} without one are grey")
+        if scored == 0:
+            fail(f"{score}: no residue coloured")
+        if int(re.search(r"^GREENAFTER (\d+)$", out, re.M).group(1)):
+            fail(f"{score}: the tour left green residues behind")
 
 
 def main():
@@ -39,14 +111,8 @@ def main():
     parts = {"HBA_HUMAN": ("A", "2hhbA.pdb.gz"), "HBB_HUMAN": ("B", "2hhbB.pdb.gz"),
              "HBB_HORSE": ("D", "2hhbD.pdb.gz")}
     objects = {"HBA_HUMAN": "structure", "HBB_HUMAN": "structure2", "HBB_HORSE": "structure3"}
-    with open(os.path.join(work, "colmark.ini"), "w") as f:
-        f.write("[check_task]\npdb_file=2hhbA.pdb.gz\nfasta_file=globins.fasta\nscr_file=out.scr\n"
-                "pymol_file=out.pml\nmap_file=out.tsv\nunion_name=aligned\n")
-        for name, (chain, pdb) in parts.items():
-            f.write(f"[{name}]\nchain={chain}\n" + (f"pdb_file={pdb}\n" if name != "HBA_HUMAN" else ""))
-    r = subprocess.run([tool], cwd=work, capture_output=True, text=True, timeout=120)
-    if r.returncode != 0:
-        fail(f"colmark exit {r.returncode}: {r.stderr}")
+    r = run_colmark(tool, work, parts, "")
+    if r is None:
         return
     said = re.findall(r"^colmark: superposition: part '(\w+)' .* onto part '(\w+)' .*: RMSD (\d+\.\d{3}) A "
                       r"over (\d+) of (\d+) CA pairs$", r.stderr, re.M)
@@ -124,7 +190,8 @@ def main():
     m = re.search(r"^UNION (\d+)$", out, re.M)
     if not m or int(m.group(1)) != sum(len(s) for s in identical.values()):
         fail(f"the union holds {m and m.group(1)} CA atoms, the map {sum(len(s) for s in identical.values())}")
-    shutil.rmtree(work)
+    check_colours(tool, work, parts, objects)
+    print("kept " + work)
 
 
 main()
