@@ -54,11 +54,17 @@ void LoadNamedRows(TAlignment& alignment, const std::string& fileName, const TAl
 
     if (everyRow) {
         // In place: the letters of the columns with letters, short rows filled with gaps.
+        everyRow->Columns.clear();
         for (std::string& row : everyRow->Letters) {
+            const std::size_t read = row.size();
             row.resize(has.size(), '-');
-            std::size_t to = 0;
-            for (std::size_t p = 0; p < has.size(); ++p)
+            std::size_t to = 0, covered = 0;
+            for (std::size_t p = 0; p < has.size(); ++p) {
+                if (p == read) covered = to;
                 if (has[p]) row[to++] = row[p];
+            }
+            if (read >= has.size()) covered = to;
+            everyRow->Columns.push_back(static_cast<std::int32_t>(covered));
             row.resize(to);
         }
     }
