@@ -140,10 +140,21 @@ public:
     }
     void AppendLetters(std::int32_t row, std::string& out) const override
     {
+        // Branch-free: every row of the alignment passes through here.
         const std::string& text = Text(row);
         const std::size_t columns = Columns(row);
-        for (std::size_t i = 0; i < columns; ++i)
-            if (text[i] != '-') out.push_back(ToLowerAscii(text[i]));
+        const std::size_t start = out.size();
+        out.resize(start + columns);
+        char* to = out.data() + start;
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < columns; ++i) {
+            // ToLowerAscii without its branch, which a row of mixed letters and gaps mispredicts.
+            const auto c = static_cast<unsigned char>(text[i]);
+            const auto upper = static_cast<unsigned>(static_cast<unsigned char>(c - 'A') < 26);
+            to[n] = static_cast<char>(c | (upper << 5));
+            n += static_cast<std::size_t>(c != '-');
+        }
+        out.resize(start + n);
     }
     TRowShape Shape(std::int32_t row) const override
     {
