@@ -185,6 +185,7 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
     run.AlignmentFileName = config.AlignmentFileName;
     run.ScriptFileName = config.ScriptFileName;
     run.RunViewer = config.RunViewer;
+    run.ReadOptions = readOptions;
     run.Protein = &protein;
     run.Alignment = &alignment;
     out.RunStarted(run);

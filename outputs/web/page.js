@@ -1,4 +1,4 @@
-// The page's behaviour: the 3D view, the strips, the column tour and the tables, all drawn
+// The page's behaviour: the 3D view, the alignment grid, the column tour and the tables, all drawn
 // from the data block the tool embedded. window.colmark exposes the state for tests.
 (function () {
   'use strict';
@@ -6,7 +6,7 @@
   var started = performance.now();
   var data = JSON.parse(document.getElementById('colmark-data').textContent);
   var columnCount = data.columnCount;
-  var colours = { marked: '#e8710a', placed: '#7fb3d5', chain: '#c8c8c8', current: '#d6007e' };
+  var colours = { marked: '#e8710a', placed: '#7fb3d5', chain: '#c8c8c8', current: '#1f4fd1' };
 
   // The marked residues of every column, in part and chain order (the column sets of the script).
   var columns = [];
@@ -58,9 +58,14 @@
 
   document.getElementById('title').textContent = 'colmark: ' + (data.pdbFile || '(no structure file)') +
       ' against ' + (data.alignmentFile || 'the alignment on standard input');
-  document.getElementById('files').textContent = columnCount + ' alignment columns, ' +
-      data.parts.length + ' structure part' + (data.parts.length === 1 ? '' : 's') +
-      '; union set "' + data.unionName + '"';
+  function number(n) { return n.toLocaleString('en-US'); }
+  function plural(n, word) { return number(n) + ' ' + word + (n === 1 ? '' : 's'); }
+  function sayHolding(rowCount) {
+    document.getElementById('files').textContent = plural(rowCount, 'row') + ' x ' + plural(columnCount, 'column') + '; ' +
+        plural(data.parts.length, 'structure part') + '; union set "' + data.unionName + '"' +
+        (data.rows && data.rows.note ? ' (' + data.rows.note + ')' : '');
+  }
+  sayHolding(data.rows ? data.rows.count : 0);
 
   function cell(row, text, cls) {
     var td = document.createElement(row.parentNode && row.parentNode.tagName === 'THEAD' ? 'th' : 'td');
@@ -97,65 +102,340 @@
     });
   })();
 
-  // ---- strips ----
+  // ---- the alignment grid ----
+  // One canvas for all rows, drawn for what is on screen only: the parts' rows first (the row,
+  // then the structure's letters under it), then every row of the alignment. Row names stay at
+  // the left and the ruler at the top; the scroll box over the canvas only gives the scrollbars.
 
-  var stripCells = [];  // per column: the strip cells standing in it
-  for (var c = 0; c <= columnCount; ++c) stripCells.push(null);
+  var grid = (function () {
+    var canvas = document.getElementById('grid'), box = document.getElementById('gridBox');
+    var scroller = document.getElementById('gridScroll'), sizer = document.getElementById('gridSize');
+    var context = canvas.getContext('2d');
+    var cellWidth = 10, rowHeight = 16, rulerHeight = 30, nameWidth = 120;
+    var rows = [];          // { name, kind: 'part' | 'structure' | 'row', part, letters(col) }
+    var all = null;         // every row once unpacked: { names, bytes, width }
+    var current = 0, hover = null, pending = false, scheme = null;
+    var font = '12px ui-monospace, SFMono-Regular, Menlo, Consolas, monospace';
 
-  function escapeHtml(text) {
-    return text.replace(/[&<>"]/g, function (ch) {
-      return { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' }[ch];
+    // The part's letters by loaded column; structure-only positions become a tick after the
+    // column they follow.
+    function partLetters(part) {
+      var row = new Array(columnCount + 1).fill('-'), structure = new Array(columnCount + 1).fill('-');
+      var opened = new Uint8Array(columnCount + 1), last = 0;
+      for (var i = 0; i < part.columns.length; ++i) {
+        var col = part.columns[i];
+        if (col === 0) { opened[last] = 1; continue; }
+        row[col] = part.rowText[i].toUpperCase();
+        structure[col] = part.structureText[i].toUpperCase();
+        last = col;
+      }
+      return { row: row, structure: structure, opened: opened };
+    }
+
+    data.parts.forEach(function (part, index) {
+      if (!part.ok) return;
+      var letters = partLetters(part);
+      rows.push({ name: part.row, kind: 'part', part: index, letters: letters, text: letters.row });
+      rows.push({ name: 'structure ' + part.label + (part.foundChain.trim() ? ' chain ' + part.foundChain : ''),
+                  kind: 'structure', part: index, letters: letters, text: letters.structure });
+    });
+    var partRowCount = rows.length;
+
+    function letterOf(row, col) {
+      if (row.text) return row.text[col];
+      var code = all.bytes[row.index * all.width + col - 1] || all.common[col - 1];
+      return code >= 97 && code <= 122 ? String.fromCharCode(code - 32) : String.fromCharCode(code);
+    }
+
+    function measure() {
+      context.font = font;
+      var widest = 60;
+      rows.forEach(function (row) { widest = Math.max(widest, context.measureText(row.name).width); });
+      nameWidth = Math.min(240, Math.ceil(widest) + 14);
+      sizer.style.width = (nameWidth + columnCount * cellWidth) + 'px';
+      sizer.style.height = (rulerHeight + rows.length * rowHeight) + 'px';
+    }
+
+    function resize() {
+      var ratio = window.devicePixelRatio || 1;
+      var width = scroller.clientWidth, height = scroller.clientHeight;
+      canvas.width = Math.max(1, Math.round(width * ratio));
+      canvas.height = Math.max(1, Math.round(height * ratio));
+      canvas.style.width = width + 'px';
+      canvas.style.height = height + 'px';
+      context.setTransform(ratio, 0, 0, ratio, 0, 0);
+      draw();
+    }
+
+    // What is on screen: the first and last column and row (rows counted from 0).
+    function visible() {
+      var width = scroller.clientWidth - nameWidth, height = scroller.clientHeight - rulerHeight;
+      var firstColumn = Math.floor(scroller.scrollLeft / cellWidth) + 1;
+      var firstRow = Math.floor(scroller.scrollTop / rowHeight);
+      return { firstColumn: firstColumn, lastColumn: Math.min(columnCount, firstColumn + Math.ceil(width / cellWidth)),
+               fullFirstColumn: Math.ceil(scroller.scrollLeft / cellWidth) + 1,
+               fullLastColumn: Math.min(columnCount, Math.floor((scroller.scrollLeft + width) / cellWidth)),
+               firstRow: firstRow, lastRow: Math.min(rows.length - 1, firstRow + Math.ceil(height / rowHeight)) };
+    }
+
+    function draw() {
+      pending = false;
+      var began = performance.now();
+      var width = scroller.clientWidth, height = scroller.clientHeight;
+      var v = visible(), left = scroller.scrollLeft, top = scroller.scrollTop;
+      context.font = font;
+      context.textAlign = 'center';
+      context.textBaseline = 'middle';
+      context.fillStyle = '#fff';
+      context.fillRect(0, 0, width, height);
+      var colour = scheme ? scheme.cell : null;
+      for (var r = v.firstRow; r <= v.lastRow; ++r) {
+        var row = rows[r], y = rulerHeight + r * rowHeight - top;
+        for (var col = v.firstColumn; col <= v.lastColumn; ++col) {
+          var x = nameWidth + (col - 1) * cellWidth - left;
+          var letter = letterOf(row, col);
+          var look = colour ? colour(row, col, letter) : null;
+          if (look && look.background) {
+            context.fillStyle = look.background;
+            context.fillRect(x, y, cellWidth, rowHeight);
+          }
+          context.fillStyle = look && look.text ? look.text : letter === '-' ? '#666' : '#111';
+          context.fillText(letter, x + cellWidth / 2, y + rowHeight / 2 + 1);
+          if (row.kind === 'structure' && row.letters.opened[col]) {
+            context.fillStyle = '#222';
+            context.fillRect(x + cellWidth - 2, y, 2, rowHeight);
+          }
+        }
+      }
+      // The current column, over every row.
+      if (current >= v.firstColumn && current <= v.lastColumn) {
+        var cx = nameWidth + (current - 1) * cellWidth - left;
+        context.strokeStyle = colours.current;
+        context.lineWidth = 2;
+        context.strokeRect(cx + 1, rulerHeight, cellWidth - 2, Math.min(height - rulerHeight, rows.length * rowHeight - top));
+      }
+      if (hover && hover.row >= v.firstRow && hover.row <= v.lastRow) {
+        context.strokeStyle = '#000';
+        context.lineWidth = 1;
+        context.strokeRect(nameWidth + (hover.column - 1) * cellWidth - left + 0.5,
+                           rulerHeight + hover.row * rowHeight - top + 0.5, cellWidth - 1, rowHeight - 1);
+      }
+      // The ruler, pinned at the top.
+      context.fillStyle = '#f4f4f4';
+      context.fillRect(0, 0, width, rulerHeight);
+      context.fillStyle = '#333';
+      context.textAlign = 'right';
+      for (col = v.firstColumn; col <= v.lastColumn + 6; ++col) {
+        if (col > columnCount) break;
+        x = nameWidth + (col - 1) * cellWidth - left;
+        if (col % 10 === 0) {
+          context.fillText(String(col), x + cellWidth, 8);
+          context.fillRect(x + cellWidth / 2 - 0.5, 17, 1, 10);
+        } else {
+          context.fillRect(x + cellWidth / 2 - 0.5, 24, 1, 3);
+        }
+      }
+      if (current >= v.firstColumn && current <= v.lastColumn) {
+        context.fillStyle = colours.current;
+        context.fillRect(nameWidth + (current - 1) * cellWidth - left, 16, cellWidth, 14);
+      }
+      // The names, pinned at the left; the parts' rows marked by a bar.
+      context.fillStyle = '#fafafa';
+      context.fillRect(0, 0, nameWidth, height);
+      context.textAlign = 'left';
+      for (r = v.firstRow; r <= v.lastRow; ++r) {
+        row = rows[r];
+        y = rulerHeight + r * rowHeight - top;
+        if (row.kind !== 'row' || row.isPart) {
+          context.fillStyle = row.kind === 'structure' ? '#555' : colours.marked;
+          context.fillRect(0, y + 1, 4, rowHeight - 2);
+        }
+        context.fillStyle = row.kind === 'structure' ? '#444' : '#111';
+        context.fillText(row.name.length > 32 ? row.name.slice(0, 31) + '\u2026' : row.name, 8, y + rowHeight / 2 + 1);
+      }
+      context.fillStyle = '#f4f4f4';
+      context.fillRect(0, 0, nameWidth, rulerHeight);
+      context.fillStyle = '#444';
+      context.fillText('column', 8, 22);
+      context.fillStyle = '#bbb';
+      context.fillRect(nameWidth - 1, 0, 1, height);
+      context.fillRect(0, rulerHeight - 1, width, 1);
+      if (partRowCount && rows.length > partRowCount) {
+        y = rulerHeight + partRowCount * rowHeight - top;
+        if (y > rulerHeight) context.fillRect(0, y - 1, width, 2);
+      }
+      state.timings.lastGridDraw = performance.now() - began;
+    }
+
+    function redraw() {
+      if (pending) return;
+      pending = true;
+      requestAnimationFrame(draw);
+    }
+
+    // The cell under a point of the screen: { row, column } or null.
+    function cellAt(clientX, clientY) {
+      var rect = scroller.getBoundingClientRect();
+      var x = clientX - rect.left, y = clientY - rect.top;
+      if (x < nameWidth || y < rulerHeight || x >= scroller.clientWidth || y >= scroller.clientHeight) return null;
+      var col = Math.floor((x - nameWidth + scroller.scrollLeft) / cellWidth) + 1;
+      var row = Math.floor((y - rulerHeight + scroller.scrollTop) / rowHeight);
+      if (col < 1 || col > columnCount || row < 0 || row >= rows.length) return null;
+      return { row: row, column: col };
+    }
+
+    // Scrolls sideways to centre the column when it is near or beyond the visible edges.
+    function showColumn(col) {
+      var v = visible(), margin = 3;
+      if (col >= v.fullFirstColumn + margin && col <= v.fullLastColumn - margin) return;
+      var width = scroller.clientWidth - nameWidth;
+      scroller.scrollLeft = Math.max(0, (col - 0.5) * cellWidth - width / 2);
+    }
+
+    function setColumn(col) {
+      current = col;
+      if (col > 0) showColumn(col);
+      redraw();
+    }
+
+    // Scrolls so that row (from 0) is on screen.
+    function showRow(row) {
+      var v = visible();
+      if (row > v.firstRow && row < v.lastRow) return;
+      scroller.scrollTop = Math.max(0, row * rowHeight - (scroller.clientHeight - rulerHeight) / 2);
+    }
+
+    // Adds every row of the alignment once it is unpacked; the parts' own rows are marked.
+    function addAll(unpacked) {
+      all = unpacked;
+      var names = unpacked.names;
+      var partRows = new Set(data.parts.filter(function (p) { return p.ok; }).map(function (p) { return p.row; }));
+      names.forEach(function (name, index) {
+        rows.push({ name: name, kind: 'row', index: index, isPart: partRows.has(name) });
+      });
+      measure();
+      redraw();
+    }
+
+    measure();
+    if (typeof ResizeObserver !== 'undefined') new ResizeObserver(resize).observe(box);
+    window.addEventListener('resize', resize);
+    scroller.addEventListener('scroll', redraw, { passive: true });
+    resize();
+    return { rows: rows, draw: draw, redraw: redraw, cellAt: cellAt, setColumn: setColumn, showRow: showRow,
+             visible: visible, addAll: addAll, letterOf: letterOf, scroller: scroller,
+             partRowCount: function () { return partRowCount; },
+             all: function () { return all; },
+             current: function () { return current; },
+             setHover: function (cell) { hover = cell; redraw(); },
+             setScheme: function (s) { scheme = s; redraw(); },
+             columnX: function (col) {  // the column's centre on the screen
+               return scroller.getBoundingClientRect().left + nameWidth + (col - 0.5) * cellWidth - scroller.scrollLeft;
+             },
+             rowY: function (row) {
+               return scroller.getBoundingClientRect().top + rulerHeight + (row + 0.5) * rowHeight - scroller.scrollTop;
+             } };
+  })();
+  window.colmark.grid = grid;
+
+  // ---- colour schemes ----
+  // Each scheme colours a grid cell ({ background, text } or null) and, where it has one, a
+  // residue of the 3D view; legend lists its colours. A new scheme is one more entry.
+
+  var schemes = [
+    { id: 'marks', label: 'marked residues',
+      legend: [[colours.marked, 'identical in row and structure (marked)'], ['#dbe9f4', 'different letters']],
+      cell: function (row, col) {
+        if (row.kind === 'row') return null;
+        var a = row.letters.row[col], b = row.letters.structure[col];
+        if (a === '-' || b === '-') return null;
+        return { background: a === b ? colours.marked : '#dbe9f4' };
+      } }
+  ];
+
+  function schemeNamed(id) {
+    for (var i = 0; i < schemes.length; ++i) if (schemes[i].id === id) return schemes[i];
+    return schemes[0];
+  }
+
+  function chooseScheme(id) {
+    var scheme = schemeNamed(id);
+    state.scheme = scheme.id;
+    grid.setScheme(scheme);
+    var legend = document.getElementById('schemeLegend');
+    legend.textContent = '';
+    scheme.legend.forEach(function (entry) {
+      var item = document.createElement('span');
+      var swatch = document.createElement('span');
+      swatch.className = 'sw';
+      swatch.style.background = entry[0];
+      item.appendChild(swatch);
+      item.appendChild(document.createTextNode(entry[1] + ' '));
+      legend.appendChild(item);
+    });
+    if (scheme.residue && typeof recolour === 'function') recolour(scheme);
+  }
+
+  (function fillSchemes() {
+    var select = document.getElementById('scheme');
+    schemes.forEach(function (scheme) {
+      var option = document.createElement('option');
+      option.value = scheme.id;
+      option.textContent = scheme.label;
+      select.appendChild(option);
+    });
+    select.addEventListener('change', function () { chooseScheme(select.value); });
+    chooseScheme('marks');
+  })();
+
+  // Unpacks every row of the alignment (gzip in base64) with the browser's own decompressor.
+  function unpackRows() {
+    var packed = data.rows && data.rows.packed;
+    if (!packed || typeof DecompressionStream === 'undefined') return Promise.resolve(null);
+    var binary = atob(packed), bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Response(stream).arrayBuffer().then(function (buffer) {
+      var all = new Uint8Array(buffer), names = [], at = 0, decoder = new TextDecoder();
+      for (var n = 0; n < data.rows.count; ++n) {
+        var end = all.indexOf(10, at);
+        names.push(decoder.decode(all.subarray(at, end)));
+        at = end + 1;
+      }
+      var width = data.rows.width;
+      at += 1;
+      return { names: names, common: all.subarray(at, at + width), bytes: all.subarray(at + width), width: width };
     });
   }
 
-  (function fillStrips() {
-    var host = document.getElementById('strips');
-    var html = [];
-    data.parts.forEach(function (part) {
-      if (!part.ok) return;
-      var n = part.columns.length;
-      var numbers = new Array(n).fill(' ');
-      var ticks = new Array(n);
-      for (var i = 0; i < n; ++i) {
-        var col = part.columns[i];
-        ticks[i] = col === 0 ? ' ' : (col % 10 === 0 ? '|' : '\u00b7');
-        if (col > 0 && col % 10 === 0) {
-          var label = String(col);
-          var start = i - label.length + 1;
-          // Right-aligned on its column, one blank away from the previous number.
-          var free = start >= 0 && numbers.slice(Math.max(start - 1, 0), i + 1).every(function (ch) { return ch === ' '; });
-          if (free) for (var j = 0; j < label.length; ++j) numbers[start + j] = label[j];
-        }
-      }
-      var rowCells = [], structureCells = [];
-      for (i = 0; i < n; ++i) {
-        col = part.columns[i];
-        var a = part.rowText[i], b = part.structureText[i];
-        var cls = col === 0 ? 'so' : (a === '-' || b === '-') ? 'gp' : (a === b ? 'id' : 'df');
-        var attr = col === 0 ? ' class="so"' : ' class="' + cls + '" data-c="' + col + '"';
-        rowCells.push('<span' + attr + '>' + escapeHtml(a.toUpperCase()) + '</span>');
-        structureCells.push('<span' + attr + '>' + escapeHtml(b.toUpperCase()) + '</span>');
-      }
-      var ruler = function (chars) {
-        return chars.map(function (ch) { return '<span>' + ch + '</span>'; }).join('');
-      };
-      html.push('<div class="strip"><table>',
-                '<tr class="ruler"><th></th><td>' + ruler(numbers) + '</td></tr>',
-                '<tr class="ruler"><th>column</th><td>' + ruler(ticks) + '</td></tr>',
-                '<tr><th>' + escapeHtml(part.row) + '</th><td>' + rowCells.join('') + '</td></tr>',
-                '<tr><th>structure ' + escapeHtml(part.label) + (part.foundChain.trim() ? ' chain ' + escapeHtml(part.foundChain) : '') +
-                    '</th><td>' + structureCells.join('') + '</td></tr>',
-                '</table></div>');
+  function describeCell(cell) {
+    var row = grid.rows[cell.row], letter = grid.letterOf(row, cell.column);
+    var text = row.name + ', column ' + cell.column + ': ' + (letter === '-' ? 'gap' : letter);
+    if (row.kind !== 'row') {
+      var part = data.parts[row.part];
+      var found = part.residues.filter(function (r) { return r[0] === cell.column; })[0];
+      if (found) text += ' (structure ' + found[1] + found[2] + (found[3] !== ' ' ? found[3] : '') +
+                         (part.foundChain.trim() ? ':' + part.foundChain : '') + (found[6] ? ', marked' : '') + ')';
+    }
+    return text;
+  }
+
+  (function linkGrid() {
+    var tip = document.getElementById('tip'), scroller = grid.scroller;
+    scroller.addEventListener('click', function (event) {
+      var cell = grid.cellAt(event.clientX, event.clientY);
+      if (cell) goToColumn(cell.column, true);
     });
-    host.innerHTML = html.join('');
-    host.querySelectorAll('span[data-c]').forEach(function (span) {
-      var col = +span.getAttribute('data-c');
-      (stripCells[col] = stripCells[col] || []).push(span);
+    scroller.addEventListener('mousemove', function (event) {
+      var cell = grid.cellAt(event.clientX, event.clientY);
+      grid.setHover(cell);
+      if (!cell) { tip.style.display = 'none'; return; }
+      tip.textContent = describeCell(cell);
+      tip.style.display = 'block';
+      var x = Math.min(event.clientX + 14, window.innerWidth - tip.offsetWidth - 4);
+      tip.style.transform = 'translate(' + Math.max(0, x) + 'px,' + (event.clientY + 16) + 'px)';
     });
-    host.addEventListener('click', function (event) {
-      var col = event.target.getAttribute && event.target.getAttribute('data-c');
-      if (col) goToColumn(+col, true);
-    });
+    scroller.addEventListener('mouseleave', function () { grid.setHover(null); tip.style.display = 'none'; });
   })();
 
   // ---- 3D view ----
@@ -193,7 +473,7 @@
 
   function createView() {
     if (typeof window.$3Dmol === 'undefined') {
-      showNote('This page was written without the 3D viewer library; the strips and tables below still work.');
+      showNote('This page was written without the 3D viewer library; the alignment and tables still work.');
       return;
     }
     if (!data.structure) {
@@ -266,7 +546,7 @@
            ' columns; click a column or press \u2192 to start the tour';
   }
 
-  // Clears the current column from the strips, the status line and the 3D view; the status
+  // Clears the current column from the grid, the status line and the 3D view; the status
   // line then says text (the overview's by default).
   function showOverview(text, updateAddress) {
     markStrips(0);
@@ -278,23 +558,7 @@
   }
 
   function markStrips(col) {
-    if (state.column > 0 && stripCells[state.column])
-      stripCells[state.column].forEach(function (span) { span.classList.remove('cur'); });
-    if (col > 0 && stripCells[col]) {
-      stripCells[col].forEach(function (span) { span.classList.add('cur'); });
-      stripCells[col].forEach(function (span, i) { if (i % 2 === 0) bringIntoStrip(span); });
-    }
-  }
-
-  // Scrolls a strip sideways to centre the cell when it stands near or beyond the strip's
-  // visible edges; a strip scrolled at every step would be painted anew at every step.
-  function bringIntoStrip(span) {
-    var strip = span.closest('.strip');
-    var box = strip.getBoundingClientRect(), cell = span.getBoundingClientRect();
-    var left = box.left + span.parentNode.parentNode.cells[0].getBoundingClientRect().width, right = box.right;
-    var margin = 3 * cell.width;
-    if (cell.left >= left + margin && cell.right <= right - margin) return;
-    strip.scrollLeft += (cell.left + cell.right) / 2 - (left + right) / 2;
+    grid.setColumn(col);
   }
 
   function goToColumn(col, updateAddress) {
@@ -479,8 +743,19 @@
 
   status.textContent = overviewText();
   followAddress();
+  unpackRows().then(function (unpacked) {
+    if (unpacked) grid.addAll(unpacked);
+    state.timings.rows = performance.now() - started;
+    requestAnimationFrame(function () {  // the frame that draws them
+      state.timings.rowsShown = performance.now();  // since navigation
+      state.rowsReady = true;
+    });
+  }, function (error) {
+    state.rowsReady = true;
+    console.warn('the rows could not be unpacked: ' + error);
+  });
   state.timings.total = performance.now() - started;
-  // The 3D view is built after the first paint: the strips and tables show at once.
+  // The 3D view is built after the first paint: the alignment and tables show at once.
   requestAnimationFrame(function () {
     setTimeout(function () {
       createView();

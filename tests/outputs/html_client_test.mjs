@@ -116,7 +116,7 @@ function treeCpuSeconds(rootPid) {
 
 // Opens a page once and prints what it cost as one JSON line: the navigation until the page is
 // ready (its 3D view drawn), the first contentful paint, the frame after the 3D view's first
-// drawing, and with steps > 0 that many arrow-key steps of the tour (each from the key event
+// drawing, the frame after every row's first drawing, and with steps > 0 that many arrow-key steps of the tour (each from the key event
 // until the frame after its drawing, and the CPU seconds of the whole browser per step).
 async function measure(file, column, shot, steps) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'colmark-chromium-'));
@@ -128,6 +128,7 @@ async function measure(file, column, shot, steps) {
     await blank.goto('about:blank');
     const cpuBefore = treeCpuSeconds(browser.process().pid);
     const { page, loadMilliseconds } = await openPage(browser, url, problems);
+    await page.waitForFunction('colmark.state.rowsReady', { timeout: 240000 });
     const cpuSeconds = +(treeCpuSeconds(browser.process().pid) - cpuBefore).toFixed(2);
     const state = await page.evaluate(() => ({
       column: colmark.state.column, atoms: colmark.state.atomCount, viewer: colmark.state.viewer,
@@ -136,7 +137,8 @@ async function measure(file, column, shot, steps) {
     }));
     const result = { file, loadMilliseconds, cpuSeconds, loadAverage: os.loadavg()[0].toFixed(1),
                      firstPaintMilliseconds: state.firstPaint === null ? null : Math.round(state.firstPaint),
-                     viewShownMilliseconds: Math.round(state.timings.viewShown), state, problems };
+                     viewShownMilliseconds: Math.round(state.timings.viewShown),
+                     rowsShownMilliseconds: Math.round(state.timings.rowsShown), state, problems };
     if (steps > 0) {
       await page.waitForFunction(() => colmark.state.drawn === colmark.state.column, { timeout: 120000 });
       await new Promise((resolve) => setTimeout(resolve, 500));
@@ -194,7 +196,9 @@ function prepareCase(tool, caseDir, work, structure, renamed = {}) {
     throw new Error(`${name}: colmark failed: ${error.stderr}`);
   }
   const scriptName = /^scr_file=(.*?)\r?$/m.exec(ini)[1];
-  return { name, dir, renamed, script: fs.readFileSync(path.join(caseDir, 'expected', scriptName), 'latin1') };
+  // A generated case has no expected script: its own is taken.
+  const expected = path.join(caseDir, 'expected', scriptName);
+  return { name, dir, renamed, script: fs.readFileSync(fs.existsSync(expected) ? expected : path.join(dir, scriptName), 'latin1') };
 }
 
 async function checkCase(browser, testCase, shots, failures, checkAddresses) {
@@ -226,12 +230,13 @@ async function checkCase(browser, testCase, shots, failures, checkAddresses) {
     await page.waitForFunction((col) => colmark.state.column === col, { timeout: 120000 }, k);
     checkColumn(k, (await page.evaluate('colmark.state')).residues);
   }
-  // The strips show the current column (here the last one): scrolled sideways where needed.
-  const hidden = await page.evaluate(() => [...document.querySelectorAll('#strips span.cur')].filter((span) => {
-    const strip = span.closest('.strip').getBoundingClientRect(), cell = span.getBoundingClientRect();
-    return cell.left < strip.left || cell.right > strip.right;
-  }).length);
-  if (hidden) fail(`${hidden} cells of the current column stand outside their strips' view`);
+  // The grid shows the current column (here the last one): scrolled sideways where needed.
+  const shown = await page.evaluate(() => {
+    const v = colmark.grid.visible(), k = colmark.state.column;
+    return { k, current: colmark.grid.current(), first: v.fullFirstColumn, last: v.fullLastColumn };
+  });
+  if (shown.current !== shown.k || shown.k < shown.first || shown.k > shown.last)
+    fail(`the current column stands outside the grid's view: ${JSON.stringify(shown)}`);
   const all = await page.evaluate((ks) => ks.map((k) => { colmark.goToColumn(k, false); return colmark.state.residues; }),
                                   [...columns.keys()]);
   let wrong = 0;
@@ -284,12 +289,83 @@ async function checkCase(browser, testCase, shots, failures, checkAddresses) {
               `${(100 * shares.drawn).toFixed(1)}% of the view drawn`);
 }
 
+// The page of a case at a screen size: every row in one grid, the parts' rows first and aligned
+// by column, the status line and the 3D view on screen whatever column is chosen, hover and
+// click on cells. Screenshots at the size go to shots.
+async function checkLayout(browser, testCase, size, shots, failures) {
+  const fail = (text) => failures.push(`${testCase.name} at ${size.width}x${size.height}: ${text}`);
+  const problems = [];
+  const url = pathToFileURL(path.join(testCase.dir, 'page.html')).href;
+  const { page } = await openPage(browser, url, problems);
+  await page.setViewport(size);
+  await page.waitForFunction(() => colmark.state.rowsReady, { timeout: 120000 });
+  const facts = await page.evaluate(() => ({
+    rows: colmark.grid.rows.map((r) => ({ name: r.name, kind: r.kind })), partRows: colmark.grid.partRowCount(),
+    count: colmark.data.rows.count, header: document.getElementById('files').textContent,
+    parts: colmark.data.parts.filter((p) => p.ok).length, columns: colmark.data.columnCount
+  }));
+  if (facts.partRows !== 2 * facts.parts) fail(`${facts.partRows} part rows for ${facts.parts} parts`);
+  if (facts.rows.length !== facts.partRows + facts.count) fail(`${facts.rows.length} grid rows, expected ${facts.partRows + facts.count}`);
+  const header = new RegExp(`^${facts.count} rows? x ${facts.columns} columns; ${facts.parts} structure parts?`);
+  if (!header.test(facts.header)) fail(`header "${facts.header}"`);
+  const columns = scriptColumns(testCase.script);
+  const nonEmpty = [...columns.keys()].filter((k) => columns.get(k).length > 0).sort((a, b) => a - b);
+  const inSight = async () => page.evaluate(() => {
+    const part = (e) => {
+      const r = e.getBoundingClientRect();
+      const seen = Math.max(0, Math.min(r.bottom, innerHeight) - Math.max(r.top, 0)) *
+                   Math.max(0, Math.min(r.right, innerWidth) - Math.max(r.left, 0));
+      return seen / Math.max(1, r.width * r.height);
+    };
+    return { status: part(document.getElementById('status')), viewer: part(document.getElementById('viewer')) };
+  });
+  for (const k of [nonEmpty[0], nonEmpty[nonEmpty.length - 1], nonEmpty[Math.floor(nonEmpty.length / 2)]]) {
+    // Chosen by a click on the last part row's cell, the grid scrolled there first.
+    await page.evaluate((col) => colmark.goToColumn(col, true), k);
+    const at = await page.evaluate((col, row) => ({ x: colmark.grid.columnX(col), y: colmark.grid.rowY(row) }), k,
+                                   facts.partRows - 1);
+    await page.keyboard.press('Escape');  // the overview: the grid stays where it is
+    await page.mouse.click(at.x, at.y);
+    const chosen = await page.evaluate(() => colmark.state.column);
+    if (chosen !== k) fail(`a click on column ${k} chose ${chosen}`);
+    const sight = await inSight();
+    if (sight.status < 1 || sight.viewer < 0.99) fail(`column ${k}: status ${sight.status}, view ${sight.viewer} on screen`);
+    // Every part row names column k under the same x: the rows line up.
+    for (let r = 0; r < facts.partRows; ++r) {
+      const point = await page.evaluate((col, row) => {
+        colmark.grid.showRow(row);
+        return { x: colmark.grid.columnX(col), y: colmark.grid.rowY(row) };
+      }, k, r);
+      await page.mouse.move(point.x, point.y);
+      const tip = await page.$eval('#tip', (e) => e.textContent);
+      if (!tip.startsWith(`${facts.rows[r].name}, column ${k}: `)) fail(`hover on row ${r} column ${k}: "${tip}"`);
+    }
+  }
+  if (shots) await page.screenshot({ path: path.join(shots, `${testCase.name.replace(/[^\w.-]+/g, '_')}_${size.width}x${size.height}.png`) });
+  for (const problem of problems) fail(problem);
+  await page.close();
+}
+
+// A case of 2HHB with eight parts: each chain against two rows.
+function eightParts(caseDir, work) {
+  const dir = path.join(work, 'source', 'hemoglobin_2hhb_eight_parts');
+  fs.mkdirSync(dir, { recursive: true });
+  for (const name of ['2hhb.pdb', 'globins.fasta']) fs.copyFileSync(path.join(caseDir, name), path.join(dir, name));
+  let ini = '[check_task]\npdb_file=2hhb.pdb\nfasta_file=globins.fasta\nscr_file=out.scr\nrun=0\n';
+  for (const [label, row, chain] of [['A1', 'HBA_HUMAN', 'A'], ['A2', 'HBA_HUMAN', 'C'], ['A3', 'HBA_HORSE', 'A'],
+                                     ['A4', 'HBA_HORSE', 'C'], ['B1', 'HBB_HUMAN', 'B'], ['B2', 'HBB_HUMAN', 'D'],
+                                     ['B3', 'HBB_HORSE', 'B'], ['B4', 'HBB_HORSE', 'D']])
+    ini += `\n[${label}]\nrow=${row}\nchain=${chain}\n`;
+  fs.writeFileSync(path.join(dir, 'colmark.ini'), ini);
+  return dir;
+}
+
 // Addresses of no column say so and show the overview; #col=0, Escape and Home go back to it.
 async function checkOverview(page, columnCount, nonEmpty, fail) {
   const look = () => page.evaluate(() => ({ column: colmark.state.column, drawn: colmark.state.drawn,
                                             atoms: colmark.state.atomCount,
                                             status: document.getElementById('status').textContent,
-                                            current: document.querySelectorAll('#strips span.cur').length }));
+                                            current: colmark.grid.current() }));
   const overview = async (how, expectedStatus) => {
     await page.waitForFunction(() => colmark.state.drawn === colmark.state.column, { timeout: 120000 });
     const seen = await look();
@@ -342,6 +418,22 @@ async function main(argv) {
                           shots, failures, !structure);
         } catch (error) {
           failures.push(`${entry.name}: ${error.message}`);
+        }
+      }
+    }
+    // The layout with three and with eight parts, at the screen sizes users have.
+    const hemoglobin = path.join(casesDir, 'hemoglobin_2hhb');
+    if (fs.existsSync(hemoglobin)) {
+      const three = prepareCase(path.resolve(tool), hemoglobin, work, null);
+      const eight = eightParts(hemoglobin, work);
+      const eightCase = prepareCase(path.resolve(tool), eight, work, null);
+      for (const size of [{ width: 1400, height: 900 }, { width: 800, height: 600 }, { width: 1920, height: 1080 }]) {
+        for (const testCase of [three, eightCase]) {
+          try {
+            await checkLayout(browser, testCase, size, shots, failures);
+          } catch (error) {
+            failures.push(`${testCase.name} layout: ${error.message}`);
+          }
         }
       }
     }
