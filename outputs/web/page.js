@@ -13,6 +13,8 @@
   for (var k = 0; k <= columnCount; ++k) columns.push([]);
   // How each residue of an aligned chain is coloured in the 3D view, by residue key.
   var residueClass = new Map();
+  // Where each residue of an aligned chain stands: [{ part, column, identical }] by residue key.
+  var residueWhere = new Map();
 
   function residueKey(modelIndex, chain, number, insertionCode) {
     return modelIndex + '|' + chain + '|' + number + '|' + insertionCode;
@@ -28,10 +30,14 @@
   data.parts.forEach(function (part, partIndex) {
     part.residues.forEach(function (r) {
       var res = {
-        part: partIndex, column: r[0], name: r[1], number: r[2], insertionCode: r[3], identical: r[6] === 1,
+        part: partIndex, column: r[0], name: r[1], number: r[2], insertionCode: r[3], letter: r[4].toUpperCase(),
+        identical: r[6] === 1,
         chain: part.foundChain, viewChain: part.viewChain, model: part.model, modelIndex: part.modelIndex
       };
       var key = residueKey(res.modelIndex, res.viewChain, res.number, res.insertionCode);
+      var where = residueWhere.get(key);
+      if (!where) residueWhere.set(key, where = []);
+      where.push({ part: partIndex, column: res.column, identical: res.identical, res: res });
       if (res.identical) {
         if (res.column >= 1 && res.column <= columnCount) columns[res.column].push(res);
         residueClass.set(key, 'marked');
@@ -50,7 +56,8 @@
   var state = { column: 0, drawn: 0, large: false, software: false, residues: [], atomCount: 0, viewer: false,
                 ready: false, timings: {}, steps: [] };
   state.timings.data = performance.now() - started;
-  window.colmark = { data: data, state: state, columns: columns, goToColumn: goToColumn, nextColumn: nextColumn };
+  window.colmark = { data: data, state: state, columns: columns, goToColumn: goToColumn, nextColumn: nextColumn,
+                     pointAt: function (atom) { pointAt(atom); } };
 
   var status = document.getElementById('status');
 
@@ -114,7 +121,7 @@
     var cellWidth = 10, rowHeight = 16, rulerHeight = 30, nameWidth = 120;
     var rows = [];          // { name, kind: 'part' | 'structure' | 'row', part, letters(col) }
     var all = null;         // every row once unpacked: { names, bytes, width }
-    var current = 0, hover = null, pending = false, scheme = null;
+    var current = 0, hover = null, pointed = null, pending = false, scheme = null;
     var font = '12px ui-monospace, SFMono-Regular, Menlo, Consolas, monospace';
 
     // The part's letters by loaded column; structure-only positions become a tick after the
@@ -219,6 +226,17 @@
         context.lineWidth = 1;
         context.strokeRect(nameWidth + (hover.column - 1) * cellWidth - left + 0.5,
                            rulerHeight + hover.row * rowHeight - top + 0.5, cellWidth - 1, rowHeight - 1);
+      }
+      if (pointed && pointed.column >= v.firstColumn && pointed.column <= v.lastColumn) {
+        var px = nameWidth + (pointed.column - 1) * cellWidth - left;
+        context.fillStyle = 'rgba(0, 0, 0, 0.12)';
+        context.fillRect(px, rulerHeight, cellWidth, height - rulerHeight);
+        context.strokeStyle = '#000';
+        context.lineWidth = 2;
+        pointed.rows.forEach(function (row) {
+          if (row >= v.firstRow && row <= v.lastRow)
+            context.strokeRect(px + 1, rulerHeight + row * rowHeight - top + 1, cellWidth - 2, rowHeight - 2);
+        });
       }
       // The ruler, pinned at the top.
       context.fillStyle = '#f4f4f4';
@@ -328,7 +346,22 @@
              all: function () { return all; },
              current: function () { return current; },
              setHover: function (cell) { hover = cell; redraw(); },
+             setPointed: function (at) {
+               pointed = at;
+               if (at) {
+                 showColumn(at.column);
+                 if (at.rows.length) showRow(at.rows[0]);
+               }
+               redraw();
+             },
+             partRowOf: function (part) {
+               for (var r = 0; r < partRowCount; ++r) if (rows[r].part === part && rows[r].kind === 'part') return r;
+               return -1;
+             },
              setScheme: function (s) { scheme = s; redraw(); },
+             lookOf: function (row, col) {  // the scheme's colours of a cell
+               return scheme ? scheme.cell(rows[row], col, letterOf(rows[row], col)) : null;
+             },
              columnX: function (col) {  // the column's centre on the screen
                return scroller.getBoundingClientRect().left + nameWidth + (col - 0.5) * cellWidth - scroller.scrollLeft;
              },
@@ -342,15 +375,74 @@
   // Each scheme colours a grid cell ({ background, text } or null) and, where it has one, a
   // residue of the 3D view; legend lists its colours. A new scheme is one more entry.
 
+  // Residue classes as Clustal colours them.
+  var classColours = [['AILMFWVC', '#80a0f0', 'hydrophobic'], ['KR', '#f01505', 'positive'], ['DE', '#c048c0', 'negative'],
+                      ['NQST', '#15c015', 'polar'], ['G', '#f09048', 'glycine'], ['P', '#c0c000', 'proline'],
+                      ['HY', '#15a4a4', 'aromatic']];
+  var classOf = {};
+  classColours.forEach(function (entry) { entry[0].split('').forEach(function (letter) { classOf[letter] = entry[1]; }); });
+
+  // Each column's most common letter and the share of rows holding it, counted once on demand.
+  var identity = null;
+  function columnIdentity() {
+    if (identity) return identity;
+    var modal = new Array(columnCount + 1).fill(''), share = new Float32Array(columnCount + 1);
+    var unpacked = grid.all(), rowCount = unpacked ? unpacked.names.length : 0;
+    var counts = new Uint32Array(256);
+    for (var col = 1; col <= columnCount; ++col) {
+      counts.fill(0);
+      if (unpacked) {
+        var common = unpacked.common[col - 1], bytes = unpacked.bytes, width = unpacked.width;
+        for (var r = 0, at = col - 1; r < rowCount; ++r, at += width) ++counts[bytes[at] || common];
+      } else {
+        grid.rows.forEach(function (row) { if (row.kind === 'part') ++counts[row.text[col].charCodeAt(0)]; });
+        rowCount = grid.partRowCount() / 2;
+      }
+      var best = 0;
+      for (var c = 65; c <= 90; ++c) {  // the letters, either case; gaps never count
+        var n = counts[c] + counts[c + 32];
+        if (n > best) { best = n; modal[col] = String.fromCharCode(c); }
+      }
+      share[col] = rowCount ? best / rowCount : 0;
+    }
+    identity = { modal: modal, share: share };
+    return identity;
+  }
+  function identityColour(col, letter) {
+    var id = columnIdentity();
+    if (letter !== id.modal[col]) return null;
+    var share = id.share[col];
+    return share > 0.8 ? '#6464ff' : share > 0.6 ? '#9999ff' : share > 0.4 ? '#ccccff' : null;
+  }
+
   var schemes = [
     { id: 'marks', label: 'marked residues',
-      legend: [[colours.marked, 'identical in row and structure (marked)'], ['#dbe9f4', 'different letters']],
+      legend: [[colours.marked, 'identical in row and structure (marked)'], ['#dbe9f4', 'different letters'],
+               [colours.placed, 'different (3D)']],
       cell: function (row, col) {
         if (row.kind === 'row') return null;
         var a = row.letters.row[col], b = row.letters.structure[col];
         if (a === '-' || b === '-') return null;
         return { background: a === b ? colours.marked : '#dbe9f4' };
-      } }
+      },
+      residue: function (res, key) {
+        var cls = residueClass.get(key);
+        return cls ? colours[cls] : null;
+      } },
+    { id: 'identity', label: 'percent identity',
+      legend: [['#6464ff', '> 80% of rows'], ['#9999ff', '> 60%'], ['#ccccff', '> 40%']],
+      cell: function (row, col, letter) {
+        var background = letter === '-' ? null : identityColour(col, letter);
+        return background ? { background: background } : null;
+      },
+      residue: function (res) { return res.column > 0 ? identityColour(res.column, res.letter) : null; } },
+    { id: 'clustal', label: 'residue class (Clustal)',
+      legend: classColours.map(function (entry) { return [entry[1], entry[2]]; }),
+      cell: function (row, col, letter) {
+        var background = classOf[letter];
+        return background ? { background: background } : null;
+      },
+      residue: function (res) { return classOf[res.letter] || null; } }
   ];
 
   function schemeNamed(id) {
@@ -373,7 +465,8 @@
       item.appendChild(document.createTextNode(entry[1] + ' '));
       legend.appendChild(item);
     });
-    if (scheme.residue && typeof recolour === 'function') recolour(scheme);
+    recolour(scheme);
+    if (viewer) state.drawnScheme = scheme.id;
   }
 
   (function fillSchemes() {
@@ -470,6 +563,32 @@
   }
 
   var overviewView = null;
+  var styledModels = [];
+
+  // The cartoon of a model in the scheme's colours (the chain's grey where it has none).
+  function styleModel(styled, scheme) {
+    var cache = new Map();
+    var colorfunc = function (atom) {
+      var key = residueKey(styled.index, chainOf(atom), atom.resi, atom.icode);
+      var colour = cache.get(key);
+      if (colour === undefined) {
+        var where = residueWhere.get(key), res = where ? where[0].res : null;
+        colour = (res && scheme.residue(res, key)) || colours.chain;
+        cache.set(key, colour);
+      }
+      return colour;
+    };
+    styled.model.setStyle({}, { cartoon: styled.backbone ? { colorfunc: colorfunc } :
+                                { style: 'trace', thickness: 0.6, colorfunc: colorfunc } });
+    styled.model.setStyle({ predicate: function (atom) { return atom.hetflag && atom.resn !== 'HOH'; } },
+                          { stick: { radius: 0.15 } });
+  }
+
+  function recolour(scheme) {
+    if (!viewer) return;
+    styledModels.forEach(function (styled) { styleModel(styled, scheme); });
+    viewer.render();
+  }
 
   function createView() {
     if (typeof window.$3Dmol === 'undefined') {
@@ -504,16 +623,13 @@
         var list = atomsOfResidue.get(key);
         if (list) list.push(atom); else atomsOfResidue.set(key, [atom]);
       });
-      var colorfunc = function (atom) {
-        var cls = residueClass.get(residueKey(index, chainOf(atom), atom.resi, atom.icode));
-        return cls ? colours[cls] : colours.chain;
-      };
       // A cartoon needs the backbone; a structure of CA atoms only gets a tube through them.
       var backbone = model.selectedAtoms({ atom: ['C', 'N', 'O'] }).length > 0;
-      model.setStyle({}, { cartoon: backbone ? { colorfunc: colorfunc } : { style: 'trace', thickness: 0.6, colorfunc: colorfunc } });
-      model.setStyle({ predicate: function (atom) { return atom.hetflag && atom.resn !== 'HOH'; } },
-                     { stick: { radius: 0.15 } });
+      styledModels.push({ model: model, index: index, backbone: backbone });
+      styleModel(styledModels[styledModels.length - 1], schemeNamed(state.scheme));
+      model.setHoverable({}, true, function (atom) { pointAt(atom); }, function () { pointAt(null); });
     });
+    viewer.setHoverDuration(20);
     state.timings.styled = performance.now() - started;
     viewer.zoomTo({ predicate: function (atom) { return shown.has(atom.model); } });
     overviewView = viewer.getView();
@@ -524,6 +640,42 @@
     viewer.render();
     state.timings.drawn = performance.now() - started;
     state.viewer = true;
+  }
+
+  // ---- from the 3D view to the alignment ----
+
+  var currentStatus = '';
+
+  function setStatus(text) {
+    currentStatus = text;
+    status.textContent = text;
+  }
+
+  // A residue pointed at in the 3D view: its column and its parts' rows are outlined in the grid
+  // (scrolled there) and the status line names it; null gives the status line back.
+  function pointAt(atom) {
+    var began = performance.now();
+    if (!atom) {
+      state.pointed = null;
+      grid.setPointed(null);
+      status.textContent = currentStatus;
+      return;
+    }
+    var where = residueWhere.get(residueKey(atom.model, chainOf(atom), atom.resi, atom.icode)) || [];
+    var name = atom.resn + atom.resi + (atom.icode && atom.icode !== ' ' ? atom.icode : '') +
+               (chainOf(atom).trim() ? ':' + chainOf(atom) : '');
+    var placed = where.filter(function (w) { return w.column > 0; });
+    var rowsOf = placed.map(function (w) { return grid.partRowOf(w.part); });
+    state.pointed = { name: name, columns: placed.map(function (w) { return w.column; }), rows: rowsOf };
+    grid.setPointed(placed.length ? { column: placed[0].column, rows: rowsOf } : null);
+    var text = 'pointed at ' + name + ': ';
+    if (!where.length) text += 'no part aligned this chain';
+    else if (!placed.length) text += 'in no column of the alignment';
+    else text += placed.map(function (w) {
+      return 'column ' + w.column + ' of row ' + data.parts[w.part].row + (w.identical ? ' (marked)' : '');
+    }).join('; ');
+    status.textContent = text;
+    state.timings.lastPoint = performance.now() - began;
   }
 
   // ---- the tour ----
@@ -551,7 +703,7 @@
   function showOverview(text, updateAddress) {
     markStrips(0);
     state.column = 0;
-    status.textContent = text || overviewText();
+    setStatus(text || overviewText());
     status.setAttribute('data-column', '0');
     highlight([]);
     if (updateAddress) history.replaceState(null, '', location.pathname + location.search);
@@ -566,8 +718,7 @@
     markStrips(col);
     state.column = col;
     var residues = columns[col];
-    status.textContent = 'column ' + col + ': ' +
-        (residues.length ? residues.map(notation).join(' ') : 'no marked residue');
+    setStatus('column ' + col + ': ' + (residues.length ? residues.map(notation).join(' ') : 'no marked residue'));
     status.setAttribute('data-column', String(col));
     highlight(residues);
     if (updateAddress) history.replaceState(null, '', '#col=' + col);
@@ -741,7 +892,7 @@
 
   window.addEventListener('hashchange', followAddress);
 
-  status.textContent = overviewText();
+  setStatus(overviewText());
   followAddress();
   unpackRows().then(function (unpacked) {
     if (unpacked) grid.addAll(unpacked);

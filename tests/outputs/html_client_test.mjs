@@ -341,6 +341,60 @@ async function checkLayout(browser, testCase, size, shots, failures) {
       if (!tip.startsWith(`${facts.rows[r].name}, column ${k}: `)) fail(`hover on row ${r} column ${k}: "${tip}"`);
     }
   }
+  // The colour schemes: the legend names the colours, the cells take them by their letters, the
+  // 3D view is drawn anew in them.
+  if (size.width === 1400) {
+    const before = await (await page.$('#viewer')).screenshot({ type: 'png' });
+    for (const [id, letter, colour] of [['clustal', 'K', '#f01505'], ['clustal', 'G', '#f09048'], ['identity', null, '#6464ff'],
+                                        ['marks', null, null]]) {
+      await page.select('#scheme', id);
+      const seen = await page.evaluate((l) => {
+        const g = colmark.grid, rows = g.rows, n = colmark.data.columnCount;
+        const legend = document.querySelectorAll('#schemeLegend .sw').length;
+        // The first cell with the letter (any letter when none is given) of a column every row
+        // agrees on, else of any column.
+        for (let col = 1; col <= n; ++col) {
+          const letters = rows.map((row) => g.letterOf(row, col));
+          if (l ? letters[0] !== l : letters.some((x) => x !== letters[0] || x === '-')) continue;
+          return { legend, look: g.lookOf(0, col), scheme: colmark.state.scheme };
+        }
+        return { legend, look: 'no such column', scheme: colmark.state.scheme };
+      }, letter);
+      if (seen.scheme !== id || !seen.legend) fail(`scheme ${id}: ${JSON.stringify(seen)}`);
+      if (colour && (!seen.look || seen.look.background !== colour)) fail(`scheme ${id}: cell ${JSON.stringify(seen.look)}, expected ${colour}`);
+    }
+    await page.select('#scheme', 'clustal');
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const after = await (await page.$('#viewer')).screenshot({ type: 'png' });
+    if (Buffer.compare(before, after) === 0) fail('the 3D view looks the same in the residue-class colours');
+    await page.select('#scheme', 'marks');
+  }
+
+  // A residue pointed at in the 3D view: named in the status line, its column in sight in the
+  // grid, and (marked) one of that column's residues.
+  await page.keyboard.press('Escape');
+  const centre = await page.evaluate(() => {
+    const r = document.querySelector('#viewer canvas').getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height };
+  });
+  let pointed = null;
+  for (let i = 0; i < 49 && !pointed; ++i) {
+    await page.mouse.move(centre.x + ((i % 7) - 3) * centre.w / 12, centre.y + (Math.floor(i / 7) - 3) * centre.h / 12);
+    await new Promise((resolve) => setTimeout(resolve, 80));
+    pointed = await page.evaluate(() => colmark.state.pointed);
+  }
+  if (!pointed) fail('no residue found under the mouse in the 3D view');
+  else {
+    const seen = await page.evaluate(() => ({ status: document.getElementById('status').textContent,
+                                              v: colmark.grid.visible(), columns: colmark.columns.map((c) => c.map((r) => r.name + r.number + ':' + r.chain)) }));
+    const k = pointed.columns[0];
+    if (!seen.status.startsWith(`pointed at ${pointed.name}: `)) fail(`status line when pointing: "${seen.status}"`);
+    if (k !== undefined) {
+      if (k < seen.v.firstColumn || k > seen.v.lastColumn) fail(`pointed column ${k} not in the grid's view ${JSON.stringify(seen.v)}`);
+      if (seen.status.includes(`column ${k} of row`) && seen.status.includes('(marked)') && !seen.columns[k].includes(pointed.name))
+        fail(`pointed ${pointed.name} is not among column ${k}'s residues ${seen.columns[k]}`);
+    }
+  }
   if (shots) await page.screenshot({ path: path.join(shots, `${testCase.name.replace(/[^\w.-]+/g, '_')}_${size.width}x${size.height}.png`) });
   for (const problem of problems) fail(problem);
   await page.close();
