@@ -206,7 +206,8 @@
             context.fillStyle = look.background;
             context.fillRect(x, y, cellWidth, rowHeight);
           }
-          context.fillStyle = look && look.text ? look.text : letter === '-' ? '#666' : '#111';
+          // Black on the schemes' colours: at least 4.5:1 on every one of them.
+          context.fillStyle = look && look.background ? '#000' : letter === '-' ? '#666' : '#111';
           context.fillText(letter, x + cellWidth / 2, y + rowHeight / 2 + 1);
           if (row.kind === 'structure' && row.letters.opened[col]) {
             context.fillStyle = '#222';
@@ -855,6 +856,19 @@
       event.preventDefault();
       return;
     }
+    if (viewer && !/^(INPUT|SELECT|TEXTAREA|BUTTON)$/.test((event.target && event.target.tagName) || '')) {
+      var turn = { ArrowLeft: [-15, 'y'], ArrowRight: [15, 'y'], ArrowUp: [-15, 'x'], ArrowDown: [15, 'x'] }[event.key];
+      if (event.shiftKey && turn) {
+        viewer.rotate(turn[0], turn[1]);
+        event.preventDefault();
+        return;
+      }
+      var zoom = { '+': 1.25, '=': 1.25, '-': 0.8 }[event.key];
+      if (zoom) { viewer.zoom(zoom); event.preventDefault(); return; }
+      if (event.key === '0') { resetView(); event.preventDefault(); return; }
+      if (event.key === 'z') { zoomToColumn(); event.preventDefault(); return; }
+    }
+    if (event.shiftKey) return;
     var step = event.key === 'ArrowRight' ? 1 : event.key === 'ArrowLeft' ? -1 : 0;
     if (!step) return;
     state.timings.stepStart = event.timeStamp;
@@ -864,6 +878,14 @@
   });
 
   // The column the address asks for: a number, { text } for a text that is none, null for no column.
+  // The view the address asks for (eight numbers, as the link button writes them), or null.
+  function viewOfAddress() {
+    var m = /(?:^#|&)view=([^&]*)/.exec(location.hash);
+    if (!m) return null;
+    var numbers = m[1].split(',').map(Number);
+    return numbers.length === 8 && numbers.every(isFinite) ? numbers : null;
+  }
+
   function columnOfAddress() {
     var m = /(?:^#|&)col=([^&]*)/.exec(location.hash);
     if (!m) return null;
@@ -892,6 +914,76 @@
 
   window.addEventListener('hashchange', followAddress);
 
+  // ---- the view's tools and the exports ----
+
+  function resetView() {
+    if (!viewer || !overviewView) return;
+    viewer.setView(overviewView.slice());
+  }
+
+  function zoomToColumn() {
+    if (!viewer) return;
+    var atoms = [];
+    columns[state.column] && state.column > 0 && columns[state.column].forEach(function (res) {
+      atoms = atoms.concat(atomsOfResidue.get(residueKey(res.modelIndex, res.viewChain, res.number, res.insertionCode)) || []);
+    });
+    if (!atoms.length) { resetView(); return; }
+    var set = new Set(atoms);
+    viewer.zoomTo({ predicate: function (atom) { return set.has(atom); } });
+    viewer.zoom(0.5);
+    viewer.render();
+  }
+
+  function save(name, url) {
+    var link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+  }
+
+  // The current column's residues as text: one line each, tab-separated, with a header line.
+  function columnText() {
+    var col = state.column, lines = ['column\tpart\trow\tresidue\tnumber\tinsertion\tchain\tmodel'];
+    if (col > 0) columns[col].forEach(function (res) {
+      var part = data.parts[res.part];
+      lines.push([col, part.label, part.row, res.name, res.number, res.insertionCode.trim(), res.chain.trim(),
+                  res.model >= 0 ? res.model : ''].join('\t'));
+    });
+    return lines.join('\n') + '\n';
+  }
+
+  function linkAddress() {
+    var parts = [];
+    if (state.column > 0) parts.push('col=' + state.column);
+    if (viewer) parts.push('view=' + viewer.getView().map(function (v) { return +v.toFixed(4); }).join(','));
+    return location.href.replace(/#.*$/, '') + (parts.length ? '#' + parts.join('&') : '');
+  }
+
+  (function tools() {
+    var on = function (id, action) {
+      document.getElementById(id).addEventListener('click', function (event) { event.stopPropagation(); action(); });
+    };
+    on('resetView', resetView);
+    on('zoomColumn', zoomToColumn);
+    on('savePng', function () { if (viewer) save('colmark-view.png', viewer.pngURI()); });
+    on('saveColumn', function () {
+      var url = URL.createObjectURL(new Blob([columnText()], { type: 'text/plain' }));
+      save('colmark-column-' + state.column + '.txt', url);
+      setTimeout(function () { URL.revokeObjectURL(url); }, 1000);
+    });
+    on('makeLink', function () {
+      var address = linkAddress();
+      history.replaceState(null, '', address);
+      setStatus('link to this view: ' + address);
+      if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(address).catch(function () {});
+    });
+  })();
+  window.colmark.columnText = columnText;
+  window.colmark.linkAddress = linkAddress;
+  window.colmark.view = function () { return viewer ? viewer.getView() : null; };
+
   setStatus(overviewText());
   followAddress();
   unpackRows().then(function (unpacked) {
@@ -913,6 +1005,11 @@
       if (viewer) {
         var current = state.column;
         if (current) highlight(columns[current]);
+        var asked = viewOfAddress();
+        if (asked) {
+          viewer.setView(asked);
+          state.viewFromAddress = true;
+        }
       }
       state.timings.view = performance.now() - started;
       requestAnimationFrame(function () {

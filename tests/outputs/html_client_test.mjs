@@ -370,6 +370,38 @@ async function checkLayout(browser, testCase, size, shots, failures) {
     await page.select('#scheme', 'marks');
   }
 
+  // From the keyboard and for everyone: Shift+arrow turns the view and keeps the column, the
+  // status line is announced, the view and the grid are labelled; the link carries column and
+  // view to a new page; the column's residues as text.
+  if (size.width === 1400) {
+    const k = nonEmpty[0];
+    await page.evaluate((col) => colmark.goToColumn(col, true), k);
+    await page.focus('#viewer');
+    const before = await page.evaluate(() => colmark.view());
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.up('Shift');
+    const turned = await page.evaluate(() => ({ view: colmark.view(), column: colmark.state.column }));
+    if (turned.column !== k || JSON.stringify(turned.view) === JSON.stringify(before))
+      fail(`Shift+ArrowRight: column ${turned.column} (expected ${k}), view ${turned.view === before ? 'unchanged' : 'turned'}`);
+    const labels = await page.evaluate(() => ({ live: document.getElementById('status').getAttribute('aria-live'),
+                                                 view: document.getElementById('viewer').getAttribute('aria-label'),
+                                                 grid: document.getElementById('gridScroll').getAttribute('aria-label') }));
+    if (labels.live !== 'polite' || !labels.view || !labels.grid) fail(`labels ${JSON.stringify(labels)}`);
+    const text = await page.evaluate(() => colmark.columnText());
+    if (text.trim().split('\n').length !== columns.get(k).length + 1) fail(`column ${k} as text: ${JSON.stringify(text)}`);
+    await page.click('#makeLink');
+    const link = await page.evaluate(() => ({ href: location.href, view: colmark.view() }));
+    if (!new RegExp(`#col=${k}&view=`).test(link.href)) fail(`link ${link.href}`);
+    const opened = await openPage(browser, link.href, problems);
+    const there = await opened.page.evaluate(() => ({ column: colmark.state.column, fromAddress: colmark.state.viewFromAddress,
+                                                      view: colmark.view() }));
+    if (there.column !== k || !there.fromAddress || Math.abs(there.view[3] - link.view[3]) > 0.01 ||
+        Math.abs(there.view[7] - link.view[7]) > 0.001)
+      fail(`the link opened ${JSON.stringify(there)}, made at ${JSON.stringify(link.view)}`);
+    await opened.page.close();
+  }
+
   // A residue pointed at in the 3D view: named in the status line, its column in sight in the
   // grid, and (marked) one of that column's residues.
   await page.keyboard.press('Escape');
