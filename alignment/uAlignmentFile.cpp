@@ -76,7 +76,7 @@ struct TFileCloser {
 }  // namespace
 
 TAlignmentTextReader::TAlignmentTextReader(TAlignment& alignment, const TAlignmentReadOptions& options,
-                                           std::string source, iTRecordFilter* filter)
+                                           std::string source, TRecordFilter* filter)
     : FAlignment(alignment), FOptions(options), FSource(std::move(source)), FFilter(filter)
 {
 }
@@ -275,7 +275,7 @@ void TAlignment::LoadFromFile(const std::string& fileName, const TAlignmentReadO
 }
 
 void LoadAlignmentFile(TAlignment& alignment, const std::string& fileName,
-                       const TAlignmentReadOptions& options, iTRecordFilter* filter)
+                       const TAlignmentReadOptions& options, TRecordFilter* filter)
 {
     std::FILE* file = stdin;
     if (!fileName.empty()) {

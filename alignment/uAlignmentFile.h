@@ -19,7 +19,7 @@ public:
     // Source names the text in messages about a malformed alignment.
     // Filter, when given, sees every record first and decides whether it becomes a row.
     explicit TAlignmentTextReader(TAlignment& alignment, const TAlignmentReadOptions& options = {},
-                                  std::string source = "alignment text", iTRecordFilter* filter = nullptr);
+                                  std::string source = "alignment text", TRecordFilter* filter = nullptr);
     ~TAlignmentTextReader();
 
     // Reads the next piece of the text. Lines may run across pieces.
@@ -52,7 +52,7 @@ private:
     TAlignmentFormatDetector FDetector;            // sees the text until the format shows
     std::unique_ptr<TAlignmentLineReader> FLines;  // the Stockholm or Clustal reader
     // The FASTA-like layout.
-    iTRecordFilter* FFilter;
+    TRecordFilter* FFilter;
     bool FEnded = false;
     bool FAtLineStart = true;
     bool FInHeader = false;
@@ -65,9 +65,9 @@ private:
 };
 
 // TAlignment::LoadFromFile with every record passed through filter (nullptr: all kept).
-void LoadAlignmentFile(TAlignment& alignment, const std::string& fileName, iTRecordFilter* filter);
+void LoadAlignmentFile(TAlignment& alignment, const std::string& fileName, TRecordFilter* filter);
 
 // Reads an alignment file (standard input for an empty name) into alignment, as LoadFromFile
 // does, handing every record to filter (when given) first.
 void LoadAlignmentFile(TAlignment& alignment, const std::string& fileName,
-                       const TAlignmentReadOptions& options, iTRecordFilter* filter);
+                       const TAlignmentReadOptions& options, TRecordFilter* filter);

@@ -88,8 +88,8 @@ private:
 
 // Sees every record of an alignment file before it becomes a row: its name and its letters
 // and '-' (length > 0). A record it refuses is not stored.
-class iTRecordFilter {
+class TRecordFilter {
 public:
-    virtual ~iTRecordFilter() = default;
+    virtual ~TRecordFilter() = default;
     virtual bool Keep(const std::string& name, const char* letters, std::size_t length) = 0;
 };

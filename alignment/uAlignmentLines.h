@@ -24,7 +24,7 @@ public:
     void Finish();
     bool Ended() const { return FEnded; }
 
-    iTRecordFilter* Filter = nullptr;  // sees each row before it is stored (see uAlignmentFormat.h)
+    TRecordFilter* Filter = nullptr;  // sees each row before it is stored (see uAlignmentFormat.h)
     std::int64_t MaxColumns = DefaultMaxColumns;  // see TAlignmentReadOptions
 
 protected:

@@ -73,7 +73,7 @@ std::string TBlockRows::EndBlock()
     return problem;
 }
 
-void TBlockRows::MoveInto(TAlignment& alignment, iTRecordFilter* filter)
+void TBlockRows::MoveInto(TAlignment& alignment, TRecordFilter* filter)
 {
     FIndex.clear();
     for (auto& row : FRows) {

@@ -26,7 +26,7 @@ public:
     std::string EndBlock();
     // Moves the rows, in the order of the first block, to the end of alignment.
     // Filter, when given, decides which rows are stored.
-    void MoveInto(TAlignment& alignment, iTRecordFilter* filter = nullptr);
+    void MoveInto(TAlignment& alignment, TRecordFilter* filter = nullptr);
     // The columns of the rows so far, the current block's included.
     std::size_t Width() const { return FWidthBefore + (FLinesInBlock > 0 ? FBlockWidth : 0); }
 

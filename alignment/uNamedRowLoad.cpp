@@ -7,7 +7,7 @@
 
 namespace {
 
-class TNamedRowFilter : public iTRecordFilter {
+class TNamedRowFilter : public TRecordFilter {
 public:
     explicit TNamedRowFilter(const std::function<bool(const std::string&)>& wanted) : FWanted(wanted) {}
 

@@ -12,7 +12,7 @@ std::string LoadScoringSystem(TScoringSystem& scoring, const std::string& fileNa
     TIniFile ini(fileName);
     // Read as empty, such a file would give the defaults, whose scores wrap around: every
     // alignment would then be meaningless without a word of why.
-    if (ini.State() == TIniFile::EState::Unreadable)
+    if (ini.State() == TIniFile::TState::Unreadable)
         throw Exception("scoring file '" + fileName + "' cannot be read: " + ini.ReadErrorText());
     scoring.GapExists = ini.ReadInteger(Section, "GapExists", 2147483647);
     scoring.GapExtend = ini.ReadInteger(Section, "GapExtend", 2147483647);
@@ -23,7 +23,7 @@ std::string LoadScoringSystem(TScoringSystem& scoring, const std::string& fileNa
     const std::string file = "scoring file '" + fileName + "'";
     const std::string meaningless =
         "; every score is then 2147483647 and the alignment of the chains is meaningless";
-    if (ini.State() == TIniFile::EState::Missing) return file + " not found" + meaningless;
+    if (ini.State() == TIniFile::TState::Missing) return file + " not found" + meaningless;
     if (ini.HasSection(Section)) return "";
     if (!ini.WideEncoding().empty())
         return file + " is " + ini.WideEncoding() + " text, which is not read (save it as UTF-8 or ASCII)" +

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "alignment/uSequenceImpl.h"
+#include "platform/Ascii.h"
 #include "platform/Exception.h"
 #include "platform/HeapAdvice.h"
 
@@ -204,7 +205,7 @@ void TSequence::AddLetters(const char* text, std::size_t length, std::int32_t st
         if (c == '-') {
             slots[i] = TImpl::GapCode;
         } else {
-            if (c >= 'A' && c <= 'Z') letters[i] = static_cast<char>(c - 'A' + 'a');
+            letters[i] = ToLowerAscii(c);
             slots[i] = TImpl::TextFlag + first + static_cast<std::uint32_t>(i);
             ++items;
         }

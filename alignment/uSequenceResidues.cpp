@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "alignment/uSequenceImpl.h"
+#include "platform/Ascii.h"
 #include "platform/Exception.h"
 #include "structure/uPDBStructure.h"
 
@@ -16,9 +17,8 @@ void TSequence::AddResidues(const TChain& chain, std::int32_t left, std::int32_t
     if (last >= left && left >= 0) FImpl->Pool.Reserve(static_cast<std::uint32_t>(last - left + 1));
     for (std::int64_t k = left; k <= right; ++k) {
         TResidue* residue = chain.Residues(static_cast<std::int32_t>(k));
-        char code = residue->OneLetterCode();
         TSequenceItem item;
-        item.Letter = (code >= 'A' && code <= 'Z') ? static_cast<char>(code - 'A' + 'a') : code;
+        item.Letter = ToLowerAscii(residue->OneLetterCode());
         item.Number = residue->ResidueNumber;
         item.InsertionCode = residue->InsertionCode;
         item.Residue = residue;

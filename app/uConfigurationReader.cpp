@@ -98,9 +98,9 @@ TRunConfiguration ReadRunConfiguration(const std::string& name)
     const TIniFile ini(run.ConfigurationPath);
     // Only a missing file means every default; one that is there and cannot be read would
     // otherwise run with the defaults too, reading the alignment from standard input.
-    if (ini.State() == TIniFile::EState::Unreadable)
+    if (ini.State() == TIniFile::TState::Unreadable)
         throw Exception(NamedFile("configuration file", name) + " cannot be read: " + ini.ReadErrorText());
-    run.ConfigurationFileFound = ini.State() == TIniFile::EState::Read;
+    run.ConfigurationFileFound = ini.State() == TIniFile::TState::Read;
     run.Quiet = ini.ReadBool(TaskSection, "quiet", false);
 
     run.PdbFileName = ini.ReadString(TaskSection, "pdb_file", "");

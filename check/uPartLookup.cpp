@@ -31,9 +31,9 @@ std::string LastBarField(const std::string& name)
 
 namespace {
 
-const TChain* ChainOfModel(const TModel& model, EStructureFormat format, const std::string& chain)
+const TChain* ChainOfModel(const TModel& model, TStructureFormat format, const std::string& chain)
 {
-    if (format == EStructureFormat::Cif && chain.size() > 1) return model.ChainByName(chain);
+    if (format == TStructureFormat::Cif && chain.size() > 1) return model.ChainByName(chain);
     const char letter = chain.empty() ? '-' : chain[0];
     const TChain* found = model.ChainByLetter(letter);
     if (!found && letter == '-') found = model.Chains(0);

@@ -59,7 +59,7 @@ std::string StructureFileProblem(const TProtein& protein)
     if (std::string problem = PathProblem(fileName); !problem.empty())
         return NamedFile("structure file", fileName) + " " + problem;
     if (!FileExists(fileName)) return NamedFile("structure file", fileName) + " not found";
-    if (protein.Format == EStructureFormat::Cif)
+    if (protein.Format == TStructureFormat::Cif)
         return NamedFile("structure file", fileName) + " holds no atoms (read as mmCIF)";
     return NamedFile("structure file", fileName) + " holds no ATOM records";
 }
@@ -186,7 +186,7 @@ void TDiagnosticsOutput::PartFinished(const TPartInfo& part, const TPartSummary&
         shared += std::to_string(number);
     }
     // In an mmCIF structure the script selects such residues by their atoms.
-    const bool cif = FRun.Protein && FRun.Protein->Format == EStructureFormat::Cif;
+    const bool cif = FRun.Protein && FRun.Protein->Format == TStructureFormat::Cif;
     if (!shared.empty() && !cif)
         Warn(label + ": marked residues with insertion codes share the numbers " + shared +
              "; RasMol selects by number only, so those column sets select each of them");

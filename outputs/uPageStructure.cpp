@@ -156,7 +156,7 @@ std::string TPageStructure::ViewChain(const std::string& chainName) const
 TPageStructure PageStructureOf(const TProtein* protein)
 {
     if (!protein) return {};
-    if (protein->Format == EStructureFormat::Cif) return WrittenStructure(*protein);
+    if (protein->Format == TStructureFormat::Cif) return WrittenStructure(*protein);
     TPageStructure page;
     page.Text = FileLinesText(*protein);
     return page;

@@ -51,7 +51,7 @@ void TRasmolOutput::RunStarted(const TRunInfo& run)
     FUnionName = run.UnionName;
     FStandardOutputFailure.clear();
     // RasMol names the residues of an mmCIF file in its own way (see TRasmolCifSelection).
-    const bool cif = run.Protein && run.Protein->Format == EStructureFormat::Cif;
+    const bool cif = run.Protein && run.Protein->Format == TStructureFormat::Cif;
     if (cif) FCifSelection = std::make_unique<TRasmolCifSelection>(*run.Protein);
     OnScript([&] { FScript = std::make_unique<TTextWriter>(run.ScriptFileName); });
     if (run.RunViewer) ScriptLine(LoadLine(run.PdbFileName, cif));

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Ascii.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/NumberConversion.h"
@@ -22,25 +23,6 @@ std::string Trim(const std::string& s)
     while (b < e && IsBlank(s[b])) ++b;
     while (e > b && IsBlank(s[e - 1])) --e;
     return s.substr(b, e - b);
-}
-
-char Upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperText(std::string s)
-{
-    for (char& c : s) c = Upper(c);
-    return s;
-}
-
-bool SameText(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    return true;
 }
 
 // "[name]" after leading blanks gives true and the name as written between the brackets.
@@ -111,9 +93,9 @@ TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName))
     } catch (const EInOutError& e) {
         FErrorCode = e.ErrorCode;
         // A folder on the path that is a file reads as missing too, as it does for every file.
-        FState = e.ErrorCode == ENOENT || e.ErrorCode == ENOTDIR ? EState::Missing : EState::Unreadable;
+        FState = e.ErrorCode == ENOENT || e.ErrorCode == ENOTDIR ? TState::Missing : TState::Unreadable;
         // Some systems refuse to open a folder as "access denied".
-        if (FState == EState::Unreadable && IsDirectory(FFileName)) FErrorCode = EISDIR;
+        if (FState == TState::Unreadable && IsDirectory(FFileName)) FErrorCode = EISDIR;
         return;
     }
     FWideEncoding = WideEncodingOf(text);
@@ -125,7 +107,7 @@ TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName))
 
 std::string TIniFile::ReadErrorText() const
 {
-    return FState == EState::Unreadable ? std::strerror(FErrorCode) : "";
+    return FState == TState::Unreadable ? std::strerror(FErrorCode) : "";
 }
 
 void TIniFile::Parse(const std::string& text)
@@ -144,7 +126,7 @@ void TIniFile::Parse(const std::string& text)
         if (SectionHeader(line, name)) {
             FSections.push_back({name, FLines.size()});
             current = static_cast<int>(FSections.size()) - 1;
-            FFirstSection.emplace(UpperText(name), current);  // a later duplicate does not replace it
+            FFirstSection.emplace(ToUpperAscii(name), current);  // a later duplicate does not replace it
         }
         FLines.push_back({line, current});
         pos = next;
@@ -161,7 +143,7 @@ std::vector<std::string> TIniFile::ReadSections() const
 
 int TIniFile::FirstSectionIndex(const std::string& section) const
 {
-    auto found = FFirstSection.find(UpperText(section));
+    auto found = FFirstSection.find(ToUpperAscii(section));
     return found == FFirstSection.end() ? -1 : found->second;
 }
 
@@ -171,7 +153,7 @@ long TIniFile::FindKeyLine(int sectionIndex, const std::string& key, std::string
     for (std::size_t i = FSections[sectionIndex].LineIndex + 1;
          i < FLines.size() && FLines[i].SectionIndex == sectionIndex; ++i) {
         std::string k, v;
-        if (KeyLine(FLines[i].Text, k, v) && SameText(k, key)) {
+        if (KeyLine(FLines[i].Text, k, v) && EqualsIgnoringAsciiCase(k, key)) {
             if (value) *value = v;
             return static_cast<long>(i);
         }
@@ -227,7 +209,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
     std::string text = FByteOrderMark ? Utf8ByteOrderMark : "";
     for (const TLine& l : lines) text += l.Text + "\r\n";
     WriteWholeFile(FFileName, text);
-    if (s < 0) FFirstSection.emplace(UpperText(section), static_cast<int>(sections.size()) - 1);
+    if (s < 0) FFirstSection.emplace(ToUpperAscii(section), static_cast<int>(sections.size()) - 1);
     FLines = std::move(lines);
     FSections = std::move(sections);
 }

@@ -13,7 +13,7 @@
 // empty; State tells the two apart for callers to whom the difference matters.
 class TIniFile {
 public:
-    enum class EState {
+    enum class TState {
         Read,        // the file was read (it may still hold no section)
         Missing,     // no such file (or a folder on its path is missing or no folder)
         Unreadable,  // the file is there but could not be read: see ReadErrorText
@@ -22,7 +22,7 @@ public:
     explicit TIniFile(std::string fileName);
 
     const std::string& FileName() const { return FFileName; }
-    EState State() const { return FState; }
+    TState State() const { return FState; }
     // Why an unreadable file could not be read, in words ("Permission denied", "Is a directory").
     std::string ReadErrorText() const;
     // "UTF-16" or "UTF-32" when the text is in such an encoding, which this reader does not
@@ -67,7 +67,7 @@ private:
     long FindKeyLine(int sectionIndex, const std::string& key, std::string* value) const;
 
     std::string FFileName;
-    EState FState = EState::Read;
+    TState FState = TState::Read;
     int FErrorCode = 0;  // errno of an unreadable file
     std::string FWideEncoding;
     bool FByteOrderMark = false;  // the text started with a UTF-8 byte order mark

@@ -1,5 +1,7 @@
 #include "structure/uAANames.h"
 
+#include "platform/Ascii.h"
+
 // The deoxynucleotides come last, as PDB's columns 18-20 write them; the readers pass them
 // without the blank ("DA"), as mmCIF writes them.
 const std::array<std::string_view, 36> ResidueNames = {
@@ -11,20 +13,11 @@ const std::string_view ResidueLetters = "ARDNCQEGHILKMFPSTWYVGCATUgcatuacgtiu";
 
 const std::size_t FirstDeoxyNucleotide = 30;
 
-namespace {
-
-char UpCase(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-}  // namespace
-
 std::int8_t ResidueIndexOfName(std::string_view name)
 {
     char upper[3];
     const std::size_t n = name.size() < 3 ? name.size() : 3;
-    for (std::size_t i = 0; i < n; ++i) upper[i] = UpCase(name[i]);
+    for (std::size_t i = 0; i < n; ++i) upper[i] = ToUpperAscii(name[i]);
     const std::string_view key(upper, n);
     for (std::size_t i = 0; i < ResidueNames.size(); ++i)
         if (ResidueNames[i] == key || (i >= FirstDeoxyNucleotide && ResidueNames[i].substr(1) == key))
@@ -35,7 +28,7 @@ std::int8_t ResidueIndexOfName(std::string_view name)
 std::int8_t ResidueIndexOfLetter(char letter)
 {
     const bool nucleotide = letter == 'a' || letter == 'c' || letter == 'g' || letter == 't' || letter == 'u';
-    const std::size_t i = ResidueLetters.find(nucleotide ? letter : UpCase(letter));
+    const std::size_t i = ResidueLetters.find(nucleotide ? letter : ToUpperAscii(letter));
     return i == std::string_view::npos ? std::int8_t{-1} : static_cast<std::int8_t>(i);
 }
 

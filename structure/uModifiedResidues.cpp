@@ -5,6 +5,7 @@
 // gemmi's headers are slow to compile: only this file includes them.
 #include <gemmi/resinfo.hpp>
 
+#include "platform/Ascii.h"
 #include "structure/uAANames.h"
 
 namespace {
@@ -28,12 +29,8 @@ bool IsStandardResidueName(std::string_view name)
 char ModifiedAminoAcidLetter(std::string_view name)
 {
     if (name.empty() || ResidueIndexOfName(name) >= 0) return 0;
-    std::string key(name);
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    const gemmi::ResidueInfo info = TabulatedResidue(key);
+    const gemmi::ResidueInfo info = TabulatedResidue(ToUpperAscii(std::string(name)));
     if (!info.is_amino_acid()) return 0;
-    const char code = info.one_letter_code;
-    if (code >= 'a' && code <= 'z') return static_cast<char>(code - 'a' + 'A');
+    const char code = ToUpperAscii(info.one_letter_code);
     return code >= 'A' && code <= 'Z' ? code : 0;
 }

@@ -254,7 +254,7 @@ void CutBorrowedLines(TTextLineList& lines, std::shared_ptr<const void> keeper, 
 // first characters. PDB text goes straight into the line list, so the raw text is never held
 // whole next to its lines; mmCIF text is kept whole in cifText for its reader. Open and read
 // failures raise the platform's file error.
-EStructureFormat ReadFileLines(const std::string& fileName, TTextLineList& lines, std::string& cifText)
+TStructureFormat ReadFileLines(const std::string& fileName, TTextLineList& lines, std::string& cifText)
 {
     errno = 0;
     std::FILE* f = std::fopen(fileName.c_str(), "rb");
@@ -269,8 +269,8 @@ EStructureFormat ReadFileLines(const std::string& fileName, TTextLineList& lines
         n = input.Read(buffer.data(), buffer.size());
         head.append(buffer.data(), n);
     } while (!scan.Decide(head, n == 0));
-    const EStructureFormat format = scan.Format();
-    if (format == EStructureFormat::Cif) {
+    const TStructureFormat format = scan.Format();
+    if (format == TStructureFormat::Cif) {
         cifText = std::move(head);
         while ((n = input.Read(buffer.data(), buffer.size())) > 0) cifText.append(buffer.data(), n);
         return format;
@@ -308,7 +308,7 @@ void TProtein::Load()
     }
     std::string cifText;
     Format = ReadFileLines(FileName, Lines, cifText);
-    if (Format == EStructureFormat::Cif)
+    if (Format == TStructureFormat::Cif)
         ReadCifStructure(cifText, *this);
     else
         ReadLines();
@@ -325,7 +325,7 @@ void TProtein::ReadWholeText(std::string_view text, std::shared_ptr<const void> 
 {
     bool decided;
     Format = FormatOfText(text, true, decided);
-    if (Format == EStructureFormat::Cif) {
+    if (Format == TStructureFormat::Cif) {
         ReadCifStructure(text, *this);
         return;
     }

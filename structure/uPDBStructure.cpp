@@ -5,6 +5,7 @@
 #include <atomic>
 #include <new>
 
+#include "platform/Ascii.h"
 #include "structure/uAANames.h"
 #include "structure/uModifiedResidues.h"
 #include "structure/uPdbLines.h"
@@ -236,7 +237,7 @@ std::int32_t TModel::CapacityFor() const
 std::int32_t TModel::IndexOfChain(char letter) const
 {
     // A file may have both 'C' and 'c': the id as written wins over its upper-case form.
-    const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+    const char upper = ToUpperAscii(letter);
     const bool letterIsBlank = letter == ' ' || letter == '-';
     std::int32_t raised = -1;
     for (std::int32_t i = 0; i < Count(); ++i) {

@@ -178,7 +178,7 @@ public:
 };
 
 // The text format a structure was read from, found from the file's content.
-enum class EStructureFormat { Pdb, Cif };
+enum class TStructureFormat { Pdb, Cif };
 
 class TProtein : public TContainer {
 public:
@@ -200,7 +200,7 @@ public:
     TModel* FindOrAddModel();
 
     std::string FileName;
-    EStructureFormat Format = EStructureFormat::Pdb;  // set by Load
+    TStructureFormat Format = TStructureFormat::Pdb;  // set by Load
     std::int32_t CurrentModel = 0;
     bool RaiseOnError = true;
     // Malformed serial numbers, occupancies, temperature factors and charges: set ReadAsZero

@@ -1,6 +1,6 @@
 #include "structure/uStructureFormat.h"
 
-EStructureFormat FormatOfText(std::string_view head, bool whole, bool& decided)
+TStructureFormat FormatOfText(std::string_view head, bool whole, bool& decided)
 {
     TStructureFormatScan scan;
     decided = scan.Decide(head, whole);
@@ -22,7 +22,7 @@ bool TStructureFormatScan::Decide(std::string_view text, bool whole)
             const std::size_t end = text.find('\n', p);
             if (end == std::string_view::npos) {
                 FPosition = text.size();
-                FFormat = EStructureFormat::Pdb;
+                FFormat = TStructureFormat::Pdb;
                 return whole;
             }
             p = end + 1;
@@ -44,6 +44,6 @@ bool TStructureFormatScan::Decide(std::string_view text, bool whole)
         const char c = rest[i] >= 'A' && rest[i] <= 'Z' ? static_cast<char>(rest[i] - 'A' + 'a') : rest[i];
         if (c != tag[i]) prefix = false;
     }
-    FFormat = prefix && rest.size() >= tag.size() ? EStructureFormat::Cif : EStructureFormat::Pdb;
+    FFormat = prefix && rest.size() >= tag.size() ? TStructureFormat::Cif : TStructureFormat::Pdb;
     return whole || !prefix || rest.size() >= tag.size();
 }

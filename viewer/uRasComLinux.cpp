@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Ascii.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/IniFile.h"
@@ -224,11 +225,7 @@ bool ScriptOfCommand(const std::string& text, std::string& file)
     const std::string keyword = "script";
     std::size_t b = text.find_first_not_of(' ');
     if (b == std::string::npos || text.size() - b < keyword.size()) return false;
-    for (std::size_t i = 0; i < keyword.size(); ++i) {
-        char c = text[b + i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != keyword[i]) return false;
-    }
+    if (!EqualsIgnoringAsciiCase(std::string_view(text).substr(b, keyword.size()), keyword)) return false;
     std::size_t rest = b + keyword.size();
     if (rest < text.size() && text[rest] != ' ') return false;
     std::size_t f = text.find_first_not_of(' ', rest);

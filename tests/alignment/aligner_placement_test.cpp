@@ -202,8 +202,10 @@ struct iTCase {
 TEST(AlignerPlacement, Blosum62PlacesHomologsBetterThanIdentity)
 {
     const iTCase cases[] = {
-        {"fasta/globins.fasta", true, 0.52},       {"fasta/three_pdb.fasta", true, 0.94},
-        {"fasta/cytc.fasta", true, 0.99},          {"placement/fn3.sto.gz", false, 0.47},
+        {"cases/hemoglobin_2hhb/globins.fasta", true, 0.52},
+        {"cases/elastase_1ppg_insertion_codes/three_pdb.fasta", true, 0.94},
+        {"cases/cytochrome_c_d1yeb/cytc.fasta", true, 0.99},
+        {"placement/fn3.sto.gz", false, 0.47},
         {"placement/Pkinase.sto.gz", false, 0.75},
     };
     for (const iTCase& c : cases) {

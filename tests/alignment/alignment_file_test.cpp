@@ -235,6 +235,7 @@ TEST_F(AlignmentFile, FuzzedBytesKeepTheInvariants)
 TEST(AlignmentFileReal, RealAlignments)
 {
     struct Case {
+        const char* caseName;  // the golden case whose alignment it is
         const char* file;
         std::int32_t rows;
         std::int32_t length;  // every row of these files has the same length
@@ -242,23 +243,22 @@ TEST(AlignmentFileReal, RealAlignments)
         std::int32_t firstLetters, lastLetters;
     };
     // Figures counted in the files themselves (grep -c '^>', awk over the sequence lines).
+    // clang-format off
     const std::vector<Case> cases{
-        {"cytc.fasta", 10, 109, {"d1yeb__.pdb", "", ""}, {"d1lfma_.pdb", "", ""}, 108, 103},
-        {"globins.fasta", 7, 164, {"HBB_HUMAN", "", ""}, {"LGB2_LUPLU", "", ""}, 146, 153},
-        {"hivp_xray.fa", 425, 101, {"d1hhp__", "", ""}, {"d7upj_b", "", ""}, 99, 99},
-        {"three_pdb.fasta", 3, 229, {"1PPG", "", ""}, {"1FI8", "", ""}, 212, 220},
-        {"uniref50.fa",
-         15,
-         157,
-         {"FER_CAPAA", "Ferredoxin", ""},
-         {"O80429_MAIZE", "Ferredoxin", ""},
-         97,
-         140},
+        {"cytochrome_c_d1yeb", "cytc.fasta", 10, 109, {"d1yeb__.pdb", "", ""}, {"d1lfma_.pdb", "", ""},
+         108, 103},
+        {"hemoglobin_2hhb", "globins.fasta", 7, 164, {"HBB_HUMAN", "", ""}, {"LGB2_LUPLU", "", ""}, 146, 153},
+        {"hiv_protease_hivp", "hivp_xray.fa", 425, 101, {"d1hhp__", "", ""}, {"d7upj_b", "", ""}, 99, 99},
+        {"elastase_1ppg_insertion_codes", "three_pdb.fasta", 3, 229, {"1PPG", "", ""}, {"1FI8", "", ""},
+         212, 220},
+        {"ferredoxin_1a70", "uniref50.fa", 15, 157, {"FER_CAPAA", "Ferredoxin", ""},
+         {"O80429_MAIZE", "Ferredoxin", ""}, 97, 140},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         TAlignment a;
-        a.LoadFromFile(std::string(COLMARK_TEST_DATA) + "/fasta/" + c.file);
+        a.LoadFromFile(std::string(COLMARK_TEST_DATA) + "/cases/" + c.caseName + "/" + c.file);
         ASSERT_EQ(a.Count(), c.rows);
         for (std::int32_t r = 0; r < a.Count(); ++r) ASSERT_EQ(a.Rows(r).Count(), c.length) << r;
         EXPECT_EQ(a.Width(), c.length);
@@ -270,10 +270,10 @@ TEST(AlignmentFileReal, RealAlignments)
         EXPECT_EQ(a.Rows(c.rows - 1).NonGapCount(), c.lastLetters);
     }
     TAlignment globins;
-    globins.LoadFromFile(std::string(COLMARK_TEST_DATA) + "/fasta/globins.fasta");
+    globins.LoadFromFile(std::string(COLMARK_TEST_DATA) + "/cases/hemoglobin_2hhb/globins.fasta");
     EXPECT_EQ(globins.Rows(0).TextRange(0, 11), "--------vhlt");
     EXPECT_EQ(globins.Rows(0).Items(8)->Number, 9);
     TAlignment uniref;
-    uniref.LoadFromFile(std::string(COLMARK_TEST_DATA) + "/fasta/uniref50.fa");
+    uniref.LoadFromFile(std::string(COLMARK_TEST_DATA) + "/cases/ferredoxin_1a70/uniref50.fa");
     EXPECT_EQ(uniref.Rows(1).Description, "Ferredoxin, chloroplast precursor");
 }

@@ -330,9 +330,9 @@ TEST_F(CaseVariant, SelenomethioninesAreMarkedUnderTheirOwnName)
     const std::string ini =
         "[check_task]\npdb_file=s.pdb\nfasta_file=hba.fasta\nscr_file=out.scr\n[HBA_HUMAN]\nchain=A\n";
     const std::vector<std::pair<std::string, std::string>> common{
-        {"colmark.ini", ini}, {"hba.fasta", DataText("viewer/hba.fasta")}};
+        {"colmark.ini", ini}, {"hba.fasta", DataText("viewer/rascom/hba.fasta")}};
     auto files = common;
-    files.push_back({"s.pdb", DataText("viewer/hba.pdb")});
+    files.push_back({"s.pdb", DataText("viewer/rascom/hba.pdb")});
     ASSERT_EQ(Run("hemoglobin_2hhb", files).ExitCode, 0);
     const std::vector<std::string> withMet = Script();
     files = common;
@@ -373,7 +373,7 @@ TEST_F(CaseVariant, ChainIdsAreFoundAsWrittenFirstAndNamedAsTheFileWritesThem)
     EXPECT_EQ(Script(), Golden("hemoglobin_2hhb"));
 
     // Chain D written as 'c' beside chain C: chain=c aligns the beta chain and names it 'c'.
-    std::string pdb = DataText("pdb/2hhb.pdb");
+    std::string pdb = DataText("cases/hemoglobin_2hhb/2hhb.pdb");
     std::size_t start = 0, renamed = 0;
     while (start < pdb.size()) {
         std::size_t end = pdb.find('\n', start);

@@ -61,7 +61,7 @@ TEST_F(RunInputs, AnUnreadableConfigurationEndsTheRun)
     for (const auto& [name, cause] : {std::pair<std::string, std::string>{"folder.ini", "Is a directory"},
                                       {"eio.ini", "Input/output error"},
                                       {At("folder.ini"), "Is a directory"}}) {
-        TToolResult r = RunProgram(ColmarkPath(), {name}, Dir, ">r1\nMKAGW\n", "", EStandardInput::Pipe);
+        TToolResult r = RunProgram(ColmarkPath(), {name}, Dir, ">r1\nMKAGW\n", "", TStandardInput::Pipe);
         EXPECT_EQ(r.ExitCode, 1) << name;
         EXPECT_EQ(r.Stderr,
                   "colmark: error: configuration file '" + name + "' cannot be read: " + cause + "\n");

@@ -25,11 +25,11 @@ std::string KeyValue(const std::string& ini, const std::string& key)
 }
 
 // How a golden case's inputs are handed over.
-enum class EInputs { Cif, CifGz, CifNamedPdb, PdbGz, AlignmentGz, AlignmentGzOnStdin };
+enum class TInputs { Cif, CifGz, CifNamedPdb, PdbGz, AlignmentGz, AlignmentGzOnStdin };
 
 struct TFormatCase {
     const char* Case;
-    EInputs Inputs;
+    TInputs Inputs;
 };
 
 class GoldenCaseFormats : public ::testing::TestWithParam<TFormatCase> {};
@@ -78,23 +78,23 @@ TEST_P(GoldenCaseFormats, GiveTheScriptOfThePdbAndFastaFiles)
     fs::copy_file(pdb, fs::path(dir) / pdb.filename());
     fs::copy_file(alignment, fs::path(dir) / alignment.filename());
     switch (c.Inputs) {
-        case EInputs::Cif:
+        case TInputs::Cif:
             useStructure("entry.cif", Gunzip(cifGz));
             break;
-        case EInputs::CifGz:
+        case TInputs::CifGz:
             useStructure("entry.cif.gz", ReadFile(cifGz));
             break;
-        case EInputs::CifNamedPdb:
+        case TInputs::CifNamedPdb:
             useStructure("entry.pdb", Gunzip(cifGz));
             break;
-        case EInputs::PdbGz:
+        case TInputs::PdbGz:
             useStructure("entry.ent.gz", Gzip(ReadFile(pdb.string())));
             break;
-        case EInputs::AlignmentGz:
+        case TInputs::AlignmentGz:
             WriteFile(dir + "/rows.gz", Gzip(ReadFile(alignment.string())));
             ini = SetKey(ini, "fasta_file", "rows.gz");
             break;
-        case EInputs::AlignmentGzOnStdin:
+        case TInputs::AlignmentGzOnStdin:
             stdinText = Gzip(ReadFile(alignment.string()));
             ini = SetKey(ini, "fasta_file", "");
             break;
@@ -107,7 +107,7 @@ TEST_P(GoldenCaseFormats, GiveTheScriptOfThePdbAndFastaFiles)
     EXPECT_EQ(WithoutNotes(r.Stderr), ReadFile((expected / "stderr").string()));
     const std::string script = ReadFile(dir + "/out.scr");
     const std::string golden = ReadFile((expected / "out.scr").string());
-    if (c.Inputs == EInputs::Cif || c.Inputs == EInputs::CifGz || c.Inputs == EInputs::CifNamedPdb) {
+    if (c.Inputs == TInputs::Cif || c.Inputs == TInputs::CifGz || c.Inputs == TInputs::CifNamedPdb) {
         // RasMol names an mmCIF file's residues in its own way (label chains, atom numbers where a
         // name is ambiguous; the RasMol tests check what they select): the same marks, line by line.
         EXPECT_TRUE(WithoutSelections(script) == WithoutSelections(golden));
@@ -124,10 +124,10 @@ std::vector<TFormatCase> AllFormatCases()
     std::vector<TFormatCase> cases;
     for (const char* name : {"cytochrome_c_d1yeb", "elastase_1ppg_insertion_codes", "ferredoxin_1a70",
                              "hemoglobin_2hhb", "hiv_protease_hivp"})
-        for (EInputs inputs : {EInputs::Cif, EInputs::CifGz, EInputs::PdbGz, EInputs::AlignmentGz})
+        for (TInputs inputs : {TInputs::Cif, TInputs::CifGz, TInputs::PdbGz, TInputs::AlignmentGz})
             cases.push_back({name, inputs});
-    cases.push_back({"hemoglobin_2hhb", EInputs::CifNamedPdb});
-    cases.push_back({"hemoglobin_2hhb", EInputs::AlignmentGzOnStdin});
+    cases.push_back({"hemoglobin_2hhb", TInputs::CifNamedPdb});
+    cases.push_back({"hemoglobin_2hhb", TInputs::AlignmentGzOnStdin});
     return cases;
 }
 

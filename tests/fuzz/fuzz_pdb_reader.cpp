@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TTextLines lines;
     protein.WriteLines(lines);
     std::size_t letters = 0;
-    const bool cif = protein.Format == EStructureFormat::Cif;
+    const bool cif = protein.Format == TStructureFormat::Cif;
     for (std::int32_t m = 0; m < protein.Count(); ++m) {
         TModel* model = protein.Models(m);
         if (protein.IndexOfModel(model->ModelNumber) > m) __builtin_trap();

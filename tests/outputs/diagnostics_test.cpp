@@ -301,8 +301,8 @@ TEST_F(DiagnosticsRun, AnAlignmentAwaitedFromATerminalIsAnnounced)
     const std::string warning =
         "colmark: warning: no fasta_file in [check_task]: reading the alignment from standard input "
         "(end it with Ctrl-D)\n";
-    for (const EStandardInput input : {EStandardInput::Terminal, EStandardInput::Pipe}) {
-        const bool terminal = input == EStandardInput::Terminal;
+    for (const TStandardInput input : {TStandardInput::Terminal, TStandardInput::Pipe}) {
+        const bool terminal = input == TStandardInput::Terminal;
         SCOPED_TRACE(terminal ? "terminal" : "pipe");
         fs::remove(Dir + "/out.scr");
         TToolResult r = RunProgram(ColmarkPath(), {}, Dir, ">r1\nMKAG\nW\n", "", input);

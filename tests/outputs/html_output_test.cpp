@@ -147,7 +147,7 @@ HETATM 5 N  NA  . HEM D . ? 21.9 20.0 20.0 . C 1
 HETATM 6 O  O   . HOH E . ? 30.0 30.0 30.0 . C 1
 ATOM   7 C  CA  . GLY B 1 A 5.000 2.000 -3.000 43 AB 2
 )");
-    ASSERT_EQ(protein.Format, EStructureFormat::Cif);
+    ASSERT_EQ(protein.Format, TStructureFormat::Cif);
     const TPageStructure page = PageStructureOf(&protein);
     EXPECT_TRUE(page.ChainsBySegment);
     EXPECT_EQ(page.ViewChain("AB"), "0");

@@ -16,7 +16,7 @@ for src in "$data"/cases/*/ "$data"/modified/*/; do
   dir="$work/$name"
   mkdir -p "$dir"
   # The runs' own selections give way to the counted ones.
-  find "$src" -maxdepth 1 -type f ! -name '*.pdb' ! -name rasmol_selections -exec cp {} "$dir"/ \;
+  find "$src" -maxdepth 1 -xtype f ! -name '*.pdb' ! -name rasmol_selections -exec cp {} "$dir"/ \;
   cp "$data/cif/$copy" "$dir"/
   # The structure key names the copy; the line ends become LF for the counting script.
   tr -d '\r' < "$src/colmark.ini" | sed "s/^pdb_file=.*/pdb_file=$copy/" > "$dir/colmark.ini"

@@ -77,19 +77,19 @@ TEST_F(IniFileTest, StateTellsAMissingFileFromAnUnreadableOne)
     const std::string empty = Write("empty.ini", "");
     struct TCase {
         std::string Path;
-        TIniFile::EState State;
+        TIniFile::TState State;
         std::string Cause;
     };
     const TCase cases[] = {
-        {file, TIniFile::EState::Read, ""},
-        {empty, TIniFile::EState::Read, ""},
-        {(Dir / "none.ini").string(), TIniFile::EState::Missing, ""},
-        {(Dir / "no" / "none.ini").string(), TIniFile::EState::Missing, ""},
-        {file + "/none.ini", TIniFile::EState::Missing, ""},  // a file where a folder should be
-        {"", TIniFile::EState::Missing, ""},
-        {Dir.string(), TIniFile::EState::Unreadable, "Is a directory"},
-        {(Dir / "loop.ini").string(), TIniFile::EState::Unreadable, "Too many levels of symbolic links"},
-        {(Dir / "eio.ini").string(), TIniFile::EState::Unreadable, "Input/output error"},
+        {file, TIniFile::TState::Read, ""},
+        {empty, TIniFile::TState::Read, ""},
+        {(Dir / "none.ini").string(), TIniFile::TState::Missing, ""},
+        {(Dir / "no" / "none.ini").string(), TIniFile::TState::Missing, ""},
+        {file + "/none.ini", TIniFile::TState::Missing, ""},  // a file where a folder should be
+        {"", TIniFile::TState::Missing, ""},
+        {Dir.string(), TIniFile::TState::Unreadable, "Is a directory"},
+        {(Dir / "loop.ini").string(), TIniFile::TState::Unreadable, "Too many levels of symbolic links"},
+        {(Dir / "eio.ini").string(), TIniFile::TState::Unreadable, "Input/output error"},
     };
     for (const TCase& c : cases) {
         TIniFile ini(c.Path);
@@ -99,7 +99,7 @@ TEST_F(IniFileTest, StateTellsAMissingFileFromAnUnreadableOne)
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     std::filesystem::permissions(file, std::filesystem::perms::none);
     TIniFile denied(file);
-    EXPECT_EQ(denied.State(), TIniFile::EState::Unreadable);
+    EXPECT_EQ(denied.State(), TIniFile::TState::Unreadable);
     EXPECT_EQ(denied.ReadErrorText(), "Permission denied");
 }
 

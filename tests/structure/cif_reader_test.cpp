@@ -95,29 +95,29 @@ TEST(StructureFormat, FoundFromTheFirstCharacters)
         const char* Head;
         bool Whole;
         bool Decided;
-        EStructureFormat Format;
+        TStructureFormat Format;
     };
     const TCase cases[] = {
-        {"data_1abc\n", false, true, EStructureFormat::Cif},
-        {"DATA_x", false, true, EStructureFormat::Cif},
-        {"# made by hand\n\n  \tdata_x", false, true, EStructureFormat::Cif},
+        {"data_1abc\n", false, true, TStructureFormat::Cif},
+        {"DATA_x", false, true, TStructureFormat::Cif},
+        {"# made by hand\n\n  \tdata_x", false, true, TStructureFormat::Cif},
         {"\xEF\xBB\xBF"
          "data_x",
-         false, true, EStructureFormat::Cif},
-        {"HEADER    OXYGEN TRANSPORT", false, true, EStructureFormat::Pdb},
-        {"ATOM      1  N   VAL A   1", false, true, EStructureFormat::Pdb},
-        {"data", false, false, EStructureFormat::Pdb},  // could still become data_
-        {"data", true, true, EStructureFormat::Pdb},
-        {"dat_", false, true, EStructureFormat::Pdb},
-        {"# a comment not yet ended", false, false, EStructureFormat::Pdb},
-        {"# a comment not yet ended", true, true, EStructureFormat::Pdb},
-        {"", false, false, EStructureFormat::Pdb},
-        {"", true, true, EStructureFormat::Pdb},
-        {"REMARK data_x\n", false, true, EStructureFormat::Pdb},
+         false, true, TStructureFormat::Cif},
+        {"HEADER    OXYGEN TRANSPORT", false, true, TStructureFormat::Pdb},
+        {"ATOM      1  N   VAL A   1", false, true, TStructureFormat::Pdb},
+        {"data", false, false, TStructureFormat::Pdb},  // could still become data_
+        {"data", true, true, TStructureFormat::Pdb},
+        {"dat_", false, true, TStructureFormat::Pdb},
+        {"# a comment not yet ended", false, false, TStructureFormat::Pdb},
+        {"# a comment not yet ended", true, true, TStructureFormat::Pdb},
+        {"", false, false, TStructureFormat::Pdb},
+        {"", true, true, TStructureFormat::Pdb},
+        {"REMARK data_x\n", false, true, TStructureFormat::Pdb},
     };
     for (const TCase& c : cases) {
         bool decided = !c.Decided;
-        const EStructureFormat format = FormatOfText(c.Head, c.Whole, decided);
+        const TStructureFormat format = FormatOfText(c.Head, c.Whole, decided);
         EXPECT_EQ(decided, c.Decided) << c.Head;
         if (decided) {
             EXPECT_EQ(format, c.Format) << c.Head;
@@ -132,7 +132,7 @@ TEST(StructureFormat, PiecesGiveTheAnswerOfTheWholeText)
     for (const std::string text : {"data_1abc\n", "# one\n#two\r\n \t\nDATA_x\n", "\xEF\xBB\xBF# c\ndata_x",
                                    "  \n# c\nHEADER x\n", "# c\n#\n", "dat", "# data_x\nATOM", "\n\ndata"}) {
         bool wholeDecided = false;
-        const EStructureFormat whole = FormatOfText(text, true, wholeDecided);
+        const TStructureFormat whole = FormatOfText(text, true, wholeDecided);
         for (std::size_t cut = 0; cut <= text.size(); ++cut)
             for (std::size_t second = cut; second <= text.size(); ++second) {
                 TStructureFormatScan scan;
@@ -149,7 +149,7 @@ TEST(CifReader, BuildsTheTreeFromAuthorFieldsInFileOrder)
 {
     TProtein protein("t.cif");
     protein.LoadFromText(SmallCif);
-    EXPECT_EQ(protein.Format, EStructureFormat::Cif);
+    EXPECT_EQ(protein.Format, TStructureFormat::Cif);
     EXPECT_EQ(protein.Lines.size(), 0u);
     ASSERT_EQ(protein.Count(), 2);
     const TModel& first = *protein.Models(0);
@@ -359,7 +359,7 @@ TEST(CifReader, ConvertedEntriesGiveTheTreesOfThePdbFiles)
             (fs::path(COLMARK_TEST_DATA) / "cif" / (std::string(name) + ".cif.gz")).string();
         TProtein cif(cifGz);
         cif.Load();
-        EXPECT_EQ(cif.Format, EStructureFormat::Cif);
+        EXPECT_EQ(cif.Format, TStructureFormat::Cif);
         const std::string cifPath = dir + "/plain.cif";
         WriteFile(cifPath, Gunzip(cifGz));
         TProtein plainCif(cifPath);
@@ -367,7 +367,7 @@ TEST(CifReader, ConvertedEntriesGiveTheTreesOfThePdbFiles)
         WriteFile(dir + "/entry.pdb.gz", Gzip(ReadFile(pdbPath.string())));
         TProtein pdbGz(dir + "/entry.pdb.gz");
         pdbGz.Load();
-        EXPECT_EQ(pdbGz.Format, EStructureFormat::Pdb);
+        EXPECT_EQ(pdbGz.Format, TStructureFormat::Pdb);
         EXPECT_EQ(pdbGz.Lines.size(), pdb.Lines.size());
 
         ASSERT_EQ(cif.Count(), pdb.Count());
@@ -422,7 +422,7 @@ TEST(CifReader, ResiduesKeepTheirLabelChain)
     ASSERT_NE(u, nullptr);
     for (std::int32_t r = 0; r < u->Count(); ++r) EXPECT_EQ(u->Residues(r)->LabelChainName, "A");
 
-    TProtein pdb((fs::path(COLMARK_TEST_DATA) / "pdb" / "2hhb.pdb").string());
+    TProtein pdb((fs::path(COLMARK_TEST_DATA) / "cases" / "hemoglobin_2hhb" / "2hhb.pdb").string());
     pdb.Load();
     EXPECT_EQ(pdb.Models(0)->Chains(0)->Residues(0)->LabelChainName, "");
 }
@@ -436,7 +436,7 @@ TEST(CifReader, DeoxynucleotidesHaveTheirLettersInBothFormats)
     pdb.Load();
     TProtein cif((data / "cif_rasmol" / "lac_operator_1lcd" / "1lcd_model1.cif.gz").string());
     cif.Load();
-    ASSERT_EQ(cif.Format, EStructureFormat::Cif);
+    ASSERT_EQ(cif.Format, TStructureFormat::Cif);
     ASSERT_EQ(pdb.Count(), 1);
     ASSERT_EQ(cif.Count(), 1);
     EXPECT_EQ(Residues(*cif.Models(0)), Residues(*pdb.Models(0)));

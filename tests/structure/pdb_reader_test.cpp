@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Gzip.h"
-#include "PdbRecords.h"
+#include "PdbText.h"
 #include "RunTool.h"
 #include "platform/Exception.h"
 #include "structure/uPDBErrors.h"
@@ -71,6 +71,12 @@ public:
 std::string DataFile(const std::string& name)
 {
     return std::string(COLMARK_TEST_DATA) + "/pdb/" + name;
+}
+
+// A structure of a golden case, the one stored copy of the real entries.
+std::string CaseFile(const std::string& path)
+{
+    return std::string(COLMARK_TEST_DATA) + "/cases/" + path;
 }
 
 }  // namespace
@@ -572,7 +578,7 @@ TEST(ReaderTest, UnreadableFileRaisesTheFileError)
 
 TEST(RealEntryTest, HemoglobinFourChainsAndHeteroGroups)
 {
-    TProtein protein(DataFile("2hhb.pdb"));
+    TProtein protein(CaseFile("hemoglobin_2hhb/2hhb.pdb"));
     protein.Load();
     ASSERT_EQ(protein.Count(), 1);
     TModel* model = protein.Models(0);
@@ -613,7 +619,7 @@ TEST(RealEntryTest, HemoglobinFourChainsAndHeteroGroups)
 
 TEST(RealEntryTest, ElastaseInsertionCodes)
 {
-    TProtein protein(DataFile("1PPG_E.pdb"));
+    TProtein protein(CaseFile("elastase_1ppg_insertion_codes/1PPG_E.pdb"));
     protein.Load();
     ASSERT_EQ(protein.Count(), 1);
     ASSERT_EQ(protein.Models(0)->Count(), 1);
@@ -643,7 +649,7 @@ TEST(RealEntryTest, ElastaseInsertionCodes)
 
 TEST(RealEntryTest, FerredoxinBlankChainAndHeteroGroups)
 {
-    TProtein protein(DataFile("1a70.pdb"));
+    TProtein protein(CaseFile("ferredoxin_1a70/1a70.pdb"));
     protein.Load();
     TModel* model = protein.Models(0);
     ASSERT_EQ(model->Count(), 1);
@@ -661,7 +667,7 @@ TEST(RealEntryTest, FerredoxinBlankChainAndHeteroGroups)
 
 TEST(RealEntryTest, CytochromeNegativeResidueNumbers)
 {
-    TProtein protein(DataFile("d1yeb__.pdb"));
+    TProtein protein(CaseFile("cytochrome_c_d1yeb/d1yeb__.pdb"));
     protein.Load();
     TChain* chain = protein.Models(0)->ChainByLetter(' ');
     ASSERT_NE(chain, nullptr);
@@ -681,7 +687,7 @@ TEST(RealEntryTest, SelenomethionineAndTrimethyllysineStayInTheirChains)
 {
     TProtein semet(std::string(COLMARK_TEST_DATA) + "/modified/semet_hba/hba_mse.pdb");
     semet.Load();
-    TProtein original(std::string(COLMARK_TEST_DATA) + "/viewer/hba.pdb");
+    TProtein original(std::string(COLMARK_TEST_DATA) + "/viewer/rascom/hba.pdb");
     original.Load();
     TChain* chain = semet.Models(0)->Chains(0);
     EXPECT_EQ(Sequence(*chain), Sequence(*original.Models(0)->Chains(0)));
@@ -709,7 +715,7 @@ TEST(RealEntryTest, HivProteaseCAOnlyAndAnEnsembleWithARevisitedChain)
 {
     const std::string protease =
         "PQITLWQRPLVTIKIGGQLKEALLDTGADDTVLEEMSLPGRWKPKMIGGIGGFIKVRQYDQILIEICGHKAIGTVLVGPTPVNIIGRNLLTQIGCTLNF";
-    TProtein single(DataFile("hivp.pdb"));
+    TProtein single(CaseFile("hiv_protease_hivp/hivp.pdb"));
     single.Load();
     ASSERT_EQ(single.Count(), 1);
     ASSERT_EQ(single.Models(0)->Count(), 2);

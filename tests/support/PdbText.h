@@ -1,10 +1,45 @@
 #pragma once
 
-// Tiny structures for whole-tool tests: one CA atom per residue.
+// PDB text for tests: atom records in the standard column layout, and tiny whole structures
+// with one CA atom per residue.
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+struct TAtomRecord {
+    const char* Record = "ATOM  ";
+    int Serial = 1;
+    const char* Name = " CA ";
+    char AltLoc = ' ';
+    const char* ResName = "ALA";
+    char Chain = 'A';
+    int ResSeq = 1;
+    char ICode = ' ';
+    double X = 1.0, Y = 2.0, Z = 3.0;
+    double Occupancy = 1.0, TempFactor = 20.0;
+    const char* Element = " C";
+    const char* Charge = "  ";
+
+    std::string Line() const
+    {
+        char buffer[128];
+        std::snprintf(buffer, sizeof buffer,
+                      "%-6s%5d %-4s%c%3s %c%4d%c   %8.3f%8.3f%8.3f%6.2f%6.2f          %2s%2s", Record, Serial,
+                      Name, AltLoc, ResName, Chain, ResSeq, ICode, X, Y, Z, Occupancy, TempFactor, Element,
+                      Charge);
+        return buffer;
+    }
+};
+
+// Line with the columns from first on replaced by text.
+inline std::string WithColumns(std::string line, std::size_t first, const std::string& text)
+{
+    if (line.size() < first - 1 + text.size()) line.resize(first - 1 + text.size(), ' ');
+    line.replace(first - 1, text.size(), text);
+    return line;
+}
 
 struct TRes {
     const char* Name;
@@ -13,19 +48,31 @@ struct TRes {
     char Insertion;
 };
 
+// A structure of one CA atom per residue (x = the atom's serial number) and a water.
 inline std::string AtomLines(const std::vector<TRes>& residues)
 {
     std::string text = "HEADER    TEST\n";
     int serial = 1;
     for (const TRes& r : residues) {
-        char line[100];
-        std::snprintf(line, sizeof line,
-                      "ATOM  %5d  CA  %3s %c%4d%c   %8.3f%8.3f%8.3f%6.2f%6.2f           C  \n", serial,
-                      r.Name, r.Chain, r.Number, r.Insertion, 1.0 * serial, 2.0, 3.0, 1.0, 20.0);
-        text += line;
+        TAtomRecord atom;
+        atom.Serial = serial;
+        atom.ResName = r.Name;
+        atom.Chain = r.Chain;
+        atom.ResSeq = r.Number;
+        atom.ICode = r.Insertion;
+        atom.X = 1.0 * serial;
+        text += atom.Line() + "\n";
         ++serial;
     }
-    return text + "HETATM 9999  O   HOH W   1       0.000   0.000   0.000  1.00 20.00           O  \nEND\n";
+    TAtomRecord water;
+    water.Record = "HETATM";
+    water.Serial = 9999;
+    water.Name = " O  ";
+    water.ResName = "HOH";
+    water.Chain = 'W';
+    water.X = water.Y = water.Z = 0.0;
+    water.Element = " O";
+    return text + water.Line() + "\nEND\n";
 }
 
 // Lines ending in CR LF; a last line without one is marked.

@@ -66,15 +66,15 @@ struct TInputEnds {
     std::string Text;
 };
 
-TInputEnds OpenStandardInput(EStandardInput input, const std::string& fileName, std::string text)
+TInputEnds OpenStandardInput(TStandardInput input, const std::string& fileName, std::string text)
 {
     TInputEnds ends;
-    if (input == EStandardInput::File) {
+    if (input == TStandardInput::File) {
         WriteFile(fileName, text);
         ends.Program = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
         return ends;
     }
-    if (input == EStandardInput::Pipe) {
+    if (input == TStandardInput::Pipe) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return ends;
         ends.Program = fds[0];
@@ -100,7 +100,7 @@ TInputEnds OpenStandardInput(EStandardInput input, const std::string& fileName, 
 
 TToolResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                        const std::string& workingDirectory, const std::string& stdinText,
-                       const std::string& stdoutFile, EStandardInput input)
+                       const std::string& stdoutFile, TStandardInput input)
 {
     std::string dir = MakeTempDir("run");
     std::string in = dir + "/stdin", out = stdoutFile.empty() ? dir + "/stdout" : stdoutFile,

@@ -14,11 +14,11 @@ struct TToolResult {
 // that ends behind the text. Terminal: a pseudo-terminal on which the text is typed ahead and
 // ended with Ctrl-D, so the text must end with a line end. Pipe and terminal take the text
 // before the program starts: a few KiB at most.
-enum class EStandardInput { File, Pipe, Terminal };
+enum class TStandardInput { File, Pipe, Terminal };
 
 TToolResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                        const std::string& workingDirectory, const std::string& stdinText = "",
-                       const std::string& stdoutFile = "", EStandardInput input = EStandardInput::File);
+                       const std::string& stdoutFile = "", TStandardInput input = TStandardInput::File);
 
 // The colmark executable of this build.
 std::string ColmarkPath();
