@@ -12,7 +12,7 @@
 namespace {
 
 // Takes every record's letters and keeps none as a row: the page wants the text alone.
-class TRecordCollector : public iTRecordFilter {
+class TRecordCollector : public TRecordFilter {
 public:
     bool Keep(const std::string& name, const char* letters, std::size_t length) override
     {
