@@ -122,7 +122,7 @@ std::string GzipBase64(std::string_view text)
     deflateEnd(&z);
     if (result != Z_STREAM_END) throw std::bad_alloc();
 
-    static constexpr char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     out.reserve((packed.size() + 2) / 3 * 4);
     std::size_t i = 0;
@@ -130,19 +130,19 @@ std::string GzipBase64(std::string_view text)
         const std::uint32_t v = static_cast<std::uint32_t>(static_cast<unsigned char>(packed[i])) << 16 |
                                 static_cast<std::uint32_t>(static_cast<unsigned char>(packed[i + 1])) << 8 |
                                 static_cast<unsigned char>(packed[i + 2]);
-        out += Digits[v >> 18 & 63];
-        out += Digits[v >> 12 & 63];
-        out += Digits[v >> 6 & 63];
-        out += Digits[v & 63];
+        out += digits[v >> 18 & 63];
+        out += digits[v >> 12 & 63];
+        out += digits[v >> 6 & 63];
+        out += digits[v & 63];
     }
     if (i < packed.size()) {
         const bool two = i + 1 < packed.size();
         const std::uint32_t v =
             static_cast<std::uint32_t>(static_cast<unsigned char>(packed[i])) << 16 |
             (two ? static_cast<std::uint32_t>(static_cast<unsigned char>(packed[i + 1])) << 8 : 0U);
-        out += Digits[v >> 18 & 63];
-        out += Digits[v >> 12 & 63];
-        out += two ? Digits[v >> 6 & 63] : '=';
+        out += digits[v >> 18 & 63];
+        out += digits[v >> 12 & 63];
+        out += two ? digits[v >> 6 & 63] : '=';
         out += '=';
     }
     return out;
