@@ -50,5 +50,7 @@ node -e '
               `every row shown ${median(runs.map((r) => r.rowsShownMilliseconds))} ms` +
               (steps.length ? `; tour step ${median(steps.map((s) => s.medianMilliseconds))} ms ` +
                               `(slowest ${median(steps.map((s) => s.maxMilliseconds))} ms), ` +
-                              `${median(steps.map((s) => s.cpuSecondsPerStep))} CPU s a step` : ""));
+                              `${median(steps.map((s) => s.cpuSecondsPerStep))} CPU s a step` : "") +
+              (runs.some((r) => r.clicks) ? `; click on a column ${median(runs.map((r) => r.clicks && r.clicks.medianMilliseconds))} ms ` +
+                                            `(slowest ${median(runs.map((r) => r.clicks && r.clicks.maxMilliseconds))} ms)` : ""));
 ' "$work/runs.json"

@@ -518,7 +518,9 @@
     var tip = document.getElementById('tip'), scroller = grid.scroller;
     scroller.addEventListener('click', function (event) {
       var cell = grid.cellAt(event.clientX, event.clientY);
-      if (cell) goToColumn(cell.column, true);
+      if (!cell) return;
+      if (cell.column !== state.column) state.timings.stepStart = event.timeStamp;
+      goToColumn(cell.column, true);
     });
     scroller.addEventListener('mousemove', function (event) {
       var cell = grid.cellAt(event.clientX, event.clientY);
@@ -731,7 +733,9 @@
     state.atomCount = 0;
     var picked = [];
     residues.forEach(function (res) {
-      var atoms = atomsOfResidue.get(residueKey(res.modelIndex, res.viewChain, res.number, res.insertionCode)) || [];
+      // The residue's own atoms: a water or ligand may share its chain and number.
+      var atoms = (atomsOfResidue.get(residueKey(res.modelIndex, res.viewChain, res.number, res.insertionCode)) || [])
+          .filter(function (atom) { return atom.resn === res.name; });
       var found = [];
       atoms.forEach(function (atom) {
         var id = atom.resi + (atom.icode || ' ').trim() + ':' + chainOf(atom);
@@ -797,7 +801,7 @@
     overviewOnScreen = !picked.length;
     state.drawn = state.column;
     state.timings.lastDraw = performance.now() - drawStart;
-    // A key's step lasts until the frame after this drawing: the time benchmarks read.
+    // A key's step (or a click's) lasts until the frame after this drawing: the time benchmarks read.
     var keyTime = state.timings.stepStart, column = state.column;
     if (keyTime !== undefined) {
       state.timings.stepStart = undefined;

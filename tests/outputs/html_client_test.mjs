@@ -155,6 +155,20 @@ async function measure(file, column, shot, steps) {
       }
       await new Promise((resolve) => setTimeout(resolve, 300));  // the last frame's raster
       const ms = (await page.evaluate(() => colmark.state.steps.map((s) => s.milliseconds))).sort((a, b) => a - b);
+      // Clicks on columns of the grid, timed the same way.
+      const clicks = [];
+      for (let i = 0; i < 10; ++i) {
+        const at = await page.evaluate((n) => {
+          const v = colmark.grid.visible(), col = v.fullFirstColumn + 2 + (n * 3) % Math.max(1, v.fullLastColumn - v.fullFirstColumn - 4);
+          return { x: colmark.grid.columnX(col), y: colmark.grid.rowY(0), before: colmark.state.steps.length };
+        }, i);
+        await page.mouse.click(at.x, at.y);
+        await page.waitForFunction((n) => colmark.state.steps.length > n, { timeout: 120000 }, at.before);
+        clicks.push(await page.evaluate(() => colmark.state.steps[colmark.state.steps.length - 1].milliseconds));
+      }
+      clicks.sort((a, b) => a - b);
+      result.clicks = { count: clicks.length, medianMilliseconds: +clicks[Math.floor(clicks.length / 2)].toFixed(1),
+                        maxMilliseconds: +clicks[clicks.length - 1].toFixed(1) };
       result.steps = { count: ms.length, medianMilliseconds: +ms[Math.floor(ms.length / 2)].toFixed(1),
                        maxMilliseconds: +ms[ms.length - 1].toFixed(1),
                        cpuSecondsPerStep: +((treeCpuSeconds(browser.process().pid) - stepCpuBefore) / steps).toFixed(3) };
@@ -390,6 +404,13 @@ async function checkLayout(browser, testCase, size, shots, failures) {
     if (labels.live !== 'polite' || !labels.view || !labels.grid) fail(`labels ${JSON.stringify(labels)}`);
     const text = await page.evaluate(() => colmark.columnText());
     if (text.trim().split('\n').length !== columns.get(k).length + 1) fail(`column ${k} as text: ${JSON.stringify(text)}`);
+    // The view under a deuteranopia simulation, to look at.
+    if (shots) {
+      await page.emulateVisionDeficiency('deuteranopia');
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      await page.screenshot({ path: path.join(shots, `${testCase.name.replace(/[^\w.-]+/g, '_')}_deuteranopia.png`) });
+      await page.emulateVisionDeficiency('none');
+    }
     await page.click('#makeLink');
     const link = await page.evaluate(() => ({ href: location.href, view: colmark.view() }));
     if (!new RegExp(`#col=${k}&view=`).test(link.href)) fail(`link ${link.href}`);
