@@ -22,10 +22,16 @@ BENCH_PKGS := $(BUILD_PKGS) libbenchmark-dev gemmi-dev python3 python3-gemmi tim
 TEST_PKGS  += chromium
 # make bench times the demo's page and two generated ones in the same Chromium.
 BENCH_PKGS += chromium
+# The column scores are timed against T-Coffee's evaluation of the same map.
+BENCH_PKGS += t-coffee
+# make bench times the batch workflow under Debian's Snakemake.
+BENCH_PKGS += snakemake
 NPM_STAMP  := node_modules/.package-lock.json
 # The libFuzzer targets: clang with its fuzzer runtime.
 FUZZ_PKGS  := cmake make clang libclang-rt-14-dev
 TEST_PKGS  += clang libclang-rt-14-dev
+# The batch workflow runs under Debian's Snakemake (7.x).
+TEST_PKGS  += snakemake
 FUZZ_BUILD ?= build-fuzz
 # Seconds per fuzz target: FUZZ_SECONDS for make fuzz, FUZZ_SMOKE_SECONDS in make ci.
 FUZZ_SECONDS       ?= 600
@@ -125,8 +131,11 @@ bench: deps-bench deps-web
 	cmake --build build-bench -j $(JOBS)
 	/usr/bin/python3 bench/run_table.py --tool build-bench/colmark --peer-bin build-bench/bench/peer_anchors_gemmi \
 	  --data $(BENCH_DATA) --rounds $(BENCH_ROUNDS)
+	/usr/bin/python3 bench/score_tcoffee.py --tool build-bench/colmark --rounds $(BENCH_ROUNDS)
 	# How loading grows with many chains, many models and a long blank prefix: linear, or it fails.
 	build-bench/bench/bench_structure_scale $(BENCH_ROUNDS) $(BENCH_DATA)/scale
+	# The batch mode on 100,000 parts against one process per part, and the workflow's cost.
+	/usr/bin/python3 bench/batch_scale.py --tool build-bench/colmark --data $(BENCH_DATA)/batch
 
 deps-fuzz:
 	@bash cmake/ensure-packages.sh $(FUZZ_PKGS)

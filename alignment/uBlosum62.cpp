@@ -85,6 +85,11 @@ TScoringSystem Blosum62Scoring()
     return s;
 }
 
+bool IsScoringName(const std::string& name)
+{
+    return name == "identity" || name == "blosum62";
+}
+
 TScoringSystem ScoringNamed(const std::string& name, const TScoringSystem& identity)
 {
     if (name == "identity") return identity;

@@ -27,3 +27,5 @@ TScoringSystem Blosum62Scoring();
 // The letter scoring a run asks for: "identity" gives the one loaded from matrix.ini,
 // "blosum62" Blosum62Scoring(). Raises Exception naming the value and the choices otherwise.
 TScoringSystem ScoringNamed(const std::string& name, const TScoringSystem& identity);
+// Whether ScoringNamed takes name.
+bool IsScoringName(const std::string& name);

@@ -27,7 +27,7 @@ TPartColumns LayOut(const TScoredPart& part, const std::string& row, TPartScores
     for (std::size_t c = 0; c < width; ++c)
         if (row[c] != '-' && row[c] != '.')
             columns.Position[c] = static_cast<std::int32_t>(++columns.RowLetters);
-    for (const TPlacedResidue& residue : part.Residues) {
+    for (const TScoredResidue& residue : part.Residues) {
         if (residue.Column < 0 || static_cast<std::size_t>(residue.Column) >= width)
             throw Exception("part " + part.Name + ": column " + std::to_string(residue.Column + 1) +
                             " outside the alignment's " + std::to_string(width));

@@ -21,7 +21,7 @@ struct TPoint3 {
 };
 
 // A residue the map places on a letter of its part's row.
-struct TPlacedResidue {
+struct TScoredResidue {
     std::int32_t Column = 0;    // alignment column, from 0
     std::optional<TPoint3> Ca;  // its CA atom (first alternate location); none: never scored
 };
@@ -30,7 +30,7 @@ struct TPlacedResidue {
 struct TScoredPart {
     std::string Name;
     std::int32_t Row = 0;                  // index into the rows of TRowLetters
-    std::vector<TPlacedResidue> Residues;  // at most one per column
+    std::vector<TScoredResidue> Residues;  // at most one per column
 };
 
 struct TScoreParameters {

@@ -9,7 +9,10 @@ namespace {
 
 class TNamedRowFilter : public TRecordFilter {
 public:
-    explicit TNamedRowFilter(const std::function<bool(const std::string&)>& wanted) : FWanted(wanted) {}
+    TNamedRowFilter(const std::function<bool(const std::string&)>& wanted, TEveryRow* everyRow)
+        : FWanted(wanted), FEveryRow(everyRow)
+    {
+    }
 
     bool Keep(const std::string& name, const char* letters, std::size_t length) override
     {
@@ -17,6 +20,10 @@ public:
         // Branch-free, so the compiler does the whole record a vector at a time.
         unsigned char* has = FHasLetter.data();
         for (std::size_t i = 0; i < length; ++i) has[i] |= static_cast<unsigned char>(letters[i] != '-');
+        if (FEveryRow) {
+            FEveryRow->Names.push_back(name);
+            FEveryRow->Letters.emplace_back(letters, length);
+        }
         return FWanted(name);
     }
 
@@ -25,15 +32,16 @@ public:
 
 private:
     const std::function<bool(const std::string&)>& FWanted;
+    TEveryRow* FEveryRow;
     std::vector<unsigned char> FHasLetter;
 };
 
 }  // namespace
 
 void LoadNamedRows(TAlignment& alignment, const std::string& fileName, const TAlignmentReadOptions& options,
-                   const std::function<bool(const std::string& name)>& wanted)
+                   const std::function<bool(const std::string& name)>& wanted, TEveryRow* everyRow)
 {
-    TNamedRowFilter filter(wanted);
+    TNamedRowFilter filter(wanted, everyRow);
     LoadAlignmentFile(alignment, fileName, options, &filter);
 
     // The gap columns of the whole alignment, as RemoveGapColumns finds them.
@@ -43,6 +51,17 @@ void LoadNamedRows(TAlignment& alignment, const std::string& fileName, const TAl
         if (!has[p]) gapColumns.push_back(static_cast<std::int32_t>(p));
     if (!gapColumns.empty())
         for (std::int32_t r = 0; r < alignment.Count(); ++r) alignment.Rows(r).DeletePositions(gapColumns);
+
+    if (everyRow) {
+        // In place: the letters of the columns with letters, short rows filled with gaps.
+        for (std::string& row : everyRow->Letters) {
+            row.resize(has.size(), '-');
+            std::size_t to = 0;
+            for (std::size_t p = 0; p < has.size(); ++p)
+                if (has[p]) row[to++] = row[p];
+            row.resize(to);
+        }
+    }
 
     auto ruler = std::make_unique<TColumnRuler>();
     const std::string dots(has.size() - gapColumns.size(), '.');

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "alignment/uSequences.h"
 
@@ -15,5 +16,13 @@
 // accepts are kept (in file order). The ruler is the last row: one '.' per column of the
 // whole alignment, numbered from 0, without a name; so Width() is the whole alignment's and a
 // later RemoveGapColumns changes nothing. Raises where LoadFromFile raises.
+//
+// With everyRow set, the names and letters of every row are kept there as well, one byte a
+// letter ('-' at a gap), in file order, gap columns removed, each row as wide as the alignment:
+// for a reading of all rows (conservation) without the cost of a row object each.
+struct TEveryRow {
+    std::vector<std::string> Names;
+    std::vector<std::string> Letters;
+};
 void LoadNamedRows(TAlignment& alignment, const std::string& fileName, const TAlignmentReadOptions& options,
-                   const std::function<bool(const std::string& name)>& wanted);
+                   const std::function<bool(const std::string& name)>& wanted, TEveryRow* everyRow = nullptr);

@@ -167,10 +167,10 @@ void SharedColumnPairs(const TScoredPart& moving, const TScoredPart& fixed,
     movingPoints.clear();
     fixedPoints.clear();
     std::map<std::int32_t, TPoint3> fixedByColumn;
-    for (const TPlacedResidue& r : fixed.Residues)
+    for (const TScoredResidue& r : fixed.Residues)
         if (r.Ca) fixedByColumn.emplace(r.Column, *r.Ca);
     std::vector<std::pair<std::int32_t, TPoint3>> movingByColumn;
-    for (const TPlacedResidue& r : moving.Residues)
+    for (const TScoredResidue& r : moving.Residues)
         if (r.Ca) movingByColumn.emplace_back(r.Column, *r.Ca);
     std::sort(movingByColumn.begin(), movingByColumn.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });

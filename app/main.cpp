@@ -4,8 +4,11 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "app/uBatchRun.h"
 #include "app/uCheckRun.h"
+#include "app/uCommandLineRun.h"
 #include "app/uConfigurationKeys.h"
 #include "app/uConfigurationReader.h"
 #include "outputs/uDiagnostics.h"
@@ -22,19 +25,31 @@
 namespace {
 
 const char* const Usage =
-    "Usage: colmark [CONFIG]\n"
     "\n"
-    "Checks a protein multiple sequence alignment against a PDB structure. For every\n"
-    "configured chain it aligns the chain's residues into the alignment row of the same\n"
-    "name and writes a RasMol script with one residue set per alignment column (col1,\n"
-    "col2, ...), their union and a tour of the columns.\n"
+    "Checks a protein multiple sequence alignment against a PDB or mmCIF structure:\n"
+    "it aligns each chain's residues into an alignment row and writes which residue\n"
+    "stands under an identical letter in which column, as a RasMol script with one\n"
+    "residue set per alignment column (col1, col2, ...), their union and a tour of\n"
+    "the columns, and as PyMOL and Jmol scripts, a residue map and a web page.\n"
     "\n"
-    "CONFIG is the run configuration, an ini file (default: colmark.ini); a relative\n"
-    "name is taken in the current directory, as are the file names inside it. The\n"
-    "scoring setup is read from matrix.ini in the directory of the colmark executable.\n"
+    "colmark STRUCTURE ALIGNMENT finds the row of every polymer chain by sequence:\n"
+    "the row with the most identical residues, at least 30% of the chain identical\n"
+    "and half of it placed. Each chain's line goes to standard error; only the\n"
+    "files asked for are written, and with none asked for the web page STEM.html in\n"
+    "the current directory (2hhb.html for 2hhb.pdb.gz). The structure may be\n"
+    "gzip-compressed; the alignment is FASTA, Stockholm or Clustal, '-' reads it\n"
+    "from standard input. Usage errors exit with 2.\n"
+    "\n";
+
+const char* const ConfigurationUsage =
     "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
+    "colmark CONFIG runs the ini file CONFIG (default: colmark.ini), whose sections\n"
+    "name the parts; a relative name is taken in the current directory, as are the\n"
+    "file names inside it. The scoring setup is read from matrix.ini in the\n"
+    "directory of the colmark executable.\n"
+    "\n"
+    "colmark --batch MANIFEST --out DIR runs every part of a manifest table in one\n"
+    "process (see the README's \"Many structures\").\n"
     "\n";
 
 // Exit code 0 once standard output holds everything written to it, else 1 with the cause.
@@ -56,20 +71,48 @@ int main(int argc, char** argv)
     RemoveTemporaryFilesOnInterrupt();
     SetCommandLine(argc, argv);
     TMessages messages;
-    // These two words are taken away from configuration file names on purpose: typing them
-    // must not start a run with an empty configuration that reads the terminal.
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(Usage, stdout);
-        std::fputs(ConfigurationKeysHelp().c_str(), stdout);
-        return FlushedStandardOutput(messages);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    if (!arguments.empty() && (arguments[0] == "--batch" || arguments[0] == "--out")) {
+        try {
+            const int code = BatchCommand(arguments, messages);
+            return code ? code : FlushedStandardOutput(messages);
+        } catch (const std::bad_alloc&) {
+            messages.Error("out of memory");
+            return 1;
+        } catch (const std::exception& e) {
+            messages.Error(e.what());
+            return 1;
+        }
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::fputs("colmark " COLMARK_VERSION "\n", stdout);
-        return FlushedStandardOutput(messages);
+    TCommandLine commandLine = ParseCommandLine(arguments);
+    switch (commandLine.Action) {
+        case TCommandLineAction::Help:
+            std::fputs(
+                (CommandLineSynopsis() + Usage + "Options:\n" + CommandLineOptionsHelp() + ConfigurationUsage)
+                    .c_str(),
+                stdout);
+            std::fputs(ConfigurationKeysHelp().c_str(), stdout);
+            return FlushedStandardOutput(messages);
+        case TCommandLineAction::Version:
+            std::fputs("colmark " COLMARK_VERSION "\n", stdout);
+            return FlushedStandardOutput(messages);
+        case TCommandLineAction::UsageError:
+            messages.Error(commandLine.Error);
+            std::fputs((CommandLineSynopsis() + "Try 'colmark --help' for more information.\n").c_str(),
+                       stderr);
+            return 2;
+        default:
+            break;
     }
     try {
         // The process ends with the run.
-        CheckRun(ConfigurationNameOfCommandLine(), messages, TStructureRelease::AtProcessEnd);
+        if (commandLine.Action == TCommandLineAction::TwoFile) {
+            messages.SetQuiet(commandLine.Run.Quiet);
+            CheckRun(commandLine.Run, messages, TStructureRelease::AtProcessEnd);
+        } else {
+            CheckRun(commandLine.ConfigurationName, messages, TStructureRelease::AtProcessEnd);
+        }
     } catch (const std::bad_alloc&) {
         messages.Error("out of memory");
         return 1;

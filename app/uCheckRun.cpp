@@ -21,7 +21,7 @@ namespace {
 // configuration's own problems, and an alignment awaited from a terminal.
 void WarnBeforeTheRun(const TRunConfiguration& run, TMessages& messages)
 {
-    if (!run.ConfigurationFileFound)
+    if (!run.ConfigurationFileFound && !run.FindChains.Enabled)
         messages.Warn(NamedFile("configuration file", run.ConfigurationFileName) +
                       " not found; running with every default (no structure, alignment from standard input)");
     for (const std::string& warning : run.Warnings) messages.Warn(warning);
@@ -32,7 +32,8 @@ void WarnBeforeTheRun(const TRunConfiguration& run, TMessages& messages)
     if (!scoringWarning.empty()) messages.Warn(scoringWarning);
     if (run.AlignmentFileName.empty() && StandardInputIsTerminal())
         messages.Warn(
-            "no fasta_file in [check_task]: reading the alignment from standard input (end it with Ctrl-D)");
+            std::string(run.FindChains.Enabled ? "alignment '-'" : "no fasta_file in [check_task]") +
+            ": reading the alignment from standard input (end it with Ctrl-D)");
 }
 
 }  // namespace
@@ -51,9 +52,14 @@ void CheckRun(const TRunConfiguration& run, TMessages& messages, TStructureRelea
     WarnBeforeTheRun(run, messages);
 
     TRasmolOutput rasmol;
-    TDiagnosticsOutput diagnostics(messages);
-    std::vector<std::unique_ptr<TCheckOutput>> extra = MakeConfiguredOutputs(run);
-    std::vector<TCheckOutput*> outputs{&rasmol, &diagnostics};
+    // Found by sequence, a part's line is its chain's association line; the part adds only
+    // its warnings and errors.
+    TMessages partMessages = messages;
+    if (run.FindChains.Enabled && !run.Quiet) partMessages.SetThreshold(TMessageKind::Warning);
+    TDiagnosticsOutput diagnostics(partMessages);
+    std::vector<std::unique_ptr<TCheckOutput>> extra = MakeConfiguredOutputs(run, messages);
+    std::vector<TCheckOutput*> outputs{&diagnostics};
+    if (run.WriteScript) outputs.insert(outputs.begin(), &rasmol);
     for (const auto& output : extra) outputs.push_back(output.get());
     RunCheckCore(run, messages, outputs, release);
     // Standard output that failed on the way is reported once every file is in place.

@@ -15,6 +15,7 @@ constexpr TConfigurationKey OwnKeys[] = {
     {"max_columns", TKeySection::Task, "N", "the widest alignment read, in columns (default 1000000)"},
     {"scr_file", TKeySection::Task, "FILE", "the RasMol script to write (empty: standard output)"},
     {"run", TKeySection::Task, "0|1", "1: the script loads the structure, and RasMol runs it"},
+    {"scoring", TKeySection::Task, "NAME", "identity (matrix.ini, default) or blosum62: chain to row"},
     {"pdb_lenient", TKeySection::Task, "0|1", "1: malformed fields the check never uses read as 0"},
     {"quiet", TKeySection::Task, "0|1", "1: no summaries and no warnings on standard error"},
     {"union_name", TKeySection::Task, "NAME", "the union set's name, default align (RasMol 2.7.6: aligned)"},
@@ -22,6 +23,7 @@ constexpr TConfigurationKey OwnKeys[] = {
     {"chain", TKeySection::Part, "ID", "the chain (default: the blank chain, else the model's first)"},
     {"model", TKeySection::Part, "N", "the MODEL number (default: the first model)"},
     {"row", TKeySection::Part, "NAME", "the alignment row (default: the section's name)"},
+    {"pdb_file", TKeySection::Part, "FILE", "the part's own structure (default: [check_task]'s)"},
 };
 
 // The keys in --help order: the task's own, the outputs' behind union_name, the parts'.

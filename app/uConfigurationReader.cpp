@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "alignment/uAlignmentFormat.h"
+#include "alignment/uBlosum62.h"
 #include "app/uConfigurationKeys.h"
 #include "app/uOutputs.h"
 #include "check/uMessages.h"
@@ -116,10 +117,17 @@ TRunConfiguration ReadRunConfiguration(const std::string& name)
         run.Warnings.push_back("max_columns '" + maxColumns + "' is not a positive integer; using " +
                                std::to_string(DefaultMaxColumns));
     }
+    const std::string scoring = ini.ReadString(TaskSection, "scoring", "");
+    if (IsScoringName(scoring)) {
+        run.ScoringName = scoring;
+    } else if (!scoring.empty()) {
+        run.Warnings.push_back("scoring '" + scoring + "' is neither identity nor blosum62; using identity");
+    }
     for (const TOutputKind& kind : OutputKinds()) {
         std::string fileName = ini.ReadString(TaskSection, kind.Key, "");
         if (!fileName.empty()) run.Outputs.push_back({kind.Key, std::move(fileName)});
     }
+    run.StoreEveryRow = ReadsEveryRow(run);
 
     // RasMol 2.7.6 made "align" a command word; this key lets the union set carry another name.
     std::string unionName = ini.ReadString(TaskSection, "union_name", "");
@@ -144,6 +152,7 @@ TRunConfiguration ReadRunConfiguration(const std::string& name)
         part.ModelNumber = ini.ReadInteger(section, "model", -1);
         const std::string chain = ini.ReadString(section, "chain", "-");
         part.Chain = chain.empty() ? "-" : chain;  // an empty value means no chain given
+        part.PdbFileName = ini.ReadString(section, "pdb_file", "");
         run.Parts.push_back(part);
     }
     return run;

@@ -1,5 +1,6 @@
 #include "app/uInputChecks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -17,11 +18,12 @@ namespace {
 
 void CheckInputFiles(const TRunConfiguration& run, TMessages& messages)
 {
-    const std::vector<std::pair<const char*, std::string>> inputs{
-        {"structure file", run.PdbFileName},
-        {"alignment file", run.AlignmentFileName},
-        {"run configuration", run.ConfigurationPath},
-        {"scoring setup", run.ScoringFileName}};
+    std::vector<std::pair<const char*, std::string>> inputs{{"structure file", run.PdbFileName},
+                                                            {"alignment file", run.AlignmentFileName},
+                                                            {"run configuration", run.ConfigurationPath},
+                                                            {"scoring setup", run.ScoringFileName}};
+    for (const TChainSpec& part : run.Parts)
+        if (!part.PdbFileName.empty()) inputs.emplace_back("structure file", part.PdbFileName);
     // Every file the run writes: writing any of them over an input would destroy it, and of
     // two outputs in one file only the last would be left.
     std::vector<std::pair<const char*, std::string>> outputs{{"script file", run.ScriptFileName}};
@@ -48,13 +50,21 @@ void CheckInputFiles(const TRunConfiguration& run, TMessages& messages)
                 refuse(outputRole, output,
                        NamedFile(std::string("the same file as the ") + outputs[j].first, outputs[j].second));
     }
-    if (run.ScriptFileName.empty() && StandardStreamWasClosed(1))
-        throw Exception(
-            "no scr_file in [check_task] and standard output is closed: the script would go nowhere; "
-            "nothing was written");
+    if (run.WriteScript && run.ScriptFileName.empty() && StandardStreamWasClosed(1))
+        throw Exception(std::string(run.FindChains.Enabled ? "--script -" : "no scr_file in [check_task]") +
+                        " and standard output is closed: the script would go nowhere; nothing was written");
     if (std::string problem = PathProblem(run.PdbFileName); !problem.empty())
         messages.Warn(NamedFile("the structure file", run.PdbFileName) + " " + problem +
                       "; every part fails");
+    std::vector<std::string> partFiles;  // each named once
+    for (const TChainSpec& part : run.Parts) {
+        const std::string& file = part.PdbFileName;
+        if (file.empty() || file == run.PdbFileName) continue;
+        if (std::find(partFiles.begin(), partFiles.end(), file) != partFiles.end()) continue;
+        partFiles.push_back(file);
+        if (std::string problem = PathProblem(file); !problem.empty())
+            messages.Warn(NamedFile("the structure file", file) + " " + problem + "; its parts fail");
+    }
     if (run.RunViewer && run.PdbFileName.find(' ') != std::string::npos)
         messages.Warn(NamedFile("the structure file", run.PdbFileName) +
                       " has a blank in its path, which RasMol's load command cannot take");

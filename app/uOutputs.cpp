@@ -1,25 +1,33 @@
 #include "app/uOutputs.h"
 
+#include <type_traits>
+
 #include "check/uMessages.h"
 #include "outputs/uHtmlOutput.h"
 #include "outputs/uJmolOutput.h"
 #include "outputs/uPymolOutput.h"
 #include "outputs/uResidueMapOutput.h"
+#include "outputs/uScoreFileOutput.h"
 
 namespace {
 
 template <class TOutput>
-std::unique_ptr<TCheckOutput> Make(const std::string& fileName)
+std::unique_ptr<TCheckOutput> Make(const std::string& fileName, TMessages& messages)
 {
-    return std::make_unique<TOutput>(fileName);
+    if constexpr (std::is_constructible_v<TOutput, const std::string&, TMessages&>)
+        return std::make_unique<TOutput>(fileName, messages);
+    else
+        return std::make_unique<TOutput>(fileName);
 }
 
 constexpr TOutputKind Kinds[] = {
-    {"pymol_file", "a PyMOL script (.pml) to write as well", "PyMOL script", Make<TPymolOutput>},
-    {"jmol_file", "a Jmol script (.spt) to write as well", "Jmol script", Make<TJmolOutput>},
+    {"pymol_file", "a PyMOL script (.pml) to write as well", "PyMOL script", Make<TPymolOutput>, "--pymol"},
+    {"jmol_file", "a Jmol script (.spt) to write as well", "Jmol script", Make<TJmolOutput>, "--jmol"},
     {"map_file", "a residue map, tab-separated (.tsv), to write as well", "residue map",
-     Make<TResidueMapOutput>},
-    {"html_file", "a self-contained web page to write as well", "web page", Make<THtmlOutput>},
+     Make<TResidueMapOutput>, "--map"},
+    {"html_file", "a self-contained web page to write as well", "web page", Make<THtmlOutput>, "--html"},
+    {"score_file", "column scores: structure consistency, conservation (.tsv)", "score file",
+     Make<TScoreFileOutput>, "--scores"},
 };
 
 }  // namespace
@@ -36,13 +44,28 @@ const TOutputKind* OutputKindOf(const std::string& key)
     return nullptr;
 }
 
-std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs(const TRunConfiguration& run)
+const TOutputKind* OutputKindOfOption(const std::string& option)
+{
+    for (const TOutputKind& kind : Kinds)
+        if (kind.Option && option == kind.Option) return &kind;
+    return nullptr;
+}
+
+std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs(const TRunConfiguration& run,
+                                                                 TMessages& messages)
 {
     std::vector<std::unique_ptr<TCheckOutput>> outputs;
     for (const TOutputRequest& output : run.Outputs)
         if (const TOutputKind* kind = OutputKindOf(output.Key))
-            outputs.push_back(kind->Make(output.FileName));
+            outputs.push_back(kind->Make(output.FileName, messages));
     return outputs;
+}
+
+bool ReadsEveryRow(const TRunConfiguration& run)
+{
+    for (const TOutputRequest& output : run.Outputs)
+        if (output.Key == "score_file") return true;  // conservation is over every row
+    return false;
 }
 
 std::string FilesWrittenText(const TRunConfiguration& run)
@@ -55,6 +78,6 @@ std::string FilesWrittenText(const TRunConfiguration& run)
         files += (files.empty() ? "" : ", ") + NamedFile(kind->Role, output.FileName);
     }
     std::string text = files.empty() ? "no file written" : "wrote " + files;
-    if (run.ScriptFileName.empty()) text += "; the RasMol script went to standard output";
+    if (run.ScriptFileName.empty() && run.WriteScript) text += "; the RasMol script went to standard output";
     return text;
 }

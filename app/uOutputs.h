@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "check/uCheckEvents.h"
+#include "check/uMessages.h"
 #include "check/uRunConfiguration.h"
 
 struct TOutputKind {
     const char* Key;   // in [check_task], e.g. "pymol_file"
     const char* Help;  // its line in --help
     const char* Role;  // what the file is, in messages: "PyMOL script"
-    std::unique_ptr<TCheckOutput> (*Make)(const std::string& fileName);
+    std::unique_ptr<TCheckOutput> (*Make)(const std::string& fileName, TMessages& messages);
+    const char* Option = nullptr;  // its option in the two-file call, e.g. "--pymol"; none: nullptr
 };
 
 // In the order --help lists them, the outputs are made and the run names what it wrote.
@@ -25,9 +27,16 @@ std::span<const TOutputKind> OutputKinds();
 
 // The entry of a key (as the table writes it); nullptr for none.
 const TOutputKind* OutputKindOf(const std::string& key);
+// The entry of a command-line option ("--pymol"); nullptr for none.
+const TOutputKind* OutputKindOfOption(const std::string& option);
 
 // The outputs the run asks for, in the order of the table.
-std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs(const TRunConfiguration& run);
+// Outputs that say something on standard error say it to messages.
+std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs(const TRunConfiguration& run,
+                                                                 TMessages& messages);
+
+// Whether an output asked for reads every row of the alignment, not only the parts' rows.
+bool ReadsEveryRow(const TRunConfiguration& run);
 
 // The last line of a run: every file it wrote, with its kind, or where the script went.
 std::string FilesWrittenText(const TRunConfiguration& run);

@@ -2,7 +2,7 @@
 """Side-by-side table of colmark against its peers on the four generated cases.
 
   run_table.py --tool BUILD/colmark --peer-bin BUILD/bench/peer_anchors_gemmi
-               [--data DIR] [--rounds N] [--cases large,medium,long,bigpdb]
+               [--data DIR] [--rounds N] [--cases large,large_scores,medium,long,bigpdb]
                [--page-cases demo,large,long,bigpdb] [--page-runs N]
 
 Each round runs colmark and then the case's peer once (after one warm-up of each) and keeps
@@ -12,7 +12,9 @@ ratios of one run mean much. Missing cases are generated with gen_cases.py. Then
 alignment_scale.py (unless --no-alignment-scale): blank lines in front of an alignment, and
 alignments at the column limit.
 
-Peers: large and medium, the gemmi script (peers/peer_gemmi.py, the whole job); long, gemmi's
+large_scores is large with score_file set (conservation over its 50,000 rows).
+
+Peers: large, large_scores and medium, the gemmi script (peers/peer_gemmi.py, the whole job); long, gemmi's
 C++ global alignment with trace back of the chain against the row; bigpdb, gemmi's C++ reading
 of the PDB file alone.
 
@@ -24,6 +26,13 @@ the later of the frames after the 3D view's and every row's first drawing, from 
 a tour step: from the arrow key's event until the frame after its drawing (median of 20 steps;
 the table shows the median over the runs; target 50 ms on the demo, 100 ms on the bench cases).
 --page-cases "" leaves it out.
+
+A third table times the tool against itself or the gemmi script in the variants of
+--variant-cases: long-blosum62, the long case's configuration with scoring=blosum62 against the
+same run by identity (target: within 1.5x); large-two-file, the large case as the two-file call
+(colmark --script out2.scr struct.pdb aln.fasta: each chain's row found among the 50,000 rows)
+against the gemmi script's whole job, and the association's cost alone: the two-file call less
+the configured run (which names the rows), per round, against the gemmi script (target 0.1x).
 
 Then the PyMOL script (pymol_file) of the cases in --pymol-cases: each round opens the script in
 headless PyMOL (pymol -cq out.pml) and then the structure alone (pymol -cq struct.pdb), and the
@@ -43,7 +52,9 @@ import time
 import alignment_scale
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-TARGETS = dict(large=(0.1, 100), medium=(0.1, None), long=(0.2, 64), bigpdb=(0.5, 32))
+TARGETS = dict(large=(0.1, 100), medium=(0.1, None), long=(0.2, 64), bigpdb=(0.5, 32), large_scores=(0.15, 160))
+# A case run again with the column scores (score_file): its folder and configuration.
+SCORED = dict(large_scores="large")
 # The page: first-screen target (ms; the demo only) and the column it opens at.
 PAGE_FIRST_SCREEN_MS = dict(demo=1000, large=3000, long=3000)
 PAGE_STEP_MS = dict(demo=50)  # the bench cases: 100
@@ -53,7 +64,7 @@ PYMOL_TARGETS = (1.5, 2.0)
 
 
 def peer_command(case, peer_bin, python):
-    if case in ("large", "medium"):
+    if case in ("large", "medium", "large_scores"):
         return [python, os.path.join(HERE, "peers", "peer_gemmi.py"), "colmark.ini"], "peer_gemmi.py"
     if case == "long":
         return [peer_bin, "align", "anchor.fa", "chainA.fa"], "gemmi C++ align_sequences"
@@ -61,10 +72,19 @@ def peer_command(case, peer_bin, python):
 
 
 def ensure_case(data, case, python):
-    cdir = os.path.join(data, case)
+    """The case's folder and colmark's configuration there; a scored case is its base case with
+    score_file set (the peer keeps the base configuration)."""
+    base = SCORED.get(case, case)
+    cdir = os.path.join(data, base)
     if not os.path.exists(os.path.join(cdir, "colmark.ini")):
-        subprocess.run([python, os.path.join(HERE, "gen_cases.py"), data, case], check=True)
-    return cdir
+        subprocess.run([python, os.path.join(HERE, "gen_cases.py"), data, base], check=True)
+    if base == case:
+        return cdir, "colmark.ini"
+    with open(os.path.join(cdir, "colmark.ini")) as f:
+        text = f.read()
+    with open(os.path.join(cdir, "colmark_scores.ini"), "w") as f:
+        f.write(text.replace("[check_task]\n", "[check_task]\nscore_file=scores.tsv\n", 1))
+    return cdir, "colmark_scores.ini"
 
 
 def run(cmd, cwd, stdin=None, fails=False, env=None):
@@ -93,12 +113,13 @@ def main():
     ap.add_argument("--peer-bin", required=True)
     ap.add_argument("--data", default="/tmp/colmark-bench")
     ap.add_argument("--rounds", type=int, default=5)
-    ap.add_argument("--cases", default="large,long,bigpdb,medium")
+    ap.add_argument("--cases", default="large,large_scores,long,bigpdb,medium")
     ap.add_argument("--python", default="/usr/bin/python3", help="a Python that imports gemmi")
     ap.add_argument("--page-cases", default="demo,large,long,bigpdb")
     ap.add_argument("--page-runs", type=int, default=3)
     ap.add_argument("--alignment-scale", action=argparse.BooleanOptionalAction, default=True,
                     help="also the tables of alignment_scale.py (blank lines in front, the column limit)")
+    ap.add_argument("--variant-cases", default="long-blosum62,large-two-file", help="empty: no variant table")
     ap.add_argument("--pymol-cases", default="oligomer,large,long", help="empty: no PyMOL table")
     ap.add_argument("--pymol", default="/usr/bin/pymol")
     a = ap.parse_args()
@@ -106,15 +127,15 @@ def main():
     peer_bin = os.path.abspath(a.peer_bin)
     rows = []
     for case in filter(None, a.cases.split(",")):
-        cdir = ensure_case(a.data, case, a.python)
+        cdir, ini = ensure_case(a.data, case, a.python)
         # colmark reads matrix.ini next to its executable.
         shutil.copyfile(os.path.join(cdir, "matrix.ini"), os.path.join(os.path.dirname(tool), "matrix.ini"))
         peer, peer_name = peer_command(case, peer_bin, a.python)
-        run([tool, "colmark.ini"], cdir)
+        run([tool, ini], cdir)
         run(peer, cdir)
         ratios, tw, pw, tr, pr = [], [], [], [], []
         for _ in range(a.rounds):
-            w1, r1 = run([tool, "colmark.ini"], cdir)
+            w1, r1 = run([tool, ini], cdir)
             w2, r2 = run(peer, cdir)
             ratios.append(w1 / w2)
             tw.append(w1)
@@ -130,6 +151,8 @@ def main():
         print()
         print("\n".join(alignment_scale.table(run, tool, a.data, a.rounds,
                                                os.path.join(HERE, os.pardir, "matrix.ini"))))
+    if a.variant_cases:
+        variant_table(a, tool)
     if a.pymol_cases:
         pymol_table(a, tool)
     page_table(a, tool)
@@ -146,6 +169,59 @@ def print_table(a, rows):
         print("| %s | %s | %.3fx (%.3f-%.3f) | <= %sx %s | %.3f | %.3f | %.1f | %.1f | %s |" % (
             case, peer_name, ratio, lo, hi, target, ok, t1, t2, r1, r2,
             "-" if mib is None else "<= %d%s" % (mib, okm)))
+
+
+# Per variant: its case, the timed command, what it is timed against, the target of the ratio,
+# and whether the ratio is taken of the command less the case's configured run.
+VARIANTS = {
+    "long-blosum62": ("long", ["colmark_blosum62.ini"], "colmark by identity", 1.5, False),
+    "large-two-file": ("large", ["--quiet", "--script", "out2.scr", "struct.pdb", "aln.fasta"],
+                       "peer_gemmi.py", None, False),
+    "large-association": ("large", ["--quiet", "--script", "out2.scr", "struct.pdb", "aln.fasta"],
+                          "peer_gemmi.py", 0.1, True),
+}
+
+
+def variant_table(a, tool):
+    """The tool in another form against the same case's plain run or the gemmi script."""
+    names = []
+    for name in filter(None, a.variant_cases.split(",")):
+        names.append(name)
+        if name == "large-two-file":
+            names.append("large-association")
+    print()
+    print("| variant | against | ratio (median of %d rounds, min-max) | target | variant s | against s "
+          "| variant MiB |" % a.rounds)
+    print("|---|---|---|---|---|---|---|")
+    for name in names:
+        case, args, against, target, less_configured = VARIANTS[name]
+        cdir = ensure_case(a.data, case, a.python)
+        shutil.copyfile(os.path.join(cdir, "matrix.ini"), os.path.join(os.path.dirname(tool), "matrix.ini"))
+        with open(os.path.join(cdir, "colmark.ini")) as f:
+            ini = f.read()
+        with open(os.path.join(cdir, "colmark_blosum62.ini"), "w") as f:
+            f.write(ini.replace("[check_task]\n", "[check_task]\nscoring=blosum62\n", 1))
+        other = [tool, "colmark.ini"] if against.startswith("colmark") else \
+            [a.python, os.path.join(HERE, "peers", "peer_gemmi.py"), "colmark.ini"]
+        command = [tool] + args
+        run(command, cdir)
+        run(other, cdir)
+        ratios, tv, to, rv = [], [], [], []
+        for _ in range(a.rounds):
+            wv, mv = run(command, cdir)
+            wo, _ = run(other, cdir)
+            if less_configured:
+                wv -= run([tool, "colmark.ini"], cdir)[0]
+            ratios.append(wv / wo)
+            tv.append(wv)
+            to.append(wo)
+            rv.append(mv)
+        ratio = statistics.median(ratios)
+        verdict = "-" if target is None else "<= %sx %s" % (target, "ok" if ratio <= target else "MISSED")
+        print("| %s | %s | %.3fx (%.3f-%.3f) | %s | %.3f | %.3f | %.1f |" % (
+            name, against, ratio, min(ratios), max(ratios), verdict, statistics.median(tv),
+            statistics.median(to), statistics.median(rv)))
+        sys.stderr.write("variant %s done\n" % name)
 
 
 def page_table(a, tool):
@@ -207,7 +283,7 @@ def pymol_table(a, tool):
     env = dict(os.environ, PATH="/usr/bin:" + os.environ.get("PATH", ""))
     rows = []
     for case in filter(None, a.pymol_cases.split(",")):
-        cdir = ensure_case(a.data, case, a.python)
+        cdir, _ = ensure_case(a.data, case, a.python)
         shutil.copyfile(os.path.join(cdir, "matrix.ini"), os.path.join(os.path.dirname(tool), "matrix.ini"))
         work = tempfile.mkdtemp(prefix="colmark-bench-pymol-")
         try:

@@ -5,23 +5,49 @@
 #include <new>
 
 #include "alignment/uAlignmentFormat.h"
+#include "alignment/uBlosum62.h"
 #include "alignment/uNamedRowLoad.h"
 #include "alignment/uScoringSystem.h"
 #include "alignment/uSequences.h"
 #include "check/uChainNames.h"
 #include "check/uPartAlignment.h"
+#include "check/uPartAssociation.h"
 #include "check/uPartLookup.h"
+#include "check/uPartScoring.h"
 #include "check/uResidueNotation.h"
 #include "check/uStructureLoad.h"
 #include "platform/Ascii.h"
 #include "platform/Exception.h"
+#include "platform/FileIdentity.h"
 #include "structure/uPDBErrors.h"
 #include "structure/uPDBStructure.h"
 
 namespace {
 
-// Held here until the process ends, where the system takes it back in one piece.
-TProtein* StructureLeftToProcessEnd = nullptr;
+// Held here until the process ends, where the system takes them back in one piece.
+std::vector<TProtein*>* StructuresLeftToProcessEnd = nullptr;
+
+void LeaveToProcessEnd(std::unique_ptr<TProtein> structure)
+{
+    if (!StructuresLeftToProcessEnd) StructuresLeftToProcessEnd = new std::vector<TProtein*>;
+    StructuresLeftToProcessEnd->push_back(structure.release());
+}
+
+// Whether two names lead to one structure file: by name, or one file under two ("./a.pdb", a link).
+bool SameStructureFile(const std::string& a, const std::string& b)
+{
+    return a == b || SameFile(a, b);
+}
+
+// The structure part is in: the run's, or one of the parts' own files; nullptr when not loaded.
+const TProtein* StructureOfPart(const std::string& fileName, const TProtein& runStructure,
+                                const TPartStructures& own)
+{
+    if (SameStructureFile(fileName, runStructure.FileName)) return &runStructure;
+    for (const auto& structure : own)
+        if (SameStructureFile(fileName, structure->FileName)) return structure.get();
+    return nullptr;
+}
 
 // A part that cannot be aligned, with the kind of the reason.
 class EPartNotAligned : public Exception {
@@ -64,10 +90,13 @@ bool HasResidueWithLetter(const TChain& chain)
     return false;
 }
 
-void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec& spec, TPartInfo& part,
-                TCheckOutput& out)
+void HandlePart(TAlignment& alignment, const TChainSpec& spec, TPartInfo& part, TCheckOutput& out,
+                const TScoringSystem* nucleicAcidScoring)
 {
-    const std::int32_t namedRow = FindTarget(protein, alignment, spec, part);
+    if (!part.Protein)
+        throw EPartNotAligned(TFailureKind::NoStructure,
+                              "the structure file '" + part.PdbFileName + "' was not read");
+    const std::int32_t namedRow = FindTarget(*part.Protein, alignment, spec, part);
     const TChain& chain = *part.Chain;
 
     // A chain without letters would align as nothing at all and finish as a part of 0 residues.
@@ -76,6 +105,7 @@ void HandlePart(const TProtein& protein, TAlignment& alignment, const TChainSpec
                               "no residue of the chain is an amino acid or nucleotide that colmark knows");
     TPartAlignment aligned;
     try {
+        const TScoringFor scoring(alignment, chain, nucleicAcidScoring);
         aligned = AlignPart(alignment, namedRow, chain);
     } catch (const std::exception& e) {
         if (alignment.Rows(namedRow).NonGapCount() == 0)
@@ -145,18 +175,29 @@ void NamingFile(const std::string& what, const std::string& fileName, TStep step
 
 }  // namespace
 
-void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
-                  const std::vector<TCheckOutput*>& outputs, TStructureRelease release)
+void LoadCheckStructure(const TRunConfiguration& config, TProtein& protein, TMessages& messages)
 {
-    TOutputList out(outputs);
-
-    auto kept = std::make_unique<TProtein>(config.PdbFileName);
-    TProtein& protein = *kept;
     NamingFile("structure file", config.PdbFileName,
                [&] { LoadStructure(protein, config.PdbLenient, messages); });
+}
 
-    TAlignment alignment;
+void LoadPartStructures(const TRunConfiguration& config, const TProtein& runStructure, TPartStructures& own,
+                        TMessages& messages)
+{
+    for (const TChainSpec& spec : config.Parts) {
+        const std::string& fileName = spec.StructureFile(config.PdbFileName);
+        if (StructureOfPart(fileName, runStructure, own)) continue;
+        own.push_back(std::make_unique<TProtein>(fileName));
+        TProtein& protein = *own.back();
+        NamingFile("structure file", fileName, [&] { LoadStructure(protein, config.PdbLenient, messages); });
+    }
+}
+
+TScoringSystem LoadCheckAlignment(const TRunConfiguration& config, TAlignment& alignment, TEveryRow* everyRow)
+{
     LoadScoringSystem(alignment.Scoring, config.ScoringFileName);
+    const TScoringSystem identity = alignment.Scoring;
+    alignment.Scoring = ScoringNamed(config.ScoringName, identity);
     TAlignmentReadOptions readOptions;
     readOptions.DotIsGap = config.DotIsGap;
     readOptions.MaxColumns = config.MaxColumns;
@@ -165,12 +206,28 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
     std::vector<std::string> rowNames;
     for (const TChainSpec& spec : config.Parts) rowNames.push_back(spec.Row());
     const auto wanted = [&](const std::string& name) {
+        if (config.FindChains.Enabled) return FindingReadsRow(config.FindChains, name);
         for (const std::string& rowName : rowNames)
             if (name == rowName || IsNearMissRowName(name, rowName)) return true;
         return false;
     };
     NamingFile("alignment file", config.AlignmentFileName,
-               [&] { LoadNamedRows(alignment, config.AlignmentFileName, readOptions, wanted); });
+               [&] { LoadNamedRows(alignment, config.AlignmentFileName, readOptions, wanted, everyRow); });
+    return identity;
+}
+
+void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAlignment& alignment,
+                   const TScoringSystem& identity, TMessages& messages,
+                   const std::vector<TCheckOutput*>& outputs, const TPartStructures& own,
+                   const TEveryRow* everyRow)
+{
+    TOutputList out(outputs);
+    // BLOSUM62 is a protein matrix: a nucleic-acid chain is aligned by identity all the same.
+    const TScoringSystem* nucleicAcidScoring = config.ScoringName == "identity" ? nullptr : &identity;
+    // Found by sequence, the parts name their rows only once the alignment is there.
+    const std::vector<TChainSpec> parts =
+        config.FindChains.Enabled ? AssociatedParts(protein, alignment, config, messages, nucleicAcidScoring)
+                                  : config.Parts;
     const TAlignmentTextNotes& notes = alignment.LoadNotes;
     TRunInfo run;
     run.ShortestRow = static_cast<std::int32_t>(notes.ShortestRow);
@@ -188,20 +245,24 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
     run.ReadOptions = readOptions;
     run.Protein = &protein;
     run.Alignment = &alignment;
+    run.EveryRow = everyRow;
     out.RunStarted(run);
 
-    for (std::size_t i = 0; i < config.Parts.size(); ++i) {
-        const TChainSpec& spec = config.Parts[i];
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const TChainSpec& spec = parts[i];
         TPartInfo part;
         part.Index = static_cast<std::int32_t>(i);
         part.Label = spec.Label;
         part.RowName = spec.Row();
         part.ModelNumber = spec.ModelNumber;
         part.ChainId = spec.Chain;
+        part.PdbFileName = spec.StructureFile(config.PdbFileName);
+        part.Protein = StructureOfPart(part.PdbFileName, protein, own);
+        part.InRunStructure = part.Protein == &protein;
         out.PartStarted(part);
         // A part fails alone: whatever it raises is reported and the next part goes on.
         try {
-            HandlePart(protein, alignment, spec, part, out);
+            HandlePart(alignment, spec, part, out, nucleicAcidScoring);
         } catch (const EOutputFailure&) {
             throw;  // an output that cannot write ends the run; the part is not to blame
         } catch (const EPartNotAligned& e) {
@@ -211,7 +272,24 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
         }
     }
     out.RunFinished();
-    if (release == TStructureRelease::AtProcessEnd) StructureLeftToProcessEnd = kept.release();
+}
+
+void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
+                  const std::vector<TCheckOutput*>& outputs, TStructureRelease release)
+{
+    auto kept = std::make_unique<TProtein>(config.PdbFileName);
+    LoadCheckStructure(config, *kept, messages);
+    TPartStructures own;
+    LoadPartStructures(config, *kept, own, messages);
+    TAlignment alignment;
+    TEveryRow everyRow;
+    TEveryRow* const everyRowOrNull = config.StoreEveryRow ? &everyRow : nullptr;
+    const TScoringSystem identity = LoadCheckAlignment(config, alignment, everyRowOrNull);
+    RunCheckParts(config, *kept, alignment, identity, messages, outputs, own, everyRowOrNull);
+    if (release == TStructureRelease::AtProcessEnd) {
+        LeaveToProcessEnd(std::move(kept));
+        for (auto& structure : own) LeaveToProcessEnd(std::move(structure));
+    }
 }
 
 void TOutputList::RunStarted(const TRunInfo& run)

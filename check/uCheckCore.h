@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "alignment/uScoringSystem.h"
 #include "check/uCheckEvents.h"
 #include "check/uMessages.h"
 #include "check/uRunConfiguration.h"
+#include "structure/uPDBStructure.h"
 
 // Runs the check of run: loads the structure, the
 // scoring and the alignment, aligns each part and reports everything it finds to outputs, in
@@ -20,6 +23,26 @@ enum class TStructureRelease { AtRunEnd, AtProcessEnd };
 void RunCheckCore(const TRunConfiguration& run, TMessages& messages,
                   const std::vector<TCheckOutput*>& outputs,
                   TStructureRelease release = TStructureRelease::AtRunEnd);
+
+// The steps of RunCheckCore, for a caller that keeps inputs loaded across runs (the batch: one
+// alignment for every structure of its parts). The structure and the alignment are loaded as
+// RunCheckCore loads them (the alignment with the rows run's parts name), raising the same
+// messages; RunCheckParts reports run's parts on them, from RunStarted to RunFinished.
+// LoadPartStructures reads each structure file the parts name (pdb_file) other than the run's,
+// once; RunCheckParts finds a part's structure among protein and own. With everyRow, the
+// alignment's every row is kept there too and handed to the outputs (StoreEveryRow).
+using TPartStructures = std::vector<std::unique_ptr<TProtein>>;
+void LoadCheckStructure(const TRunConfiguration& run, TProtein& protein, TMessages& messages);
+void LoadPartStructures(const TRunConfiguration& run, const TProtein& protein, TPartStructures& own,
+                        TMessages& messages);
+// LoadCheckAlignment returns the identity scoring of matrix.ini, which RunCheckParts keeps for
+// nucleic-acid chains when run asks for another scoring.
+TScoringSystem LoadCheckAlignment(const TRunConfiguration& run, TAlignment& alignment,
+                                  TEveryRow* everyRow = nullptr);
+void RunCheckParts(const TRunConfiguration& run, const TProtein& protein, TAlignment& alignment,
+                   const TScoringSystem& identity, TMessages& messages,
+                   const std::vector<TCheckOutput*>& outputs, const TPartStructures& own = {},
+                   const TEveryRow* everyRow = nullptr);
 
 // Hands every event to each output in turn, in the order of the list.
 class TOutputList : public TCheckOutput {

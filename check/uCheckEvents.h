@@ -15,6 +15,7 @@
 #include "platform/Exception.h"
 
 class TAlignment;
+struct TEveryRow;
 class TChain;
 class TModel;
 class TProtein;
@@ -31,6 +32,8 @@ struct TRunInfo {
     const TProtein* Protein = nullptr;  // the loaded structure; lives until RunFinished
     // The loaded rows (gap columns removed) followed by the column ruler; lives until RunFinished.
     const TAlignment* Alignment = nullptr;
+    // Every row's name and letters, when an output asked for them (StoreEveryRow); else nullptr.
+    const TEveryRow* EveryRow = nullptr;
     // Row lengths as read (before gap-column removal): in a true alignment all are equal.
     std::int32_t ShortestRow = 0;
     std::int32_t LongestRow = 0;
@@ -49,6 +52,11 @@ struct TPartInfo {
     std::string FoundChainId;             // the chain that was aligned, as the file writes it (after start)
     std::int32_t FoundModelNumber = 0;    // the model whose chain was aligned
     std::int32_t FoundModelPosition = 0;  // its 1-based position in the file; 0: no model found
+    // The structure file the part is in (its own pdb_file, or the run's), whether that is the
+    // run's, and the structure loaded from it (lives until RunFinished).
+    std::string PdbFileName;
+    bool InRunStructure = true;
+    const TProtein* Protein = nullptr;
     // The model and chain found (the model from a missing chain on, the chain from a missing row
     // on); they live until RunFinished.
     const TModel* Model = nullptr;

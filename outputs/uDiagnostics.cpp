@@ -90,11 +90,12 @@ std::string ResiduesWithoutLetterText(const TPartInfo& part)
 
 std::string FailureText(const TRunInfo& run, const TPartInfo& part, const TPartFailureInfo& failure)
 {
+    const TProtein& protein = part.Protein ? *part.Protein : *run.Protein;
     switch (failure.Kind) {
         case TFailureKind::NoStructure:
-            return StructureFileProblem(*run.Protein);
+            return StructureFileProblem(protein);
         case TFailureKind::NoModel:
-            return "no model " + std::to_string(part.ModelNumber) + " (" + ModelsText(*run.Protein) + ")";
+            return "no model " + std::to_string(part.ModelNumber) + " (" + ModelsText(protein) + ")";
         case TFailureKind::NoChain: {
             return "no chain '" + part.ChainId + "' in model " + std::to_string(part.Model->ModelNumber) +
                    " (chains: " + ChainsText(*part.Model) + ")";
@@ -161,6 +162,10 @@ void TDiagnosticsOutput::PartFinished(const TPartInfo& part, const TPartSummary&
              "' has a name of more than one character, which RasMol cannot select; the RasMol script leaves "
              "its "
              "residues out");
+    if (!part.InRunStructure)
+        Warn("part '" + part.Label + "' is in " + NamedFile("structure file", part.PdbFileName) +
+             ", not in [check_task]'s: the RasMol, PyMOL and Jmol scripts, which hold that one structure, "
+             "leave its residues out");
     const std::string label = part.Label;
     std::string where = "chain " + ChainText(part.FoundChainId);
     if (part.ModelNumber != -1) where += " model " + std::to_string(part.ModelNumber);
@@ -186,7 +191,8 @@ void TDiagnosticsOutput::PartFinished(const TPartInfo& part, const TPartSummary&
         shared += std::to_string(number);
     }
     // In an mmCIF structure the script selects such residues by their atoms.
-    const bool cif = FRun.Protein && FRun.Protein->Format == TStructureFormat::Cif;
+    const TProtein* protein = part.Protein ? part.Protein : FRun.Protein;
+    const bool cif = protein && protein->Format == TStructureFormat::Cif;
     if (!shared.empty() && !cif)
         Warn(label + ": marked residues with insertion codes share the numbers " + shared +
              "; RasMol selects by number only, so those column sets select each of them");

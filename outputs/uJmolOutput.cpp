@@ -60,7 +60,7 @@ void TJmolOutput::WriteOutput()
     // Jmol shows a file's first model only: parts in other models would be drawn nowhere.
     std::set<std::int32_t> models;
     for (const TRecordedPart& part : AllParts())
-        if (part.Finished) models.insert(ModelNumberOf(part.Info));
+        if (part.Finished && part.Info.InRunStructure) models.insert(ModelNumberOf(part.Info));
     if (models.size() > 1) Line(text, "frame all");
 
     for (std::int32_t k = 1; k <= run.ColumnCount; ++k) {

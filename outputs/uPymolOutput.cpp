@@ -165,7 +165,8 @@ void TPymolOutput::WriteOutput()
     if (modelObjects) {
         std::map<std::string, std::int32_t> objects;
         for (const TRecordedPart& part : AllParts())
-            if (part.Finished) objects.emplace(ObjectOf(run, part.Info), ModelPositionOf(part.Info));
+            if (part.Finished && part.Info.InRunStructure)
+                objects.emplace(ObjectOf(run, part.Info), ModelPositionOf(part.Info));
         for (const auto& [name, state] : objects)
             Line(text, "create " + name + ", " + StructureObject + ", " + std::to_string(state) + ", 1");
     }

@@ -62,6 +62,7 @@ void TRasmolOutput::RunStarted(const TRunInfo& run)
 void TRasmolOutput::ResidueMarked(const TPartInfo& part, const TPlacedResidue& residue)
 {
     if (!part.RasMolCanSelect) return;  // a set RasMol cannot select would select the wrong chain
+    if (!part.InRunStructure) return;   // RasMol holds one molecule: the run's structure
     if (FCifSelection && residue.Residue) {
         ScriptLine(
             MarkedSelectionLine(residue.Column, FCifSelection->Selection(*residue.Residue, residue.Letter)));

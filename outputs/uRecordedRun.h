@@ -55,7 +55,8 @@ protected:
         return FParts[static_cast<std::size_t>(mark.Part)].Info;
     }
     // The marked residues of every column: element k - 1 holds column k's, in part order then
-    // chain order.
+    // chain order. Parts in a structure file of their own are left out: the scripts load the
+    // run's structure only.
     std::vector<std::vector<TMarkRef>> MarksByColumn() const;
 
 private:

@@ -9,6 +9,7 @@
 // MSE, letter says M). Tabs and line breaks inside a label become blanks. Lines end in LF.
 
 #include <string>
+#include <vector>
 
 #include "outputs/uRecordedRun.h"
 
@@ -24,3 +25,8 @@ protected:
 private:
     std::string FFileName;
 };
+
+// The map's lines of one finished part, each ending in LF; withStructureFile adds the part's
+// structure file as a last field.
+std::string ResidueMapLines(const TPartInfo& part, const std::vector<TPlacedResidue>& residues,
+                            bool withStructureFile = false);

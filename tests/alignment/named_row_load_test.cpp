@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -9,6 +10,7 @@
 
 #include "RunTool.h"
 #include "TestSupport.h"
+#include "alignment/uConservation.h"
 #include "alignment/uNamedRowLoad.h"
 #include "alignment/uSequences.h"
 
@@ -36,7 +38,7 @@ std::string RandomFile(std::mt19937& rng)
 
 // Random files (repeated and empty names, records without letters, rows of different
 // lengths, CR line ends, text behind Ctrl-Z) against the whole load with gap-column removal:
-// the wanted rows in file order, the same width, and the ruler last.
+// the wanted rows in file order, the same width, and the ruler last; and every row's letters.
 TEST(LoadNamedRows, SameRowsAndWidthAsTheWholeLoad)
 {
     const fs::path dir = MakeTempDir("named-rows");
@@ -58,7 +60,24 @@ TEST(LoadNamedRows, SameRowsAndWidthAsTheWholeLoad)
         whole.RemoveGapColumns();
         withGapColumns += whole.Width() < loadedWidth;
         TAlignment named;
-        LoadNamedRows(named, path, {}, isWanted);
+        TEveryRow every;
+        LoadNamedRows(named, path, {}, isWanted, &every);
+
+        // Every row's letters as the whole load gives them, short rows filled with gaps (the case
+        // of a letter does not matter to their readers).
+        const auto upper = [](std::string text) {
+            for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return text;
+        };
+        const TRowLetters wholeRows = RowLettersOf(whole);
+        ASSERT_EQ(every.Names.size(), static_cast<std::size_t>(wholeRows.Rows)) << iter;
+        for (std::int32_t r = 0; r < wholeRows.Rows; ++r) {
+            std::string letters;
+            wholeRows.Fill(r, letters);
+            ASSERT_EQ(every.Names[static_cast<std::size_t>(r)], whole.Rows(r).Name) << iter;
+            ASSERT_EQ(upper(every.Letters[static_cast<std::size_t>(r)]), upper(letters))
+                << iter << " row " << r;
+        }
 
         std::vector<std::string> expected, got;
         for (std::int32_t r = 0; r < whole.Count(); ++r)

@@ -603,15 +603,18 @@ TEST(CommandLine, HelpAndReadmeListEveryConfigurationKey)
     std::string dir = MakeTempDir("cli-keys");
     const std::string help = RunProgram(ColmarkPath(), {"--help"}, dir).Stdout;
     fs::remove_all(dir);
-    std::set<std::string> keys;
-    for (const TConfigurationKey& key : ConfigurationKeys()) {
-        keys.insert(key.Name);
-        const std::string start = std::string("\n  ") + key.Name + "=";
-        const std::size_t at = help.find(start);
-        ASSERT_NE(at, std::string::npos) << key.Name << "\n" << help;
-        EXPECT_EQ(help.find(start, at + 1), std::string::npos) << key.Name;
-        const std::size_t end = help.find('\n', at + 1);
-        EXPECT_LE(end - at - 1, 80u) << help.substr(at + 1, end - at - 1);
+    // A key of both sections (pdb_file) has a line in each.
+    std::map<std::string, int> keys;
+    for (const TConfigurationKey& key : ConfigurationKeys()) ++keys[key.Name];
+    for (const auto& [name, sections] : keys) {
+        const std::string start = std::string("\n  ") + name + "=";
+        int lines = 0;
+        for (std::size_t at = help.find(start); at != std::string::npos; at = help.find(start, at + 1)) {
+            ++lines;
+            const std::size_t end = help.find('\n', at + 1);
+            EXPECT_LE(end - at - 1, 80u) << help.substr(at + 1, end - at - 1);
+        }
+        EXPECT_EQ(lines, sections) << name << "\n" << help;
     }
     EXPECT_GE(keys.size(), 15u);
 
@@ -627,12 +630,7 @@ TEST(CommandLine, HelpAndReadmeListEveryConfigurationKey)
         const std::size_t close = line.find('`', 3);
         ++rows[line.substr(3, close - 3)];
     }
-    std::set<std::string> listed;
-    for (const auto& [key, count] : rows) {
-        listed.insert(key);
-        EXPECT_EQ(count, 1) << key;
-    }
-    EXPECT_EQ(listed, keys);
+    EXPECT_EQ(rows, keys);
 
     // Each section heading once.
     std::istringstream lines(readme);
