@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "alignment/uAlignmentFile.h"
+#include "alignment/uNamedRowLoad.h"
 #include "alignment/uSequences.h"
 
 namespace {
@@ -46,6 +47,19 @@ TPageRows KeptRows(const TRunInfo& run, std::string note)
 
 TPageRows PageRowsOf(const TRunInfo& run)
 {
+    if (run.EveryRow) {  // kept by the run's own reading
+        TPageRows rows;
+        rows.Width = run.ColumnCount;
+        rows.Names = run.EveryRow->Names;
+        rows.Letters.reserve(rows.Names.size() * static_cast<std::size_t>(std::max(rows.Width, 0)));
+        for (const std::string& row : run.EveryRow->Letters) {
+            rows.Letters += row.substr(0, static_cast<std::size_t>(rows.Width));
+            rows.Letters.append(static_cast<std::size_t>(rows.Width) -
+                                    std::min(row.size(), static_cast<std::size_t>(rows.Width)),
+                                '-');
+        }
+        return rows;
+    }
     if (run.AlignmentFileName.empty())
         return KeptRows(run, "the alignment was read from standard input: only the parts' rows are shown");
     TRecordCollector collector;

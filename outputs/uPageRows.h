@@ -20,8 +20,8 @@ struct TPageRows {
     std::string Note;
 };
 
-// Reads the alignment file again for its rows (the run keeps the parts' rows only); falls back to
-// the rows the run kept.
+// The rows the run kept for every-row outputs; without them, reads the alignment file again (the
+// run keeps the parts' rows only), and falls back to the rows the run kept.
 TPageRows PageRowsOf(const TRunInfo& run);
 
 // The rows as the page unpacks them: the names, one a line, an empty line, each column's most

@@ -7,6 +7,7 @@
 
 #include "RunTool.h"
 #include "TestSupport.h"
+#include "alignment/uNamedRowLoad.h"
 #include "outputs/uHtmlOutput.h"
 #include "outputs/uPageRows.h"
 #include "outputs/uPageStructure.h"
@@ -310,4 +311,18 @@ TEST(HtmlOutput, PageRowsFallBackToTheKeptRowsAndSaySo)
         EXPECT_EQ(rows.Names, std::vector<std::string>{"first"}) << c.File;
         EXPECT_EQ(rows.Letters.size(), static_cast<std::size_t>(c.Columns)) << c.File;
     }
+}
+
+// The rows the run kept for every-row outputs are the page's, also from standard input.
+TEST(HtmlOutput, PageRowsAreTheRunsEveryRowWhereItKeptThem)
+{
+    TEveryRow every;
+    every.Names = {"first", "second"};
+    every.Letters = {"ACD", "AC-"};
+    TRunInfo run = RunOver("", 3);
+    run.EveryRow = &every;
+    const TPageRows rows = PageRowsOf(run);
+    EXPECT_TRUE(rows.Whole);
+    EXPECT_EQ(rows.Names, every.Names);
+    EXPECT_EQ(rows.Letters, "ACDAC-");
 }
