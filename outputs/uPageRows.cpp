@@ -124,7 +124,8 @@ std::string PageRowsPayload(const TPageRows& rows)
 std::string GzipBase64(std::string_view text)
 {
     z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    // Level 6: level 9 takes seven times as long on the zero runs for 4% less.
+    if (deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::bad_alloc();
     std::string packed(deflateBound(&z, static_cast<uLong>(text.size())) + 32, '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
