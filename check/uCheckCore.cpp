@@ -254,7 +254,8 @@ void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAl
     run.ReadOptions.MaxColumns = config.MaxColumns;
     run.Protein = &protein;
     run.Alignment = &alignment;
-    run.EveryRow = config.StoreEveryRow ? everyRow : nullptr;
+    // Found by sequence, every row's text is at hand anyway (the rows as objects are not).
+    run.EveryRow = config.StoreEveryRow || config.FindChains.Enabled ? everyRow : nullptr;
     out.RunStarted(run);
 
     for (std::size_t i = 0; i < parts.size(); ++i) {
