@@ -292,6 +292,29 @@ std::unique_ptr<TAlignment> Rows(const std::vector<std::pair<std::string, std::s
     return alignment;
 }
 
+// The same associations: rows (by index when the rows are the same objects, else by name),
+// counts and reports.
+void ExpectSameAssociations(const std::vector<TChainAssociation>& x, const std::vector<TChainAssociation>& y,
+                            bool sameRows)
+{
+    ASSERT_EQ(x.size(), y.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        SCOPED_TRACE(x[i].Report + " / " + y[i].Report);
+        if (sameRows) {
+            EXPECT_EQ(x[i].Row, y[i].Row);
+            EXPECT_EQ(x[i].TiedRow, y[i].TiedRow);
+        } else {
+            EXPECT_EQ(x[i].RowName, y[i].RowName);
+            EXPECT_EQ(x[i].TiedRowName, y[i].TiedRowName);
+            EXPECT_EQ(x[i].RowsAligned, y[i].RowsAligned);
+            EXPECT_EQ(x[i].Proven, y[i].Proven);
+        }
+        EXPECT_EQ(x[i].Counts.Identical, y[i].Counts.Identical);
+        EXPECT_EQ(x[i].Counts.Placed, y[i].Counts.Placed);
+        EXPECT_EQ(x[i].Report, y[i].Report);
+    }
+}
+
 }  // namespace
 
 // Two rows of the same letters: the earlier wins and the later is named. Thresholds: identity
@@ -358,15 +381,7 @@ TEST(ChainAssociation, PrefilterFindsWhatEveryRowFinds)
     TAssociationOptions all;
     all.Prefilter = false;
     auto same = [](const std::vector<TChainAssociation>& x, const std::vector<TChainAssociation>& y) {
-        ASSERT_EQ(x.size(), y.size());
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            SCOPED_TRACE(x[i].Report + " / " + y[i].Report);
-            EXPECT_EQ(x[i].Row, y[i].Row);
-            EXPECT_EQ(x[i].TiedRow, y[i].TiedRow);
-            EXPECT_EQ(x[i].Counts.Identical, y[i].Counts.Identical);
-            EXPECT_EQ(x[i].Counts.Placed, y[i].Counts.Placed);
-            EXPECT_EQ(x[i].Report, y[i].Report);
-        }
+        ExpectSameAssociations(x, y, true);
     };
     for (const TSet& set : sets) {
         SCOPED_TRACE(set.Alignment);
@@ -434,17 +449,7 @@ TEST(ChainAssociation, AppendLettersIsTheRowsLetters)
 TEST(ChainAssociation, RowTextsFindWhatRowObjectsFind)
 {
     auto same = [](const std::vector<TChainAssociation>& x, const std::vector<TChainAssociation>& y) {
-        ASSERT_EQ(x.size(), y.size());
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            SCOPED_TRACE(x[i].Report + " / " + y[i].Report);
-            EXPECT_EQ(x[i].RowName, y[i].RowName);
-            EXPECT_EQ(x[i].TiedRowName, y[i].TiedRowName);
-            EXPECT_EQ(x[i].Counts.Identical, y[i].Counts.Identical);
-            EXPECT_EQ(x[i].Counts.Placed, y[i].Counts.Placed);
-            EXPECT_EQ(x[i].RowsAligned, y[i].RowsAligned);
-            EXPECT_EQ(x[i].Proven, y[i].Proven);
-            EXPECT_EQ(x[i].Report, y[i].Report);
-        }
+        ExpectSameAssociations(x, y, false);
     };
     auto chainsOf = [](const TModel& model) {
         std::vector<const TChain*> chains;
