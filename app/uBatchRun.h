@@ -15,7 +15,7 @@
 //                    identity_percent: one line per manifest line, in the order of the groups
 //   columns.tsv.gz   with scores (--scores): per alignment, the score file's lines of its columns
 //                    over every finished part of the alignment, whatever its structure, the
-//                    column named alignment first
+//                    column named alignment first (such an alignment is read with every row)
 // The header line of residues.tsv.gz (and of columns.tsv.gz) is a gzip member of its own, so the files of
 // several batches join behind one header by their bytes (gzip readers read the members as one text). A part
 // that fails (and every part of an input that cannot be read) is a failed line with its reason; a manifest
