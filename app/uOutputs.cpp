@@ -64,7 +64,8 @@ std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs(const TRunConfi
 bool ReadsEveryRow(const TRunConfiguration& run)
 {
     for (const TOutputRequest& output : run.Outputs)
-        if (output.Key == "score_file") return true;  // conservation is over every row
+        // Conservation is over every row; the page shows every row.
+        if (output.Key == "score_file" || output.Key == "html_file") return true;
     return false;
 }
 

@@ -242,6 +242,8 @@ void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAl
     run.AlignmentFileName = config.AlignmentFileName;
     run.ScriptFileName = config.ScriptFileName;
     run.RunViewer = config.RunViewer;
+    run.ReadOptions.DotIsGap = config.DotIsGap;
+    run.ReadOptions.MaxColumns = config.MaxColumns;
     run.Protein = &protein;
     run.Alignment = &alignment;
     run.EveryRow = everyRow;
