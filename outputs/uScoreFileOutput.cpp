@@ -38,18 +38,32 @@ std::int32_t RowNamed(const TEveryRow& rows, const std::string& name)
 std::vector<TScoredPart> ScoredParts(const TEveryRow& rows, const std::vector<TRecordedPart>& parts)
 {
     std::vector<TScoredPart> scored;
-    for (const TRecordedPart& part : parts) {
-        if (!part.Finished) continue;
-        TScoredPart s{part.Info.Label, RowNamed(rows, part.Info.RowName), {}};
-        if (s.Row < 0) continue;
-        for (const TPlacedResidue& r : part.Residues)
-            if (r.Column > 0 && r.RowLetter != '-') s.Residues.push_back({r.Column - 1, CaOf(r.Residue)});
-        scored.push_back(std::move(s));
-    }
+    for (const TRecordedPart& part : parts)
+        if (part.Finished)
+            if (std::optional<TScoredPart> s = ScoredPartOf(rows, part.Info, part.Residues))
+                scored.push_back(std::move(*s));
     return scored;
 }
 
 }  // namespace
+
+std::optional<TScoredPart> ScoredPartOf(const TEveryRow& rows, const TPartInfo& part,
+                                        const std::vector<TPlacedResidue>& residues)
+{
+    TScoredPart scored{part.Label, RowNamed(rows, part.RowName), {}};
+    if (scored.Row < 0) return std::nullopt;
+    for (const TPlacedResidue& r : residues)
+        if (r.Column > 0 && r.RowLetter != '-') scored.Residues.push_back({r.Column - 1, CaOf(r.Residue)});
+    return scored;
+}
+
+std::string ScoreFileLines(const TColumnScores& scores, const std::string& prefix)
+{
+    std::string text;
+    for (std::size_t c = 0; c < scores.Columns.size(); ++c)
+        text += prefix + ColumnScoreLine(static_cast<std::int32_t>(c + 1), scores.Columns[c]);
+    return text;
+}
 
 void TScoreFileOutput::WriteOutput()
 {
@@ -59,10 +73,7 @@ void TScoreFileOutput::WriteOutput()
         throw EOutputFailure(NamedFile("score file", FFileName) + ": the run kept only the parts' rows");
     const TEveryRow& rows = *Run().EveryRow;
     const TColumnScores scores = ScoreColumns(RowLettersOf(rows.Letters), ScoredParts(rows, AllParts()));
-    std::string text = ColumnScoresHeader();
-    for (std::size_t c = 0; c < scores.Columns.size(); ++c)
-        text += ColumnScoreLine(static_cast<std::int32_t>(c + 1), scores.Columns[c]);
-    WriteOutputFile("score file", FFileName, text);
+    WriteOutputFile("score file", FFileName, ColumnScoresHeader() + ScoreFileLines(scores));
 
     // The line comes whole, with the tool's prefix and line end, which the messages add.
     std::string line = ConsistencyLine(scores);
