@@ -195,7 +195,7 @@ def variant_table(a, tool):
     print("|---|---|---|---|---|---|---|")
     for name in names:
         case, args, against, target, less_configured = VARIANTS[name]
-        cdir = ensure_case(a.data, case, a.python)
+        cdir, _ = ensure_case(a.data, case, a.python)
         shutil.copyfile(os.path.join(cdir, "matrix.ini"), os.path.join(os.path.dirname(tool), "matrix.ini"))
         with open(os.path.join(cdir, "colmark.ini")) as f:
             ini = f.read()
