@@ -8,6 +8,7 @@
 
 #include "alignment/uGapProfile.h"
 #include "alignment/uKmerIndex.h"
+#include "platform/Ascii.h"
 #include "structure/uAANames.h"
 #include "structure/uPDBStructure.h"
 
@@ -87,6 +88,102 @@ TRowShape ShapeOf(const TSequence& row)
     for (const TSequence::TGapRun& run : runs) shape.Gaps[static_cast<std::size_t>(run.Before)] += run.Gaps;
     return shape;
 }
+
+// The rows a search may take, read either from the alignment's row objects or from the
+// compact text of every row; both give a row's letters as a row object has them (lower case).
+class TRowSource {
+public:
+    virtual ~TRowSource() = default;
+    virtual std::int32_t Count() const = 0;
+    // Whether the row may be taken at all: named, not the ruler.
+    virtual bool Takes(std::int32_t row) const = 0;
+    virtual const std::string& Name(std::int32_t row) const = 0;
+    virtual void AppendLetters(std::int32_t row, std::string& out) const = 0;
+    virtual TRowShape Shape(std::int32_t row) const = 0;
+};
+
+class TAlignmentRows : public TRowSource {
+public:
+    explicit TAlignmentRows(const TAlignment& alignment) : FAlignment(alignment) {}
+    std::int32_t Count() const override { return FAlignment.Count(); }
+    bool Takes(std::int32_t row) const override
+    {
+        const TSequence& sequence = FAlignment.Rows(row);
+        return !dynamic_cast<const TColumnRuler*>(&sequence) && !sequence.Name.empty();
+    }
+    const std::string& Name(std::int32_t row) const override { return FAlignment.Rows(row).Name; }
+    void AppendLetters(std::int32_t row, std::string& out) const override
+    {
+        FAlignment.Rows(row).AppendLetters(out);
+    }
+    TRowShape Shape(std::int32_t row) const override { return ShapeOf(FAlignment.Rows(row)); }
+
+private:
+    const TAlignment& FAlignment;
+};
+
+class TTextRows : public TRowSource {
+public:
+    TTextRows(const TEveryRow& rows, const std::function<bool(const std::string&)>& takes)
+        : FRows(rows), FTakes(takes)
+    {
+    }
+    std::int32_t Count() const override { return static_cast<std::int32_t>(FRows.Names.size()); }
+    bool Takes(std::int32_t row) const override
+    {
+        const std::string& name = Name(row);
+        return !name.empty() && (!FTakes || FTakes(name));
+    }
+    const std::string& Name(std::int32_t row) const override
+    {
+        return FRows.Names[static_cast<std::size_t>(row)];
+    }
+    void AppendLetters(std::int32_t row, std::string& out) const override
+    {
+        // Branch-free: every row of the alignment passes through here.
+        const std::string& text = Text(row);
+        const std::size_t columns = Columns(row);
+        const std::size_t start = out.size();
+        out.resize(start + columns);
+        char* to = out.data() + start;
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < columns; ++i) {
+            // ToLowerAscii without its branch, which a row of mixed letters and gaps mispredicts.
+            const auto c = static_cast<unsigned char>(text[i]);
+            const auto upper = static_cast<unsigned>(static_cast<unsigned char>(c - 'A') < 26);
+            to[n] = static_cast<char>(c | (upper << 5));
+            n += static_cast<std::size_t>(c != '-');
+        }
+        out.resize(start + n);
+    }
+    TRowShape Shape(std::int32_t row) const override
+    {
+        // As the row object read from this text: only '-' is a gap, the record's own width.
+        TRowShape shape;
+        const std::string& text = Text(row);
+        const std::size_t columns = Columns(row);
+        shape.Gaps.push_back(0);
+        for (std::size_t i = 0; i < columns; ++i) {
+            if (text[i] == '-') {
+                ++shape.Gaps.back();
+            } else {
+                shape.Letters.push_back(ToLowerAscii(text[i]));
+                shape.Gaps.push_back(0);
+            }
+        }
+        return shape;
+    }
+
+private:
+    const std::string& Text(std::int32_t row) const { return FRows.Letters[static_cast<std::size_t>(row)]; }
+    std::size_t Columns(std::int32_t row) const
+    {
+        return static_cast<std::size_t>(FRows.Columns[static_cast<std::size_t>(row)]);
+    }
+
+    const TEveryRow& FRows;
+    const std::function<bool(const std::string&)>& FTakes;
+};
 
 }  // namespace
 
@@ -211,9 +308,9 @@ struct TChainWork {
 };
 
 // Aligns the rows of order (best first) until the search may stop; records the best row.
-void SearchRows(const TAlignment& alignment, iTAlignerState& state, const TKmerIndex* index, TChainWork& work,
-                const std::vector<std::int32_t>& order, const std::vector<std::int32_t>* hits,
-                std::unordered_map<std::int32_t, TRowShape>& shapes)
+void SearchRows(const TRowSource& source, const TScoringSystem& scoring, iTAlignerState& state,
+                const TKmerIndex* index, TChainWork& work, const std::vector<std::int32_t>& order,
+                const std::vector<std::int32_t>* hits, std::unordered_map<std::int32_t, TRowShape>& shapes)
 {
     TChainAssociation& r = *work.Result;
     const auto n = static_cast<std::int64_t>(work.Text.size());
@@ -232,10 +329,9 @@ void SearchRows(const TAlignment& alignment, iTAlignerState& state, const TKmerI
             if (t <= 0 && r.RowsAligned >= MaxUnproven) break;
         }
         auto shape = shapes.find(row);
-        if (shape == shapes.end()) shape = shapes.emplace(row, ShapeOf(alignment.Rows(row))).first;
+        if (shape == shapes.end()) shape = shapes.emplace(row, source.Shape(row)).first;
         ++r.RowsAligned;
-        const TPartCounts c =
-            CountPart(state, alignment.Scoring, shape->second.Letters, shape->second.Gaps, work.Text);
+        const TPartCounts c = CountPart(state, scoring, shape->second.Letters, shape->second.Gaps, work.Text);
         if (best < 0 || c.Identical > bestCounts.Identical ||
             (c.Identical == bestCounts.Identical && row < best)) {
             if (best >= 0 && c.Identical == bestCounts.Identical)
@@ -256,18 +352,16 @@ void SearchRows(const TAlignment& alignment, iTAlignerState& state, const TKmerI
     r.Proven = proven;
     r.Row = best;
     if (best < 0) return;
-    r.RowName = alignment.Rows(best).Name;
+    r.RowName = source.Name(best);
     r.Counts = bestCounts;
     r.IdentityPercent = bestCounts.Residues > 0 ? 100.0 * bestCounts.Identical / bestCounts.Residues : 0.0;
     r.TiedRow = tied;
-    if (tied >= 0) r.TiedRowName = alignment.Rows(tied).Name;
+    if (tied >= 0) r.TiedRowName = source.Name(tied);
 }
 
-}  // namespace
-
-std::vector<TChainAssociation> AssociateChains(const TAlignment& alignment,
-                                               const std::vector<const TChain*>& chains,
-                                               const TAssociationOptions& options)
+std::vector<TChainAssociation> Associate(const TRowSource& source, const TScoringSystem& scoring,
+                                         const std::vector<const TChain*>& chains,
+                                         const TAssociationOptions& options)
 {
     std::vector<TChainAssociation> results;
     std::vector<TChainWork> work;
@@ -285,7 +379,7 @@ std::vector<TChainAssociation> AssociateChains(const TAlignment& alignment,
     for (std::size_t i = 0; i < results.size(); ++i) work[i].Result = &results[i];
 
     // The rows that can be taken, by kind: named rows with letters, the ruler never.
-    const std::int32_t rows = alignment.Count();
+    const std::int32_t rows = source.Count();
     std::vector<std::int32_t> rowsOfKind[2];
     std::vector<std::int32_t> hits[2];  // per kind: chain-major, chains x rows
     TKmerIndex indexes[2] = {TKmerIndex(TKmerAlphabet::Protein), TKmerIndex(TKmerAlphabet::NucleicAcid)};
@@ -300,10 +394,9 @@ std::vector<TChainAssociation> AssociateChains(const TAlignment& alignment,
     std::vector<std::int32_t> rowHits;
     std::string letters;
     for (std::int32_t row = 0; row < rows; ++row) {
-        const TSequence& sequence = alignment.Rows(row);
-        if (dynamic_cast<const TColumnRuler*>(&sequence) || sequence.Name.empty()) continue;
+        if (!source.Takes(row)) continue;
         letters.clear();
-        sequence.AppendLetters(letters);
+        source.AppendLetters(row, letters);
         if (letters.empty()) continue;
         const int kind = LooksLikeNucleicAcid(letters) ? 1 : 0;
         rowsOfKind[kind].push_back(row);
@@ -328,7 +421,7 @@ std::vector<TChainAssociation> AssociateChains(const TAlignment& alignment,
                 return chainHits[static_cast<std::size_t>(x)] > chainHits[static_cast<std::size_t>(y)];
             });
         }
-        SearchRows(alignment, state, options.Prefilter ? &indexes[kind] : nullptr, w, order,
+        SearchRows(source, scoring, state, options.Prefilter ? &indexes[kind] : nullptr, w, order,
                    options.Prefilter ? &chainHits : nullptr, shapes);
         TChainAssociation& a = *w.Result;
         a.Associated = a.Row >= 0 && a.Counts.Residues > 0 &&
@@ -337,6 +430,23 @@ std::vector<TChainAssociation> AssociateChains(const TAlignment& alignment,
         WriteReport(a);
     }
     return results;
+}
+
+}  // namespace
+
+std::vector<TChainAssociation> AssociateChains(const TAlignment& alignment,
+                                               const std::vector<const TChain*>& chains,
+                                               const TAssociationOptions& options)
+{
+    return Associate(TAlignmentRows(alignment), alignment.Scoring, chains, options);
+}
+
+std::vector<TChainAssociation> AssociateChains(const TEveryRow& rows, const TScoringSystem& scoring,
+                                               const std::vector<const TChain*>& chains,
+                                               const TAssociationOptions& options,
+                                               const std::function<bool(const std::string&)>& takes)
+{
+    return Associate(TTextRows(rows, takes), scoring, chains, options);
 }
 
 std::vector<TChainAssociation> AssociateChains(const TAlignment& alignment, const TModel& model,

@@ -10,9 +10,11 @@
 // letter. A k-mer prefilter (uKmerIndex.h) picks the rows worth aligning.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "alignment/uNamedRowLoad.h"
 #include "alignment/uPairwiseAligner.h"
 #include "alignment/uScoringSystem.h"
 #include "alignment/uSequences.h"
@@ -87,3 +89,11 @@ std::vector<TChainAssociation> AssociateChains(const TAlignment& alignment, cons
 std::vector<TChainAssociation> AssociateChains(const TAlignment& alignment,
                                                const std::vector<const TChain*>& chains,
                                                const TAssociationOptions& options = {});
+// The same against the compact text of every row (rows, as LoadNamedRows keeps it), compared
+// by scoring, so that no row needs a row object; only rows whose name takes accepts (every
+// named row without it) are candidates. Row and TiedRow index rows.Names. Gives the same
+// associations as the alignment of the same rows would.
+std::vector<TChainAssociation> AssociateChains(const TEveryRow& rows, const TScoringSystem& scoring,
+                                               const std::vector<const TChain*>& chains,
+                                               const TAssociationOptions& options = {},
+                                               const std::function<bool(const std::string&)>& takes = {});

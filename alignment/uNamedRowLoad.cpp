@@ -1,5 +1,7 @@
 #include "alignment/uNamedRowLoad.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -53,12 +55,32 @@ void LoadNamedRows(TAlignment& alignment, const std::string& fileName, const TAl
         for (std::int32_t r = 0; r < alignment.Count(); ++r) alignment.Rows(r).DeletePositions(gapColumns);
 
     if (everyRow) {
-        // In place: the letters of the columns with letters, short rows filled with gaps.
+        // In place: the letters of the columns with letters, short rows filled with gaps. The
+        // kept columns come in runs between gap columns, each moved as one block.
+        struct TRun {
+            std::size_t From, Length;
+        };
+        std::vector<TRun> runs;
+        std::vector<std::size_t> keptBefore(has.size() + 1, 0);  // kept columns in front of p
+        for (std::size_t p = 0; p < has.size(); ++p) {
+            keptBefore[p + 1] = keptBefore[p] + has[p];
+            if (!has[p]) continue;
+            if (!runs.empty() && runs.back().From + runs.back().Length == p) {
+                ++runs.back().Length;
+            } else {
+                runs.push_back({p, 1});
+            }
+        }
+        everyRow->Columns.clear();
         for (std::string& row : everyRow->Letters) {
+            const std::size_t read = std::min(row.size(), has.size());
             row.resize(has.size(), '-');
             std::size_t to = 0;
-            for (std::size_t p = 0; p < has.size(); ++p)
-                if (has[p]) row[to++] = row[p];
+            for (const TRun& run : runs) {
+                if (to != run.From) std::memmove(row.data() + to, row.data() + run.From, run.Length);
+                to += run.Length;
+            }
+            everyRow->Columns.push_back(static_cast<std::int32_t>(keptBefore[read]));
             row.resize(to);
         }
     }

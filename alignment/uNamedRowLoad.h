@@ -5,6 +5,7 @@
 // alignment and the gap columns they leave. So the file is streamed: every record marks the
 // columns it has letters in, and only the wanted rows are stored.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@
 struct TEveryRow {
     std::vector<std::string> Names;
     std::vector<std::string> Letters;
+    // Per row, the columns its record covers (gap columns removed): fewer than the width for a
+    // short record, whose row object ends there.
+    std::vector<std::int32_t> Columns;
 };
 void LoadNamedRows(TAlignment& alignment, const std::string& fileName, const TAlignmentReadOptions& options,
                    const std::function<bool(const std::string& name)>& wanted, TEveryRow* everyRow = nullptr);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -48,8 +49,8 @@ const char* const ConfigurationUsage =
     "file names inside it. The scoring setup is read from matrix.ini in the\n"
     "directory of the colmark executable.\n"
     "\n"
-    "colmark --batch MANIFEST --out DIR runs every part of a manifest table in one\n"
-    "process (see the README's \"Many structures\").\n"
+    "colmark --batch MANIFEST --out DIR [--scores] runs every part of a manifest table\n"
+    "in one process (see the README's \"Many structures\").\n"
     "\n";
 
 // Exit code 0 once standard output holds everything written to it, else 1 with the cause.
@@ -73,7 +74,12 @@ int main(int argc, char** argv)
     TMessages messages;
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-    if (!arguments.empty() && (arguments[0] == "--batch" || arguments[0] == "--out")) {
+    // --scores is the two-file call's too: it leads a batch only with --batch behind it.
+    const bool batch =
+        !arguments.empty() && (arguments[0] == "--batch" || arguments[0] == "--out" ||
+                               (arguments[0] == "--scores" &&
+                                std::find(arguments.begin(), arguments.end(), "--batch") != arguments.end()));
+    if (batch) {
         try {
             const int code = BatchCommand(arguments, messages);
             return code ? code : FlushedStandardOutput(messages);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <unordered_map>
 
@@ -10,6 +11,7 @@
 #include "check/uCheckCore.h"
 #include "check/uRunConfiguration.h"
 #include "outputs/uResidueMapOutput.h"
+#include "outputs/uScoreFileOutput.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/FileIdentity.h"
@@ -52,15 +54,23 @@ std::string Percent(std::int32_t part, std::int32_t whole)
     return buffer;
 }
 
-// The batch's two files, written as the parts come.
+// The batch's files, written as the parts come (the columns as each alignment is done).
 class TBatchFiles {
 public:
-    explicit TBatchFiles(const std::string& outDirectory)
+    TBatchFiles(const std::string& outDirectory, bool scores)
         : FResiduesName(outDirectory + "/residues.tsv.gz"),
           FPartsName(outDirectory + "/parts.tsv"),
+          FColumnsName(outDirectory + "/columns.tsv.gz"),
           FResidues(FResiduesName),
           FParts(FPartsName)
     {
+        if (scores) {
+            Guarded(FColumnsName, [&] {
+                FColumns.emplace(FColumnsName);
+                FColumns->Write("alignment\t" + ColumnScoresHeader());
+                FColumns->EndMember();
+            });
+        }
         std::string header = TResidueMapOutput::Header;
         header.replace(0, header.find('\t'), "label");
         Guarded(FResiduesName, [&] {
@@ -90,10 +100,19 @@ public:
         ++FFailed;
     }
 
-    // The files in place: the map first, so a complete parts.tsv means a complete batch.
+    bool Scores() const { return FColumns.has_value(); }
+
+    // The score file's lines of one alignment, after its name.
+    void AlignmentScored(const std::string& alignment, const TColumnScores& scores)
+    {
+        Guarded(FColumnsName, [&] { FColumns->Write(ScoreFileLines(scores, Field(alignment) + '\t')); });
+    }
+
+    // The files in place: parts.tsv last, so a complete parts.tsv means a complete batch.
     void Close()
     {
         Guarded(FResiduesName, [&] { FResidues.Close(); });
+        if (FColumns) Guarded(FColumnsName, [&] { FColumns->Close(); });
         Guarded(FPartsName, [&] { FParts.Close(); });
     }
 
@@ -118,16 +137,22 @@ private:
 
     std::string FResiduesName;
     std::string FPartsName;
+    std::string FColumnsName;
     TGzipWriter FResidues;
     TTextWriter FParts;
+    std::optional<TGzipWriter> FColumns;
     std::int64_t FOk = 0;
     std::int64_t FFailed = 0;
 };
 
-// The events of one group's run into the batch's files.
+// The events of one group's run into the batch's files; with rows, each finished part's scored
+// residues into scored as well.
 class TBatchOutput : public TCheckOutput {
 public:
-    explicit TBatchOutput(TBatchFiles& files) : FFiles(files) {}
+    TBatchOutput(TBatchFiles& files, const TEveryRow* rows, std::vector<TScoredPart>& scored)
+        : FFiles(files), FRows(rows), FScored(scored)
+    {
+    }
     void PartStarted(const TPartInfo&) override { FResidues.clear(); }
     void ResiduePlaced(const TPartInfo&, const TPlacedResidue& residue) override
     {
@@ -136,6 +161,9 @@ public:
     void PartFinished(const TPartInfo& part, const TPartSummary& summary) override
     {
         FFiles.Finished(part, summary, FResidues);
+        if (FRows)
+            if (std::optional<TScoredPart> s = ScoredPartOf(*FRows, part, FResidues))
+                FScored.push_back(std::move(*s));
     }
     void PartFailed(const TPartInfo& part, const TPartFailureInfo& failure) override
     {
@@ -144,6 +172,8 @@ public:
 
 private:
     TBatchFiles& FFiles;
+    const TEveryRow* FRows;
+    std::vector<TScoredPart>& FScored;
     std::vector<TPlacedResidue> FResidues;
 };
 
@@ -177,7 +207,14 @@ void FailAll(TBatchFiles& files, const std::vector<TManifestLine>& lines,
     for (std::size_t i : group) files.Failed(lines[i].Label, reason);
 }
 
-void RunStructureGroup(const TRunConfiguration& alignmentRun, TAlignment& alignment,
+// The alignment of a group, with every row's letters when the batch scores the columns.
+struct TLoadedAlignment {
+    TAlignment Alignment;
+    std::optional<TEveryRow> Rows;
+    std::vector<TScoredPart> Scored;  // the finished parts of every structure of the group
+};
+
+void RunStructureGroup(const TRunConfiguration& alignmentRun, TLoadedAlignment& loaded,
                        const std::vector<TManifestLine>& lines, const std::vector<std::size_t>& group,
                        TBatchFiles& files, TMessages& messages)
 {
@@ -199,9 +236,10 @@ void RunStructureGroup(const TRunConfiguration& alignmentRun, TAlignment& alignm
         FailAll(files, lines, group, e.what());
         return;
     }
-    TBatchOutput output(files);
+    const TEveryRow* rows = loaded.Rows ? &*loaded.Rows : nullptr;
+    TBatchOutput output(files, rows, loaded.Scored);
     // The batch scores by identity (matrix.ini), so the loaded scoring is the identity one.
-    RunCheckParts(run, *protein, alignment, alignment.Scoring, messages, {&output});
+    RunCheckParts(run, *protein, loaded.Alignment, loaded.Alignment.Scoring, messages, {&output}, {}, rows);
 }
 
 void RunAlignmentGroup(const std::vector<TManifestLine>& lines, const std::vector<std::size_t>& group,
@@ -211,20 +249,28 @@ void RunAlignmentGroup(const std::vector<TManifestLine>& lines, const std::vecto
     run.AlignmentFileName = lines[group.front()].Alignment;
     run.ScoringFileName = ExecutableDirectory() + "matrix.ini";
     for (std::size_t i : group) run.Parts.push_back(PartOf(lines[i]));
-    TAlignment alignment;
+    run.StoreEveryRow = files.Scores();
+    TLoadedAlignment loaded;
+    if (run.StoreEveryRow) loaded.Rows.emplace();
     try {
         if (!FileExists(run.AlignmentFileName))
             throw Exception(NamedFile("alignment file", run.AlignmentFileName) + " not found");
-        LoadCheckAlignment(run, alignment);  // identity: the batch has no scoring choice
+        // identity: the batch has no scoring choice
+        LoadCheckAlignment(run, loaded.Alignment, loaded.Rows ? &*loaded.Rows : nullptr);
     } catch (const std::exception& e) {
         FailAll(files, lines, group, e.what());
         return;
     }
     for (const auto& structureGroup : GroupedBy(group, [&](std::size_t i) { return lines[i].Structure; }))
-        RunStructureGroup(run, alignment, lines, structureGroup, files, messages);
+        RunStructureGroup(run, loaded, lines, structureGroup, files, messages);
+    // Scored once over every structure of the alignment: parts in different rows are pairs
+    // whichever files they come from.
+    if (loaded.Rows)
+        files.AlignmentScored(run.AlignmentFileName,
+                              ScoreColumns(RowLettersOf(loaded.Rows->Letters), loaded.Scored));
 }
 
-const char* const BatchUsage = "usage: colmark --batch MANIFEST --out DIR";
+const char* const BatchUsage = "usage: colmark --batch MANIFEST --out DIR [--scores]";
 
 }  // namespace
 
@@ -288,7 +334,8 @@ std::vector<TManifestLine> ReadManifest(const std::string& fileName)
     return lines;
 }
 
-void RunBatch(const std::string& manifestFileName, const std::string& outDirectory, TMessages& messages)
+void RunBatch(const std::string& manifestFileName, const std::string& outDirectory, TMessages& messages,
+              bool scores)
 {
     const std::vector<TManifestLine> lines = ReadManifest(manifestFileName);
     std::error_code error;
@@ -296,7 +343,7 @@ void RunBatch(const std::string& manifestFileName, const std::string& outDirecto
     if (error)
         throw Exception(NamedFile("output folder", outDirectory) + " cannot be made: " + error.message());
 
-    TBatchFiles files(outDirectory);
+    TBatchFiles files(outDirectory, scores);
     std::vector<std::size_t> all(lines.size());
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
     for (const auto& group : GroupedBy(all, [&](std::size_t i) { return lines[i].Alignment; }))
@@ -311,7 +358,12 @@ int BatchCommand(const std::vector<std::string>& args, TMessages& messages)
 {
     std::string manifest;
     std::string outDirectory;
+    bool scores = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--scores" && !scores) {
+            scores = true;
+            continue;
+        }
         std::string* target = args[i] == "--batch" ? &manifest : args[i] == "--out" ? &outDirectory : nullptr;
         if (!target || i + 1 >= args.size() || !target->empty()) {
             messages.Error(std::string(BatchUsage) + " (got '" + args[i] + "')");
@@ -323,6 +375,6 @@ int BatchCommand(const std::vector<std::string>& args, TMessages& messages)
         messages.Error(BatchUsage);
         return 2;
     }
-    RunBatch(manifest, outDirectory, messages);
+    RunBatch(manifest, outDirectory, messages, scores);
     return 0;
 }

@@ -13,10 +13,13 @@
 //   residues.tsv.gz  the residue map's lines of every finished part, the column part named label
 //   parts.tsv        label status reason chain_residues in_row_letters under_gaps identical
 //                    identity_percent: one line per manifest line, in the order of the groups
-// The header line of residues.tsv.gz is a gzip member of its own, so the files of several batches
-// join behind one header by their bytes (gzip readers read the members as one text).
-// A part that fails (and every part of an input that cannot be read) is a failed line with its
-// reason; a manifest that is missing or malformed raises before anything is written.
+//   columns.tsv.gz   with scores (--scores): per alignment, the score file's lines of its columns
+//                    over every finished part of the alignment, whatever its structure, the
+//                    column named alignment first (such an alignment is read with every row)
+// The header line of residues.tsv.gz (and of columns.tsv.gz) is a gzip member of its own, so the files of
+// several batches join behind one header by their bytes (gzip readers read the members as one text). A part
+// that fails (and every part of an input that cannot be read) is a failed line with its reason; a manifest
+// that is missing or malformed raises before anything is written.
 
 #include <cstdint>
 #include <string>
@@ -38,8 +41,10 @@ struct TManifestLine {
 std::vector<TManifestLine> ReadManifest(const std::string& fileName);
 
 // Runs every part of the manifest and writes DIR's files; raises what ends the batch.
-void RunBatch(const std::string& manifestFileName, const std::string& outDirectory, TMessages& messages);
+void RunBatch(const std::string& manifestFileName, const std::string& outDirectory, TMessages& messages,
+              bool scores = false);
 
-// The command line behind --batch: "--batch MANIFEST --out DIR" in either order. Returns the
+// The command line behind --batch: "--batch MANIFEST --out DIR" in either order, with
+// "--scores" anywhere. Returns the
 // exit code: 0 once both files are written, 2 for a wrong command line.
 int BatchCommand(const std::vector<std::string>& args, TMessages& messages);

@@ -64,8 +64,9 @@ std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs(const TRunConfi
 bool ReadsEveryRow(const TRunConfiguration& run)
 {
     for (const TOutputRequest& output : run.Outputs)
-        if (output.Key == "score_file") return true;  // conservation is over every row
-    return !run.ColorBy.empty();
+        // Conservation is over every row; the page shows every row.
+        if (output.Key == "score_file" || output.Key == "html_file") return true;
+    return !run.ColorBy.empty();  // the scripts colour by the scores
 }
 
 std::string FilesWrittenText(const TRunConfiguration& run)

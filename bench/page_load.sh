@@ -2,7 +2,8 @@
 # Web page benchmark: colmark writes the page of a case, then headless Chromium (software WebGL)
 # opens it RUNS times, each time taking STEPS steps of the column tour with the arrow keys.
 # Prints one JSON line a run (html_client_test.mjs --measure) and a summary, medians over the
-# runs: the first contentful paint, the frame after the 3D view's first drawing, the median and
+# runs: the first contentful paint, the frame after the 3D view's first drawing, every row of the
+# alignment unpacked and drawn, the page's size against its budget, the median and
 # the slowest tour step (key event until the frame after its drawing) and the browser's CPU
 # seconds a step.
 #
@@ -27,7 +28,13 @@ cp "$CASE"/* "$work"/ 2>/dev/null || true
 grep -v '^html_file=' "$CASE/colmark.ini" | tr -d '\r' |
   awk '{print} /^\[check_task\]/{print "html_file=page.html"}' > "$work/colmark.ini"
 (cd "$work" && "$TOOL" >/dev/null 2>&1)
-echo "page: $(du -h "$work/page.html" | cut -f1), case $(basename "$CASE")"
+# The size budget of a page that carries every row: 1.2 times the alignment file's gzip size,
+# plus the structure and the viewer library it embeds.
+alignment=$(tr -d '\r' < "$work/colmark.ini" | sed -n 's/^fasta_file=//p' | head -1)
+structure=$(tr -d '\r' < "$work/colmark.ini" | sed -n 's/^pdb_file=//p' | head -1)
+budget=$(( $(gzip -c "$work/$alignment" | wc -c) * 12 / 10 + $(stat -c %s "$work/$structure") +
+           $(stat -c %s "$here/node_modules/3dmol/build/3Dmol-min.js") ))
+echo "page: $(du -h "$work/page.html" | cut -f1), $(stat -c %s "$work/page.html") bytes, budget $budget bytes, case $(basename "$CASE")"
 for _ in $(seq "$RUNS"); do
   node "$here/tests/outputs/html_client_test.mjs" --measure "$work/page.html" "$COLUMN"
 done | tee "$work/runs.json"
@@ -39,8 +46,11 @@ node -e '
   const steps = runs.map((r) => r.steps).filter(Boolean);
   console.log(`medians over ${runs.length} runs: ready ${median(runs.map((r) => r.loadMilliseconds))} ms, ` +
               `first paint ${median(runs.map((r) => r.firstPaintMilliseconds))} ms, ` +
-              `3D view shown ${median(runs.map((r) => r.viewShownMilliseconds))} ms` +
+              `3D view shown ${median(runs.map((r) => r.viewShownMilliseconds))} ms, ` +
+              `every row shown ${median(runs.map((r) => r.rowsShownMilliseconds))} ms` +
               (steps.length ? `; tour step ${median(steps.map((s) => s.medianMilliseconds))} ms ` +
                               `(slowest ${median(steps.map((s) => s.maxMilliseconds))} ms), ` +
-                              `${median(steps.map((s) => s.cpuSecondsPerStep))} CPU s a step` : ""));
+                              `${median(steps.map((s) => s.cpuSecondsPerStep))} CPU s a step` : "") +
+              (runs.some((r) => r.clicks) ? `; click on a column ${median(runs.map((r) => r.clicks && r.clicks.medianMilliseconds))} ms ` +
+                                            `(slowest ${median(runs.map((r) => r.clicks && r.clicks.maxMilliseconds))} ms)` : ""));
 ' "$work/runs.json"

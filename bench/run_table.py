@@ -3,7 +3,7 @@
 
   run_table.py --tool BUILD/colmark --peer-bin BUILD/bench/peer_anchors_gemmi
                [--data DIR] [--rounds N] [--cases large,large_scores,medium,long,bigpdb]
-               [--page-cases demo,large,bigpdb] [--page-runs N]
+               [--page-cases demo,large,long,bigpdb] [--page-runs N]
 
 Each round runs colmark and then the case's peer once (after one warm-up of each) and keeps
 the ratio of their wall times; the table shows the median of these per-round ratios, the
@@ -19,10 +19,13 @@ C++ global alignment with trace back of the chain against the row; bigpdb, gemmi
 of the PDB file alone.
 
 A second table times the web page in headless Chromium (bench/page_load.sh): the demo
-(examples/hemoglobin_2hhb, 164 columns), large (1,500 columns) and bigpdb (99,999 atoms). First
-screen: the frame after the 3D view's first drawing, from the navigation; a tour step: from the
-arrow key's event until the frame after its drawing (median of 20 steps; the table shows the
-median over the runs). --page-cases "" leaves it out.
+(examples/hemoglobin_2hhb, 164 columns), large (50,000 rows x 1,500 columns), long (8 rows x
+22,000 columns) and bigpdb (99,999 atoms). Size: the page against 1.2 times the alignment file's
+gzip size plus the structure and the viewer library (the page carries every row). First screen:
+the later of the frames after the 3D view's and every row's first drawing, from the navigation;
+a tour step: from the arrow key's event until the frame after its drawing (median of 20 steps;
+the table shows the median over the runs; target 50 ms on the demo, 100 ms on the bench cases).
+--page-cases "" leaves it out.
 
 A third table times the tool against itself or the gemmi script in the variants of
 --variant-cases: long-blosum62, the long case's configuration with scoring=blosum62 against the
@@ -53,9 +56,9 @@ TARGETS = dict(large=(0.1, 100), medium=(0.1, None), long=(0.2, 64), bigpdb=(0.5
 # A case run again with the column scores (score_file): its folder and configuration.
 SCORED = dict(large_scores="large")
 # The page: first-screen target (ms; the demo only) and the column it opens at.
-PAGE_FIRST_SCREEN_MS = dict(demo=1000)
-PAGE_STEP_MS = 50
-PAGE_COLUMN = dict(demo=30, large=700, bigpdb=30)
+PAGE_FIRST_SCREEN_MS = dict(demo=1000, large=3000, long=3000)
+PAGE_STEP_MS = dict(demo=50)  # the bench cases: 100
+PAGE_COLUMN = dict(demo=30, large=700, long=30, bigpdb=30)
 # The PyMOL script against PyMOL loading the structure alone: wall time and peak RSS ratios.
 PYMOL_TARGETS = (1.5, 2.0)
 
@@ -112,7 +115,7 @@ def main():
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--cases", default="large,large_scores,long,bigpdb,medium")
     ap.add_argument("--python", default="/usr/bin/python3", help="a Python that imports gemmi")
-    ap.add_argument("--page-cases", default="demo,large,bigpdb")
+    ap.add_argument("--page-cases", default="demo,large,long,bigpdb")
     ap.add_argument("--page-runs", type=int, default=3)
     ap.add_argument("--alignment-scale", action=argparse.BooleanOptionalAction, default=True,
                     help="also the tables of alignment_scale.py (blank lines in front, the column limit)")
@@ -192,7 +195,7 @@ def variant_table(a, tool):
     print("|---|---|---|---|---|---|---|")
     for name in names:
         case, args, against, target, less_configured = VARIANTS[name]
-        cdir = ensure_case(a.data, case, a.python)
+        cdir, _ = ensure_case(a.data, case, a.python)
         shutil.copyfile(os.path.join(cdir, "matrix.ini"), os.path.join(os.path.dirname(tool), "matrix.ini"))
         with open(os.path.join(cdir, "colmark.ini")) as f:
             ini = f.read()
@@ -241,11 +244,18 @@ def page_table(a, tool):
                 runs = [json.loads(line) for line in f if line.strip()]
         finally:
             os.unlink(out)
-        size = next((line.split(",")[0].split(": ")[1] for line in p.stdout.splitlines()
-                     if line.startswith("page: ")), "-")
+        # "page: 30M, 30652143 bytes, budget 41042157 bytes, case large"
+        line = next((line for line in p.stdout.splitlines() if line.startswith("page: ")), "")
+        fields = line[len("page: "):].split(", ")
+        size = fields[0] if fields else "-"
+        if len(fields) >= 3:
+            size_bytes, budget = int(fields[1].split()[0]), int(fields[2].split()[1])
+            # The budget holds for the many-row case; the others show where they stand.
+            verdict = ("ok" if size_bytes <= budget else "MISSED") if case == "large" else ""
+            size += " (%.0f%% of budget%s)" % (100.0 * size_bytes / budget, " " + verdict if verdict else "")
         problems = sorted({problem for r in runs for problem in r["problems"]})
         rows.append((case, size, statistics.median(r["firstPaintMilliseconds"] for r in runs),
-                     statistics.median(r["viewShownMilliseconds"] for r in runs),
+                     statistics.median(max(r["viewShownMilliseconds"], r.get("rowsShownMilliseconds") or 0) for r in runs),
                      statistics.median(r["steps"]["medianMilliseconds"] for r in runs),
                      statistics.median(r["steps"]["maxMilliseconds"] for r in runs),
                      statistics.median(r["steps"]["cpuSecondsPerStep"] for r in runs),
@@ -254,14 +264,15 @@ def page_table(a, tool):
     if not rows:
         return
     print()
-    print("| page | size | first paint ms | first screen ms (3D view drawn) | target | tour step ms "
+    print("| page | size (budget: 1.2x alignment gzip + structure + library) | first paint ms "
+          "| first screen ms (3D view and every row drawn) | target | tour step ms "
           "(median of 20) | target | slowest step ms | browser CPU s a step | load average | problems |")
     print("|---|---|---|---|---|---|---|---|---|---|---|")
     for case, size, paint, screen, step, slowest, cpu, load, problems in rows:
         target = PAGE_FIRST_SCREEN_MS.get(case)
         print("| %s | %s | %.0f | %.0f | %s | %.1f | <= %d %s | %.1f | %.3f | %.1f | %s |" % (
             case, size, paint, screen, "-" if target is None else "<= %d %s" % (target, "ok" if screen <= target else "MISSED"),
-            step, PAGE_STEP_MS, "ok" if step <= PAGE_STEP_MS else "MISSED", slowest, cpu, load,
+            step, PAGE_STEP_MS.get(case, 100), "ok" if step <= PAGE_STEP_MS.get(case, 100) else "MISSED", slowest, cpu, load,
             "; ".join(problems) or "none"))
 
 

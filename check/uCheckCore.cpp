@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include "alignment/uAlignmentFormat.h"
 #include "alignment/uBlosum62.h"
@@ -206,11 +207,15 @@ TScoringSystem LoadCheckAlignment(const TRunConfiguration& config, TAlignment& a
     std::vector<std::string> rowNames;
     for (const TChainSpec& spec : config.Parts) rowNames.push_back(spec.Row());
     const auto wanted = [&](const std::string& name) {
-        if (config.FindChains.Enabled) return FindingReadsRow(config.FindChains, name);
+        // Found by sequence, the rows are read from everyRow's text; row objects are made
+        // afterwards for the rows the parts take.
+        if (config.FindChains.Enabled) return false;
         for (const std::string& rowName : rowNames)
             if (name == rowName || IsNearMissRowName(name, rowName)) return true;
         return false;
     };
+    if (config.FindChains.Enabled && !everyRow)
+        throw std::logic_error("finding chains needs every row's text");
     NamingFile("alignment file", config.AlignmentFileName,
                [&] { LoadNamedRows(alignment, config.AlignmentFileName, readOptions, wanted, everyRow); });
     return identity;
@@ -225,9 +230,12 @@ void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAl
     // BLOSUM62 is a protein matrix: a nucleic-acid chain is aligned by identity all the same.
     const TScoringSystem* nucleicAcidScoring = config.ScoringName == "identity" ? nullptr : &identity;
     // Found by sequence, the parts name their rows only once the alignment is there.
+    if (config.FindChains.Enabled && !everyRow)
+        throw std::logic_error("finding chains needs every row's text");
     const std::vector<TChainSpec> parts =
-        config.FindChains.Enabled ? AssociatedParts(protein, alignment, config, messages, nucleicAcidScoring)
-                                  : config.Parts;
+        config.FindChains.Enabled
+            ? AssociatedParts(protein, alignment, *everyRow, config, messages, nucleicAcidScoring)
+            : config.Parts;
     const TAlignmentTextNotes& notes = alignment.LoadNotes;
     TRunInfo run;
     run.ShortestRow = static_cast<std::int32_t>(notes.ShortestRow);
@@ -243,9 +251,12 @@ void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAl
     run.ScriptFileName = config.ScriptFileName;
     run.RunViewer = config.RunViewer;
     run.ColorBy = config.ColorBy;
+    run.ReadOptions.DotIsGap = config.DotIsGap;
+    run.ReadOptions.MaxColumns = config.MaxColumns;
     run.Protein = &protein;
     run.Alignment = &alignment;
-    run.EveryRow = everyRow;
+    // Found by sequence, every row's text is at hand anyway (the rows as objects are not).
+    run.EveryRow = config.StoreEveryRow || config.FindChains.Enabled ? everyRow : nullptr;
     out.RunStarted(run);
 
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -283,7 +294,8 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
     LoadPartStructures(config, *kept, own, messages);
     TAlignment alignment;
     TEveryRow everyRow;
-    TEveryRow* const everyRowOrNull = config.StoreEveryRow ? &everyRow : nullptr;
+    // Finding chains by sequence reads every row's text instead of a row object each.
+    TEveryRow* const everyRowOrNull = config.StoreEveryRow || config.FindChains.Enabled ? &everyRow : nullptr;
     const TScoringSystem identity = LoadCheckAlignment(config, alignment, everyRowOrNull);
     RunCheckParts(config, *kept, alignment, identity, messages, outputs, own, everyRowOrNull);
     if (release == TStructureRelease::AtProcessEnd) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "alignment/uAlignmentFormat.h"
 #include "platform/Exception.h"
 
 class TAlignment;
@@ -39,6 +40,8 @@ struct TRunInfo {
     std::int32_t LongestRow = 0;
     std::string ShortestRowName;
     std::string LongestRowName;
+    // How the alignment file was read: an output that reads it again for every row reads it alike.
+    TAlignmentReadOptions ReadOptions;
 };
 
 struct TPartInfo {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "check/uMessages.h"
+#include "outputs/uPageRows.h"
 #include "outputs/uPageStructure.h"
 #include "outputs/uWebAssets.h"
 #include "platform/Exception.h"
@@ -171,7 +172,11 @@ std::string THtmlOutput::DataJson() const
         }
         out += "]}";
     }
-    out += std::string("],\"chainsBySegment\":") + (structure.ChainsBySegment ? "true" : "false") +
+    const TPageRows rows = PageRowsOf(Run());
+    out += "],\"rows\":{\"count\":" + std::to_string(rows.Names.size()) +
+           ",\"width\":" + std::to_string(rows.Width) + ",\"whole\":" + (rows.Whole ? "true" : "false") +
+           ",\"note\":" + Json(rows.Note) + ",\"packed\":\"" + GzipBase64(PageRowsPayload(rows)) + "\"}";
+    out += std::string(",\"chainsBySegment\":") + (structure.ChainsBySegment ? "true" : "false") +
            ",\"structure\":";
     AppendJsonString(out, structure.Text);
     out += '}';

@@ -23,22 +23,22 @@ std::optional<TPoint3> CaOf(const TResidue* residue)
     return std::nullopt;
 }
 
-// The first row of that name, or -1.
+}  // namespace
+
+TScoredPart ScoredResidues(const std::string& label, std::int32_t row,
+                           const std::vector<TPlacedResidue>& residues)
+{
+    TScoredPart scored{label, row, {}};
+    for (const TPlacedResidue& r : residues)
+        if (r.Column > 0 && r.RowLetter != '-') scored.Residues.push_back({r.Column - 1, CaOf(r.Residue)});
+    return scored;
+}
+
 std::int32_t RowNamed(const TEveryRow& rows, const std::string& name)
 {
     for (std::size_t r = 0; r < rows.Names.size(); ++r)
         if (rows.Names[r] == name) return static_cast<std::int32_t>(r);
     return -1;
-}
-
-}  // namespace
-
-TScoredPart ScoredPartOf(const TRecordedPart& part, std::int32_t row)
-{
-    TScoredPart scored{part.Info.Label, row, {}};
-    for (const TPlacedResidue& r : part.Residues)
-        if (r.Column > 0 && r.RowLetter != '-') scored.Residues.push_back({r.Column - 1, CaOf(r.Residue)});
-    return scored;
 }
 
 std::vector<TScoredPart> ScoredParts(const TEveryRow& rows, const std::vector<TRecordedPart>& parts)
@@ -47,7 +47,7 @@ std::vector<TScoredPart> ScoredParts(const TEveryRow& rows, const std::vector<TR
     for (const TRecordedPart& part : parts) {
         if (!part.Finished) continue;
         const std::int32_t row = RowNamed(rows, part.Info.RowName);
-        if (row >= 0) scored.push_back(ScoredPartOf(part, row));
+        if (row >= 0) scored.push_back(ScoredResidues(part.Info.Label, row, part.Residues));
     }
     return scored;
 }

@@ -25,10 +25,12 @@ std::vector<TStructureFile> StructureFilesOf(const std::vector<TRecordedPart>& p
         file->Parts.push_back(static_cast<std::int32_t>(p));
     }
     if (files.empty()) return files;
-    const TScoredPart fixed = ScoredPartOf(parts[static_cast<std::size_t>(files.front().Parts.front())], 0);
-    for (std::size_t f = 1; f < files.size(); ++f)
-        files[f].Fit =
-            SuperposeParts(ScoredPartOf(parts[static_cast<std::size_t>(files[f].Parts.front())], 0), fixed);
+    const auto firstPart = [&](const TStructureFile& file) {
+        const TRecordedPart& part = parts[static_cast<std::size_t>(file.Parts.front())];
+        return ScoredResidues(part.Info.Label, 0, part.Residues);
+    };
+    const TScoredPart fixed = firstPart(files.front());
+    for (std::size_t f = 1; f < files.size(); ++f) files[f].Fit = SuperposeParts(firstPart(files[f]), fixed);
     return files;
 }
 

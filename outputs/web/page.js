@@ -1,4 +1,4 @@
-// The page's behaviour: the 3D view, the strips, the column tour and the tables, all drawn
+// The page's behaviour: the 3D view, the alignment grid, the column tour and the tables, all drawn
 // from the data block the tool embedded. window.colmark exposes the state for tests.
 (function () {
   'use strict';
@@ -6,13 +6,15 @@
   var started = performance.now();
   var data = JSON.parse(document.getElementById('colmark-data').textContent);
   var columnCount = data.columnCount;
-  var colours = { marked: '#e8710a', placed: '#7fb3d5', chain: '#c8c8c8', current: '#d6007e' };
+  var colours = { marked: '#e8710a', placed: '#7fb3d5', chain: '#c8c8c8', current: '#1f4fd1' };
 
   // The marked residues of every column, in part and chain order (the column sets of the script).
   var columns = [];
   for (var k = 0; k <= columnCount; ++k) columns.push([]);
   // How each residue of an aligned chain is coloured in the 3D view, by residue key.
   var residueClass = new Map();
+  // Where each residue of an aligned chain stands: [{ part, column, identical }] by residue key.
+  var residueWhere = new Map();
 
   function residueKey(modelIndex, chain, number, insertionCode) {
     return modelIndex + '|' + chain + '|' + number + '|' + insertionCode;
@@ -28,10 +30,14 @@
   data.parts.forEach(function (part, partIndex) {
     part.residues.forEach(function (r) {
       var res = {
-        part: partIndex, column: r[0], name: r[1], number: r[2], insertionCode: r[3], identical: r[6] === 1,
+        part: partIndex, column: r[0], name: r[1], number: r[2], insertionCode: r[3], letter: r[4].toUpperCase(),
+        identical: r[6] === 1,
         chain: part.foundChain, viewChain: part.viewChain, model: part.model, modelIndex: part.modelIndex
       };
       var key = residueKey(res.modelIndex, res.viewChain, res.number, res.insertionCode);
+      var where = residueWhere.get(key);
+      if (!where) residueWhere.set(key, where = []);
+      where.push({ part: partIndex, column: res.column, identical: res.identical, res: res });
       if (res.identical) {
         if (res.column >= 1 && res.column <= columnCount) columns[res.column].push(res);
         residueClass.set(key, 'marked');
@@ -50,7 +56,8 @@
   var state = { column: 0, drawn: 0, large: false, software: false, residues: [], atomCount: 0, viewer: false,
                 ready: false, timings: {}, steps: [] };
   state.timings.data = performance.now() - started;
-  window.colmark = { data: data, state: state, columns: columns, goToColumn: goToColumn, nextColumn: nextColumn };
+  window.colmark = { data: data, state: state, columns: columns, goToColumn: goToColumn, nextColumn: nextColumn,
+                     pointAt: function (atom) { pointAt(atom); } };
 
   var status = document.getElementById('status');
 
@@ -58,9 +65,14 @@
 
   document.getElementById('title').textContent = 'colmark: ' + (data.pdbFile || '(no structure file)') +
       ' against ' + (data.alignmentFile || 'the alignment on standard input');
-  document.getElementById('files').textContent = columnCount + ' alignment columns, ' +
-      data.parts.length + ' structure part' + (data.parts.length === 1 ? '' : 's') +
-      '; union set "' + data.unionName + '"';
+  function number(n) { return n.toLocaleString('en-US'); }
+  function plural(n, word) { return number(n) + ' ' + word + (n === 1 ? '' : 's'); }
+  function sayHolding(rowCount) {
+    document.getElementById('files').textContent = plural(rowCount, 'row') + ' x ' + plural(columnCount, 'column') + '; ' +
+        plural(data.parts.length, 'structure part') + '; union set "' + data.unionName + '"' +
+        (data.rows && data.rows.note ? ' (' + data.rows.note + ')' : '');
+  }
+  sayHolding(data.rows ? data.rows.count : 0);
 
   function cell(row, text, cls) {
     var td = document.createElement(row.parentNode && row.parentNode.tagName === 'THEAD' ? 'th' : 'td');
@@ -97,65 +109,429 @@
     });
   })();
 
-  // ---- strips ----
+  // ---- the alignment grid ----
+  // One canvas for all rows, drawn for what is on screen only: the parts' rows first (the row,
+  // then the structure's letters under it), then every row of the alignment. Row names stay at
+  // the left and the ruler at the top; the scroll box over the canvas only gives the scrollbars.
 
-  var stripCells = [];  // per column: the strip cells standing in it
-  for (var c = 0; c <= columnCount; ++c) stripCells.push(null);
+  var grid = (function () {
+    var canvas = document.getElementById('grid'), box = document.getElementById('gridBox');
+    var scroller = document.getElementById('gridScroll'), sizer = document.getElementById('gridSize');
+    var context = canvas.getContext('2d');
+    var cellWidth = 10, rowHeight = 16, rulerHeight = 30, nameWidth = 120;
+    var rows = [];          // { name, kind: 'part' | 'structure' | 'row', part, letters(col) }
+    var all = null;         // every row once unpacked: { names, bytes, width }
+    var current = 0, hover = null, pointed = null, pending = false, scheme = null;
+    var font = '12px ui-monospace, SFMono-Regular, Menlo, Consolas, monospace';
 
-  function escapeHtml(text) {
-    return text.replace(/[&<>"]/g, function (ch) {
-      return { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' }[ch];
+    // The part's letters by loaded column; structure-only positions become a tick after the
+    // column they follow.
+    function partLetters(part) {
+      var row = new Array(columnCount + 1).fill('-'), structure = new Array(columnCount + 1).fill('-');
+      var opened = new Uint8Array(columnCount + 1), last = 0;
+      for (var i = 0; i < part.columns.length; ++i) {
+        var col = part.columns[i];
+        if (col === 0) { opened[last] = 1; continue; }
+        row[col] = part.rowText[i].toUpperCase();
+        structure[col] = part.structureText[i].toUpperCase();
+        last = col;
+      }
+      return { row: row, structure: structure, opened: opened };
+    }
+
+    data.parts.forEach(function (part, index) {
+      if (!part.ok) return;
+      var letters = partLetters(part);
+      rows.push({ name: part.row, kind: 'part', part: index, letters: letters, text: letters.row });
+      rows.push({ name: 'structure ' + part.label + (part.foundChain.trim() ? ' chain ' + part.foundChain : ''),
+                  kind: 'structure', part: index, letters: letters, text: letters.structure });
+    });
+    var partRowCount = rows.length;
+
+    function letterOf(row, col) {
+      if (row.text) return row.text[col];
+      var code = all.bytes[row.index * all.width + col - 1] || all.common[col - 1];
+      return code >= 97 && code <= 122 ? String.fromCharCode(code - 32) : String.fromCharCode(code);
+    }
+
+    function measure() {
+      context.font = font;
+      var widest = 60;
+      rows.forEach(function (row) { widest = Math.max(widest, context.measureText(row.name).width); });
+      nameWidth = Math.min(240, Math.ceil(widest) + 14);
+      sizer.style.width = (nameWidth + columnCount * cellWidth) + 'px';
+      sizer.style.height = (rulerHeight + rows.length * rowHeight) + 'px';
+    }
+
+    function resize() {
+      var ratio = window.devicePixelRatio || 1;
+      var width = scroller.clientWidth, height = scroller.clientHeight;
+      canvas.width = Math.max(1, Math.round(width * ratio));
+      canvas.height = Math.max(1, Math.round(height * ratio));
+      canvas.style.width = width + 'px';
+      canvas.style.height = height + 'px';
+      context.setTransform(ratio, 0, 0, ratio, 0, 0);
+      draw();
+    }
+
+    // What is on screen: the first and last column and row (rows counted from 0).
+    function visible() {
+      var width = scroller.clientWidth - nameWidth, height = scroller.clientHeight - rulerHeight;
+      var firstColumn = Math.floor(scroller.scrollLeft / cellWidth) + 1;
+      var firstRow = Math.floor(scroller.scrollTop / rowHeight);
+      return { firstColumn: firstColumn, lastColumn: Math.min(columnCount, firstColumn + Math.ceil(width / cellWidth)),
+               fullFirstColumn: Math.ceil(scroller.scrollLeft / cellWidth) + 1,
+               fullLastColumn: Math.min(columnCount, Math.floor((scroller.scrollLeft + width) / cellWidth)),
+               firstRow: firstRow, lastRow: Math.min(rows.length - 1, firstRow + Math.ceil(height / rowHeight)) };
+    }
+
+    function draw() {
+      pending = false;
+      var began = performance.now();
+      var width = scroller.clientWidth, height = scroller.clientHeight;
+      var v = visible(), left = scroller.scrollLeft, top = scroller.scrollTop;
+      context.font = font;
+      context.textAlign = 'center';
+      context.textBaseline = 'middle';
+      context.fillStyle = '#fff';
+      context.fillRect(0, 0, width, height);
+      var colour = scheme ? scheme.cell : null;
+      for (var r = v.firstRow; r <= v.lastRow; ++r) {
+        var row = rows[r], y = rulerHeight + r * rowHeight - top;
+        for (var col = v.firstColumn; col <= v.lastColumn; ++col) {
+          var x = nameWidth + (col - 1) * cellWidth - left;
+          var letter = letterOf(row, col);
+          var look = colour ? colour(row, col, letter) : null;
+          if (look && look.background) {
+            context.fillStyle = look.background;
+            context.fillRect(x, y, cellWidth, rowHeight);
+          }
+          // Black on the schemes' colours: at least 4.5:1 on every one of them.
+          context.fillStyle = look && look.background ? '#000' : letter === '-' ? '#666' : '#111';
+          context.fillText(letter, x + cellWidth / 2, y + rowHeight / 2 + 1);
+          if (row.kind === 'structure' && row.letters.opened[col]) {
+            context.fillStyle = '#222';
+            context.fillRect(x + cellWidth - 2, y, 2, rowHeight);
+          }
+        }
+      }
+      // The current column, over every row.
+      if (current >= v.firstColumn && current <= v.lastColumn) {
+        var cx = nameWidth + (current - 1) * cellWidth - left;
+        context.strokeStyle = colours.current;
+        context.lineWidth = 2;
+        context.strokeRect(cx + 1, rulerHeight, cellWidth - 2, Math.min(height - rulerHeight, rows.length * rowHeight - top));
+      }
+      if (hover && hover.row >= v.firstRow && hover.row <= v.lastRow) {
+        context.strokeStyle = '#000';
+        context.lineWidth = 1;
+        context.strokeRect(nameWidth + (hover.column - 1) * cellWidth - left + 0.5,
+                           rulerHeight + hover.row * rowHeight - top + 0.5, cellWidth - 1, rowHeight - 1);
+      }
+      if (pointed && pointed.column >= v.firstColumn && pointed.column <= v.lastColumn) {
+        var px = nameWidth + (pointed.column - 1) * cellWidth - left;
+        context.fillStyle = 'rgba(0, 0, 0, 0.12)';
+        context.fillRect(px, rulerHeight, cellWidth, height - rulerHeight);
+        context.strokeStyle = '#000';
+        context.lineWidth = 2;
+        pointed.rows.forEach(function (row) {
+          if (row >= v.firstRow && row <= v.lastRow)
+            context.strokeRect(px + 1, rulerHeight + row * rowHeight - top + 1, cellWidth - 2, rowHeight - 2);
+        });
+      }
+      // The ruler, pinned at the top.
+      context.fillStyle = '#f4f4f4';
+      context.fillRect(0, 0, width, rulerHeight);
+      context.fillStyle = '#333';
+      context.textAlign = 'right';
+      for (col = v.firstColumn; col <= v.lastColumn + 6; ++col) {
+        if (col > columnCount) break;
+        x = nameWidth + (col - 1) * cellWidth - left;
+        if (col % 10 === 0) {
+          context.fillText(String(col), x + cellWidth, 8);
+          context.fillRect(x + cellWidth / 2 - 0.5, 17, 1, 10);
+        } else {
+          context.fillRect(x + cellWidth / 2 - 0.5, 24, 1, 3);
+        }
+      }
+      if (current >= v.firstColumn && current <= v.lastColumn) {
+        context.fillStyle = colours.current;
+        context.fillRect(nameWidth + (current - 1) * cellWidth - left, 16, cellWidth, 14);
+      }
+      // The names, pinned at the left; the parts' rows marked by a bar.
+      context.fillStyle = '#fafafa';
+      context.fillRect(0, 0, nameWidth, height);
+      context.textAlign = 'left';
+      for (r = v.firstRow; r <= v.lastRow; ++r) {
+        row = rows[r];
+        y = rulerHeight + r * rowHeight - top;
+        if (row.kind !== 'row' || row.isPart) {
+          context.fillStyle = row.kind === 'structure' ? '#555' : colours.marked;
+          context.fillRect(0, y + 1, 4, rowHeight - 2);
+        }
+        context.fillStyle = row.kind === 'structure' ? '#444' : '#111';
+        context.fillText(row.name.length > 32 ? row.name.slice(0, 31) + '\u2026' : row.name, 8, y + rowHeight / 2 + 1);
+      }
+      context.fillStyle = '#f4f4f4';
+      context.fillRect(0, 0, nameWidth, rulerHeight);
+      context.fillStyle = '#444';
+      context.fillText('column', 8, 22);
+      context.fillStyle = '#bbb';
+      context.fillRect(nameWidth - 1, 0, 1, height);
+      context.fillRect(0, rulerHeight - 1, width, 1);
+      if (partRowCount && rows.length > partRowCount) {
+        y = rulerHeight + partRowCount * rowHeight - top;
+        if (y > rulerHeight) context.fillRect(0, y - 1, width, 2);
+      }
+      state.timings.lastGridDraw = performance.now() - began;
+    }
+
+    function redraw() {
+      if (pending) return;
+      pending = true;
+      requestAnimationFrame(draw);
+    }
+
+    // The cell under a point of the screen: { row, column } or null.
+    function cellAt(clientX, clientY) {
+      var rect = scroller.getBoundingClientRect();
+      var x = clientX - rect.left, y = clientY - rect.top;
+      if (x < nameWidth || y < rulerHeight || x >= scroller.clientWidth || y >= scroller.clientHeight) return null;
+      var col = Math.floor((x - nameWidth + scroller.scrollLeft) / cellWidth) + 1;
+      var row = Math.floor((y - rulerHeight + scroller.scrollTop) / rowHeight);
+      if (col < 1 || col > columnCount || row < 0 || row >= rows.length) return null;
+      return { row: row, column: col };
+    }
+
+    // Scrolls sideways to centre the column when it is near or beyond the visible edges.
+    function showColumn(col) {
+      var v = visible(), margin = 3;
+      if (col >= v.fullFirstColumn + margin && col <= v.fullLastColumn - margin) return;
+      var width = scroller.clientWidth - nameWidth;
+      scroller.scrollLeft = Math.max(0, (col - 0.5) * cellWidth - width / 2);
+    }
+
+    function setColumn(col) {
+      current = col;
+      if (col > 0) showColumn(col);
+      redraw();
+    }
+
+    // Scrolls so that row (from 0) is on screen.
+    function showRow(row) {
+      var v = visible();
+      if (row > v.firstRow && row < v.lastRow) return;
+      scroller.scrollTop = Math.max(0, row * rowHeight - (scroller.clientHeight - rulerHeight) / 2);
+    }
+
+    // Adds every row of the alignment once it is unpacked; the parts' own rows are marked.
+    function addAll(unpacked) {
+      all = unpacked;
+      var names = unpacked.names;
+      var partRows = new Set(data.parts.filter(function (p) { return p.ok; }).map(function (p) { return p.row; }));
+      names.forEach(function (name, index) {
+        rows.push({ name: name, kind: 'row', index: index, isPart: partRows.has(name) });
+      });
+      measure();
+      redraw();
+    }
+
+    measure();
+    if (typeof ResizeObserver !== 'undefined') new ResizeObserver(resize).observe(box);
+    window.addEventListener('resize', resize);
+    scroller.addEventListener('scroll', redraw, { passive: true });
+    resize();
+    return { rows: rows, draw: draw, redraw: redraw, cellAt: cellAt, setColumn: setColumn, showRow: showRow,
+             visible: visible, addAll: addAll, letterOf: letterOf, scroller: scroller,
+             partRowCount: function () { return partRowCount; },
+             all: function () { return all; },
+             current: function () { return current; },
+             setHover: function (cell) { hover = cell; redraw(); },
+             setPointed: function (at) {
+               pointed = at;
+               if (at) {
+                 showColumn(at.column);
+                 if (at.rows.length) showRow(at.rows[0]);
+               }
+               redraw();
+             },
+             partRowOf: function (part) {
+               for (var r = 0; r < partRowCount; ++r) if (rows[r].part === part && rows[r].kind === 'part') return r;
+               return -1;
+             },
+             setScheme: function (s) { scheme = s; redraw(); },
+             lookOf: function (row, col) {  // the scheme's colours of a cell
+               return scheme ? scheme.cell(rows[row], col, letterOf(rows[row], col)) : null;
+             },
+             columnX: function (col) {  // the column's centre on the screen
+               return scroller.getBoundingClientRect().left + nameWidth + (col - 0.5) * cellWidth - scroller.scrollLeft;
+             },
+             rowY: function (row) {
+               return scroller.getBoundingClientRect().top + rulerHeight + (row + 0.5) * rowHeight - scroller.scrollTop;
+             } };
+  })();
+  window.colmark.grid = grid;
+
+  // ---- colour schemes ----
+  // Each scheme colours a grid cell ({ background, text } or null) and, where it has one, a
+  // residue of the 3D view; legend lists its colours. A new scheme is one more entry.
+
+  // Residue classes as Clustal colours them.
+  var classColours = [['AILMFWVC', '#80a0f0', 'hydrophobic'], ['KR', '#f01505', 'positive'], ['DE', '#c048c0', 'negative'],
+                      ['NQST', '#15c015', 'polar'], ['G', '#f09048', 'glycine'], ['P', '#c0c000', 'proline'],
+                      ['HY', '#15a4a4', 'aromatic']];
+  var classOf = {};
+  classColours.forEach(function (entry) { entry[0].split('').forEach(function (letter) { classOf[letter] = entry[1]; }); });
+
+  // Each column's most common letter and the share of rows holding it, counted once on demand.
+  var identity = null;
+  function columnIdentity() {
+    if (identity) return identity;
+    var modal = new Array(columnCount + 1).fill(''), share = new Float32Array(columnCount + 1);
+    var unpacked = grid.all(), rowCount = unpacked ? unpacked.names.length : 0;
+    var counts = new Uint32Array(256);
+    for (var col = 1; col <= columnCount; ++col) {
+      counts.fill(0);
+      if (unpacked) {
+        var common = unpacked.common[col - 1], bytes = unpacked.bytes, width = unpacked.width;
+        for (var r = 0, at = col - 1; r < rowCount; ++r, at += width) ++counts[bytes[at] || common];
+      } else {
+        grid.rows.forEach(function (row) { if (row.kind === 'part') ++counts[row.text[col].charCodeAt(0)]; });
+        rowCount = grid.partRowCount() / 2;
+      }
+      var best = 0;
+      for (var c = 65; c <= 90; ++c) {  // the letters, either case; gaps never count
+        var n = counts[c] + counts[c + 32];
+        if (n > best) { best = n; modal[col] = String.fromCharCode(c); }
+      }
+      share[col] = rowCount ? best / rowCount : 0;
+    }
+    identity = { modal: modal, share: share };
+    return identity;
+  }
+  function identityColour(col, letter) {
+    var id = columnIdentity();
+    if (letter !== id.modal[col]) return null;
+    var share = id.share[col];
+    return share > 0.8 ? '#6464ff' : share > 0.6 ? '#9999ff' : share > 0.4 ? '#ccccff' : null;
+  }
+
+  var schemes = [
+    { id: 'marks', label: 'marked residues',
+      legend: [[colours.marked, 'identical in row and structure (marked)'], ['#dbe9f4', 'different letters'],
+               [colours.placed, 'different (3D)']],
+      cell: function (row, col) {
+        if (row.kind === 'row') return null;
+        var a = row.letters.row[col], b = row.letters.structure[col];
+        if (a === '-' || b === '-') return null;
+        return { background: a === b ? colours.marked : '#dbe9f4' };
+      },
+      residue: function (res, key) {
+        var cls = residueClass.get(key);
+        return cls ? colours[cls] : null;
+      } },
+    { id: 'identity', label: 'percent identity',
+      legend: [['#6464ff', '> 80% of rows'], ['#9999ff', '> 60%'], ['#ccccff', '> 40%']],
+      cell: function (row, col, letter) {
+        var background = letter === '-' ? null : identityColour(col, letter);
+        return background ? { background: background } : null;
+      },
+      residue: function (res) { return res.column > 0 ? identityColour(res.column, res.letter) : null; } },
+    { id: 'clustal', label: 'residue class (Clustal)',
+      legend: classColours.map(function (entry) { return [entry[1], entry[2]]; }),
+      cell: function (row, col, letter) {
+        var background = classOf[letter];
+        return background ? { background: background } : null;
+      },
+      residue: function (res) { return classOf[res.letter] || null; } }
+  ];
+
+  function schemeNamed(id) {
+    for (var i = 0; i < schemes.length; ++i) if (schemes[i].id === id) return schemes[i];
+    return schemes[0];
+  }
+
+  function chooseScheme(id) {
+    var scheme = schemeNamed(id);
+    state.scheme = scheme.id;
+    grid.setScheme(scheme);
+    var legend = document.getElementById('schemeLegend');
+    legend.textContent = '';
+    scheme.legend.forEach(function (entry) {
+      var item = document.createElement('span');
+      var swatch = document.createElement('span');
+      swatch.className = 'sw';
+      swatch.style.background = entry[0];
+      item.appendChild(swatch);
+      item.appendChild(document.createTextNode(entry[1] + ' '));
+      legend.appendChild(item);
+    });
+    recolour(scheme);
+    if (viewer) state.drawnScheme = scheme.id;
+  }
+
+  (function fillSchemes() {
+    var select = document.getElementById('scheme');
+    schemes.forEach(function (scheme) {
+      var option = document.createElement('option');
+      option.value = scheme.id;
+      option.textContent = scheme.label;
+      select.appendChild(option);
+    });
+    select.addEventListener('change', function () { chooseScheme(select.value); });
+    chooseScheme('marks');
+  })();
+
+  // Unpacks every row of the alignment (gzip in base64) with the browser's own decompressor.
+  function unpackRows() {
+    var packed = data.rows && data.rows.packed;
+    if (!packed || typeof DecompressionStream === 'undefined') return Promise.resolve(null);
+    var binary = atob(packed), bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Response(stream).arrayBuffer().then(function (buffer) {
+      var all = new Uint8Array(buffer), names = [], at = 0, decoder = new TextDecoder();
+      for (var n = 0; n < data.rows.count; ++n) {
+        var end = all.indexOf(10, at);
+        names.push(decoder.decode(all.subarray(at, end)));
+        at = end + 1;
+      }
+      var width = data.rows.width;
+      at += 1;
+      return { names: names, common: all.subarray(at, at + width), bytes: all.subarray(at + width), width: width };
     });
   }
 
-  (function fillStrips() {
-    var host = document.getElementById('strips');
-    var html = [];
-    data.parts.forEach(function (part) {
-      if (!part.ok) return;
-      var n = part.columns.length;
-      var numbers = new Array(n).fill(' ');
-      var ticks = new Array(n);
-      for (var i = 0; i < n; ++i) {
-        var col = part.columns[i];
-        ticks[i] = col === 0 ? ' ' : (col % 10 === 0 ? '|' : '\u00b7');
-        if (col > 0 && col % 10 === 0) {
-          var label = String(col);
-          var start = i - label.length + 1;
-          // Right-aligned on its column, one blank away from the previous number.
-          var free = start >= 0 && numbers.slice(Math.max(start - 1, 0), i + 1).every(function (ch) { return ch === ' '; });
-          if (free) for (var j = 0; j < label.length; ++j) numbers[start + j] = label[j];
-        }
-      }
-      var rowCells = [], structureCells = [];
-      for (i = 0; i < n; ++i) {
-        col = part.columns[i];
-        var a = part.rowText[i], b = part.structureText[i];
-        var cls = col === 0 ? 'so' : (a === '-' || b === '-') ? 'gp' : (a === b ? 'id' : 'df');
-        var attr = col === 0 ? ' class="so"' : ' class="' + cls + '" data-c="' + col + '"';
-        rowCells.push('<span' + attr + '>' + escapeHtml(a.toUpperCase()) + '</span>');
-        structureCells.push('<span' + attr + '>' + escapeHtml(b.toUpperCase()) + '</span>');
-      }
-      var ruler = function (chars) {
-        return chars.map(function (ch) { return '<span>' + ch + '</span>'; }).join('');
-      };
-      html.push('<div class="strip"><table>',
-                '<tr class="ruler"><th></th><td>' + ruler(numbers) + '</td></tr>',
-                '<tr class="ruler"><th>column</th><td>' + ruler(ticks) + '</td></tr>',
-                '<tr><th>' + escapeHtml(part.row) + '</th><td>' + rowCells.join('') + '</td></tr>',
-                '<tr><th>structure ' + escapeHtml(part.label) + (part.foundChain.trim() ? ' chain ' + escapeHtml(part.foundChain) : '') +
-                    '</th><td>' + structureCells.join('') + '</td></tr>',
-                '</table></div>');
+  function describeCell(cell) {
+    var row = grid.rows[cell.row], letter = grid.letterOf(row, cell.column);
+    var text = row.name + ', column ' + cell.column + ': ' + (letter === '-' ? 'gap' : letter);
+    if (row.kind !== 'row') {
+      var part = data.parts[row.part];
+      var found = part.residues.filter(function (r) { return r[0] === cell.column; })[0];
+      if (found) text += ' (structure ' + found[1] + found[2] + (found[3] !== ' ' ? found[3] : '') +
+                         (part.foundChain.trim() ? ':' + part.foundChain : '') + (found[6] ? ', marked' : '') + ')';
+    }
+    return text;
+  }
+
+  (function linkGrid() {
+    var tip = document.getElementById('tip'), scroller = grid.scroller;
+    scroller.addEventListener('click', function (event) {
+      var cell = grid.cellAt(event.clientX, event.clientY);
+      if (!cell) return;
+      if (cell.column !== state.column) state.timings.stepStart = event.timeStamp;
+      goToColumn(cell.column, true);
     });
-    host.innerHTML = html.join('');
-    host.querySelectorAll('span[data-c]').forEach(function (span) {
-      var col = +span.getAttribute('data-c');
-      (stripCells[col] = stripCells[col] || []).push(span);
+    scroller.addEventListener('mousemove', function (event) {
+      var cell = grid.cellAt(event.clientX, event.clientY);
+      grid.setHover(cell);
+      if (!cell) { tip.style.display = 'none'; return; }
+      tip.textContent = describeCell(cell);
+      tip.style.display = 'block';
+      var x = Math.min(event.clientX + 14, window.innerWidth - tip.offsetWidth - 4);
+      tip.style.transform = 'translate(' + Math.max(0, x) + 'px,' + (event.clientY + 16) + 'px)';
     });
-    host.addEventListener('click', function (event) {
-      var col = event.target.getAttribute && event.target.getAttribute('data-c');
-      if (col) goToColumn(+col, true);
-    });
+    scroller.addEventListener('mouseleave', function () { grid.setHover(null); tip.style.display = 'none'; });
   })();
 
   // ---- 3D view ----
@@ -190,10 +566,36 @@
   }
 
   var overviewView = null;
+  var styledModels = [];
+
+  // The cartoon of a model in the scheme's colours (the chain's grey where it has none).
+  function styleModel(styled, scheme) {
+    var cache = new Map();
+    var colorfunc = function (atom) {
+      var key = residueKey(styled.index, chainOf(atom), atom.resi, atom.icode);
+      var colour = cache.get(key);
+      if (colour === undefined) {
+        var where = residueWhere.get(key), res = where ? where[0].res : null;
+        colour = (res && scheme.residue(res, key)) || colours.chain;
+        cache.set(key, colour);
+      }
+      return colour;
+    };
+    styled.model.setStyle({}, { cartoon: styled.backbone ? { colorfunc: colorfunc } :
+                                { style: 'trace', thickness: 0.6, colorfunc: colorfunc } });
+    styled.model.setStyle({ predicate: function (atom) { return atom.hetflag && atom.resn !== 'HOH'; } },
+                          { stick: { radius: 0.15 } });
+  }
+
+  function recolour(scheme) {
+    if (!viewer) return;
+    styledModels.forEach(function (styled) { styleModel(styled, scheme); });
+    viewer.render();
+  }
 
   function createView() {
     if (typeof window.$3Dmol === 'undefined') {
-      showNote('This page was written without the 3D viewer library; the strips and tables below still work.');
+      showNote('This page was written without the 3D viewer library; the alignment and tables still work.');
       return;
     }
     if (!data.structure) {
@@ -224,16 +626,13 @@
         var list = atomsOfResidue.get(key);
         if (list) list.push(atom); else atomsOfResidue.set(key, [atom]);
       });
-      var colorfunc = function (atom) {
-        var cls = residueClass.get(residueKey(index, chainOf(atom), atom.resi, atom.icode));
-        return cls ? colours[cls] : colours.chain;
-      };
       // A cartoon needs the backbone; a structure of CA atoms only gets a tube through them.
       var backbone = model.selectedAtoms({ atom: ['C', 'N', 'O'] }).length > 0;
-      model.setStyle({}, { cartoon: backbone ? { colorfunc: colorfunc } : { style: 'trace', thickness: 0.6, colorfunc: colorfunc } });
-      model.setStyle({ predicate: function (atom) { return atom.hetflag && atom.resn !== 'HOH'; } },
-                     { stick: { radius: 0.15 } });
+      styledModels.push({ model: model, index: index, backbone: backbone });
+      styleModel(styledModels[styledModels.length - 1], schemeNamed(state.scheme));
+      model.setHoverable({}, true, function (atom) { pointAt(atom); }, function () { pointAt(null); });
     });
+    viewer.setHoverDuration(20);
     state.timings.styled = performance.now() - started;
     viewer.zoomTo({ predicate: function (atom) { return shown.has(atom.model); } });
     overviewView = viewer.getView();
@@ -244,6 +643,42 @@
     viewer.render();
     state.timings.drawn = performance.now() - started;
     state.viewer = true;
+  }
+
+  // ---- from the 3D view to the alignment ----
+
+  var currentStatus = '';
+
+  function setStatus(text) {
+    currentStatus = text;
+    status.textContent = text;
+  }
+
+  // A residue pointed at in the 3D view: its column and its parts' rows are outlined in the grid
+  // (scrolled there) and the status line names it; null gives the status line back.
+  function pointAt(atom) {
+    var began = performance.now();
+    if (!atom) {
+      state.pointed = null;
+      grid.setPointed(null);
+      status.textContent = currentStatus;
+      return;
+    }
+    var where = residueWhere.get(residueKey(atom.model, chainOf(atom), atom.resi, atom.icode)) || [];
+    var name = atom.resn + atom.resi + (atom.icode && atom.icode !== ' ' ? atom.icode : '') +
+               (chainOf(atom).trim() ? ':' + chainOf(atom) : '');
+    var placed = where.filter(function (w) { return w.column > 0; });
+    var rowsOf = placed.map(function (w) { return grid.partRowOf(w.part); });
+    state.pointed = { name: name, columns: placed.map(function (w) { return w.column; }), rows: rowsOf };
+    grid.setPointed(placed.length ? { column: placed[0].column, rows: rowsOf } : null);
+    var text = 'pointed at ' + name + ': ';
+    if (!where.length) text += 'no part aligned this chain';
+    else if (!placed.length) text += 'in no column of the alignment';
+    else text += placed.map(function (w) {
+      return 'column ' + w.column + ' of row ' + data.parts[w.part].row + (w.identical ? ' (marked)' : '');
+    }).join('; ');
+    status.textContent = text;
+    state.timings.lastPoint = performance.now() - began;
   }
 
   // ---- the tour ----
@@ -266,35 +701,19 @@
            ' columns; click a column or press \u2192 to start the tour';
   }
 
-  // Clears the current column from the strips, the status line and the 3D view; the status
+  // Clears the current column from the grid, the status line and the 3D view; the status
   // line then says text (the overview's by default).
   function showOverview(text, updateAddress) {
     markStrips(0);
     state.column = 0;
-    status.textContent = text || overviewText();
+    setStatus(text || overviewText());
     status.setAttribute('data-column', '0');
     highlight([]);
     if (updateAddress) history.replaceState(null, '', location.pathname + location.search);
   }
 
   function markStrips(col) {
-    if (state.column > 0 && stripCells[state.column])
-      stripCells[state.column].forEach(function (span) { span.classList.remove('cur'); });
-    if (col > 0 && stripCells[col]) {
-      stripCells[col].forEach(function (span) { span.classList.add('cur'); });
-      stripCells[col].forEach(function (span, i) { if (i % 2 === 0) bringIntoStrip(span); });
-    }
-  }
-
-  // Scrolls a strip sideways to centre the cell when it stands near or beyond the strip's
-  // visible edges; a strip scrolled at every step would be painted anew at every step.
-  function bringIntoStrip(span) {
-    var strip = span.closest('.strip');
-    var box = strip.getBoundingClientRect(), cell = span.getBoundingClientRect();
-    var left = box.left + span.parentNode.parentNode.cells[0].getBoundingClientRect().width, right = box.right;
-    var margin = 3 * cell.width;
-    if (cell.left >= left + margin && cell.right <= right - margin) return;
-    strip.scrollLeft += (cell.left + cell.right) / 2 - (left + right) / 2;
+    grid.setColumn(col);
   }
 
   function goToColumn(col, updateAddress) {
@@ -302,8 +721,7 @@
     markStrips(col);
     state.column = col;
     var residues = columns[col];
-    status.textContent = 'column ' + col + ': ' +
-        (residues.length ? residues.map(notation).join(' ') : 'no marked residue');
+    setStatus('column ' + col + ': ' + (residues.length ? residues.map(notation).join(' ') : 'no marked residue'));
     status.setAttribute('data-column', String(col));
     highlight(residues);
     if (updateAddress) history.replaceState(null, '', '#col=' + col);
@@ -315,7 +733,9 @@
     state.atomCount = 0;
     var picked = [];
     residues.forEach(function (res) {
-      var atoms = atomsOfResidue.get(residueKey(res.modelIndex, res.viewChain, res.number, res.insertionCode)) || [];
+      // The residue's own atoms: a water or ligand may share its chain and number.
+      var atoms = (atomsOfResidue.get(residueKey(res.modelIndex, res.viewChain, res.number, res.insertionCode)) || [])
+          .filter(function (atom) { return atom.resn === res.name; });
       var found = [];
       atoms.forEach(function (atom) {
         var id = atom.resi + (atom.icode || ' ').trim() + ':' + chainOf(atom);
@@ -381,7 +801,7 @@
     overviewOnScreen = !picked.length;
     state.drawn = state.column;
     state.timings.lastDraw = performance.now() - drawStart;
-    // A key's step lasts until the frame after this drawing: the time benchmarks read.
+    // A key's step (or a click's) lasts until the frame after this drawing: the time benchmarks read.
     var keyTime = state.timings.stepStart, column = state.column;
     if (keyTime !== undefined) {
       state.timings.stepStart = undefined;
@@ -440,6 +860,19 @@
       event.preventDefault();
       return;
     }
+    if (viewer && !/^(INPUT|SELECT|TEXTAREA|BUTTON)$/.test((event.target && event.target.tagName) || '')) {
+      var turn = { ArrowLeft: [-15, 'y'], ArrowRight: [15, 'y'], ArrowUp: [-15, 'x'], ArrowDown: [15, 'x'] }[event.key];
+      if (event.shiftKey && turn) {
+        viewer.rotate(turn[0], turn[1]);
+        event.preventDefault();
+        return;
+      }
+      var zoom = { '+': 1.25, '=': 1.25, '-': 0.8 }[event.key];
+      if (zoom) { viewer.zoom(zoom); event.preventDefault(); return; }
+      if (event.key === '0') { resetView(); event.preventDefault(); return; }
+      if (event.key === 'z') { zoomToColumn(); event.preventDefault(); return; }
+    }
+    if (event.shiftKey) return;
     var step = event.key === 'ArrowRight' ? 1 : event.key === 'ArrowLeft' ? -1 : 0;
     if (!step) return;
     state.timings.stepStart = event.timeStamp;
@@ -449,6 +882,14 @@
   });
 
   // The column the address asks for: a number, { text } for a text that is none, null for no column.
+  // The view the address asks for (eight numbers, as the link button writes them), or null.
+  function viewOfAddress() {
+    var m = /(?:^#|&)view=([^&]*)/.exec(location.hash);
+    if (!m) return null;
+    var numbers = m[1].split(',').map(Number);
+    return numbers.length === 8 && numbers.every(isFinite) ? numbers : null;
+  }
+
   function columnOfAddress() {
     var m = /(?:^#|&)col=([^&]*)/.exec(location.hash);
     if (!m) return null;
@@ -477,16 +918,102 @@
 
   window.addEventListener('hashchange', followAddress);
 
-  status.textContent = overviewText();
+  // ---- the view's tools and the exports ----
+
+  function resetView() {
+    if (!viewer || !overviewView) return;
+    viewer.setView(overviewView.slice());
+  }
+
+  function zoomToColumn() {
+    if (!viewer) return;
+    var atoms = [];
+    columns[state.column] && state.column > 0 && columns[state.column].forEach(function (res) {
+      atoms = atoms.concat(atomsOfResidue.get(residueKey(res.modelIndex, res.viewChain, res.number, res.insertionCode)) || []);
+    });
+    if (!atoms.length) { resetView(); return; }
+    var set = new Set(atoms);
+    viewer.zoomTo({ predicate: function (atom) { return set.has(atom); } });
+    viewer.zoom(0.5);
+    viewer.render();
+  }
+
+  function save(name, url) {
+    var link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+  }
+
+  // The current column's residues as text: one line each, tab-separated, with a header line.
+  function columnText() {
+    var col = state.column, lines = ['column\tpart\trow\tresidue\tnumber\tinsertion\tchain\tmodel'];
+    if (col > 0) columns[col].forEach(function (res) {
+      var part = data.parts[res.part];
+      lines.push([col, part.label, part.row, res.name, res.number, res.insertionCode.trim(), res.chain.trim(),
+                  res.model >= 0 ? res.model : ''].join('\t'));
+    });
+    return lines.join('\n') + '\n';
+  }
+
+  function linkAddress() {
+    var parts = [];
+    if (state.column > 0) parts.push('col=' + state.column);
+    if (viewer) parts.push('view=' + viewer.getView().map(function (v) { return +v.toFixed(4); }).join(','));
+    return location.href.replace(/#.*$/, '') + (parts.length ? '#' + parts.join('&') : '');
+  }
+
+  (function tools() {
+    var on = function (id, action) {
+      document.getElementById(id).addEventListener('click', function (event) { event.stopPropagation(); action(); });
+    };
+    on('resetView', resetView);
+    on('zoomColumn', zoomToColumn);
+    on('savePng', function () { if (viewer) save('colmark-view.png', viewer.pngURI()); });
+    on('saveColumn', function () {
+      var url = URL.createObjectURL(new Blob([columnText()], { type: 'text/plain' }));
+      save('colmark-column-' + state.column + '.txt', url);
+      setTimeout(function () { URL.revokeObjectURL(url); }, 1000);
+    });
+    on('makeLink', function () {
+      var address = linkAddress();
+      history.replaceState(null, '', address);
+      setStatus('link to this view: ' + address);
+      if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(address).catch(function () {});
+    });
+  })();
+  window.colmark.columnText = columnText;
+  window.colmark.linkAddress = linkAddress;
+  window.colmark.view = function () { return viewer ? viewer.getView() : null; };
+
+  setStatus(overviewText());
   followAddress();
+  unpackRows().then(function (unpacked) {
+    if (unpacked) grid.addAll(unpacked);
+    state.timings.rows = performance.now() - started;
+    requestAnimationFrame(function () {  // the frame that draws them
+      state.timings.rowsShown = performance.now();  // since navigation
+      state.rowsReady = true;
+    });
+  }, function (error) {
+    state.rowsReady = true;
+    console.warn('the rows could not be unpacked: ' + error);
+  });
   state.timings.total = performance.now() - started;
-  // The 3D view is built after the first paint: the strips and tables show at once.
+  // The 3D view is built after the first paint: the alignment and tables show at once.
   requestAnimationFrame(function () {
     setTimeout(function () {
       createView();
       if (viewer) {
         var current = state.column;
         if (current) highlight(columns[current]);
+        var asked = viewOfAddress();
+        if (asked) {
+          viewer.setView(asked);
+          state.viewFromAddress = true;
+        }
       }
       state.timings.view = performance.now() - started;
       requestAnimationFrame(function () {

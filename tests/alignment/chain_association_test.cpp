@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "RunTool.h"
 #include "TestSupport.h"
 #include "alignment/uChainAssociation.h"
 #include "alignment/uNamedRowLoad.h"
@@ -288,6 +292,29 @@ std::unique_ptr<TAlignment> Rows(const std::vector<std::pair<std::string, std::s
     return alignment;
 }
 
+// The same associations: rows (by index when the rows are the same objects, else by name),
+// counts and reports.
+void ExpectSameAssociations(const std::vector<TChainAssociation>& x, const std::vector<TChainAssociation>& y,
+                            bool sameRows)
+{
+    ASSERT_EQ(x.size(), y.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        SCOPED_TRACE(x[i].Report + " / " + y[i].Report);
+        if (sameRows) {
+            EXPECT_EQ(x[i].Row, y[i].Row);
+            EXPECT_EQ(x[i].TiedRow, y[i].TiedRow);
+        } else {
+            EXPECT_EQ(x[i].RowName, y[i].RowName);
+            EXPECT_EQ(x[i].TiedRowName, y[i].TiedRowName);
+            EXPECT_EQ(x[i].RowsAligned, y[i].RowsAligned);
+            EXPECT_EQ(x[i].Proven, y[i].Proven);
+        }
+        EXPECT_EQ(x[i].Counts.Identical, y[i].Counts.Identical);
+        EXPECT_EQ(x[i].Counts.Placed, y[i].Counts.Placed);
+        EXPECT_EQ(x[i].Report, y[i].Report);
+    }
+}
+
 }  // namespace
 
 // Two rows of the same letters: the earlier wins and the later is named. Thresholds: identity
@@ -354,15 +381,7 @@ TEST(ChainAssociation, PrefilterFindsWhatEveryRowFinds)
     TAssociationOptions all;
     all.Prefilter = false;
     auto same = [](const std::vector<TChainAssociation>& x, const std::vector<TChainAssociation>& y) {
-        ASSERT_EQ(x.size(), y.size());
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            SCOPED_TRACE(x[i].Report + " / " + y[i].Report);
-            EXPECT_EQ(x[i].Row, y[i].Row);
-            EXPECT_EQ(x[i].TiedRow, y[i].TiedRow);
-            EXPECT_EQ(x[i].Counts.Identical, y[i].Counts.Identical);
-            EXPECT_EQ(x[i].Counts.Placed, y[i].Counts.Placed);
-            EXPECT_EQ(x[i].Report, y[i].Report);
-        }
+        ExpectSameAssociations(x, y, true);
     };
     for (const TSet& set : sets) {
         SCOPED_TRACE(set.Alignment);
@@ -422,4 +441,73 @@ TEST(ChainAssociation, AppendLettersIsTheRowsLetters)
     built.InsertGaps(1, 2);
     check(built);
     check(TProteinText());
+}
+
+// Every row's compact text finds what the row objects find: on the real alignments, with a row
+// filter, and on records of unequal length, where a short row ends before the others (its
+// residues behind its last letter are then not placed in the longer rows' columns).
+TEST(ChainAssociation, RowTextsFindWhatRowObjectsFind)
+{
+    auto same = [](const std::vector<TChainAssociation>& x, const std::vector<TChainAssociation>& y) {
+        ExpectSameAssociations(x, y, false);
+    };
+    auto chainsOf = [](const TModel& model) {
+        std::vector<const TChain*> chains;
+        for (std::int32_t c = 0; c < model.Count(); ++c) chains.push_back(model.Chains(c));
+        return chains;
+    };
+    const std::pair<const char*, const char*> sets[] = {
+        {"cases/hemoglobin_2hhb/globins.fasta", "cases/hemoglobin_2hhb/2hhb.pdb"},
+        {"cases/hiv_protease_hivp/hivp_xray.fa", "cases/hiv_protease_hivp/hivp.pdb"},
+        {"cases/ferredoxin_1a70/uniref50.fa", "cases/ferredoxin_1a70/1a70.pdb"},
+    };
+    for (const auto& [alignmentFile, structureFile] : sets) {
+        SCOPED_TRACE(alignmentFile);
+        auto alignment = LoadAsParts(Data + alignmentFile);
+        TAlignment rulerOnly;
+        TEveryRow every;
+        LoadNamedRows(
+            rulerOnly, Data + alignmentFile, {}, [](const std::string&) { return false; }, &every);
+        auto protein = LoadStructure(Data + structureFile);
+        const std::vector<const TChain*> chains = chainsOf(*protein->Models(0));
+        same(AssociateChains(*alignment, chains), AssociateChains(every, Shipped(), chains));
+        // Only the later half of the rows may be taken: as if only they were loaded.
+        const std::int32_t rows = alignment->Count() - 1;
+        std::vector<std::string> later;
+        for (std::int32_t r = rows / 2; r < rows; ++r) later.push_back(alignment->Rows(r).Name);
+        auto laterOnly = std::make_unique<TAlignment>();
+        LoadNamedRows(*laterOnly, Data + alignmentFile, {}, [&](const std::string& name) {
+            return std::find(later.begin(), later.end(), name) != later.end();
+        });
+        laterOnly->Scoring = Shipped();
+        same(AssociateChains(*laterOnly, chains),
+             AssociateChains(every, Shipped(), chains, {}, [&](const std::string& name) {
+                 return std::find(later.begin(), later.end(), name) != later.end();
+             }));
+    }
+
+    const std::string globin = "VLSPADKTNVKAAWGKVGAHAGEYGAEALERMFLSFPTTKTYFPHFDLSHGSAQVKGHGKKVADALTNAVAHV";
+    const std::string dir = MakeTempDir("row-texts");
+    const std::string path = dir + "/short.fa";
+    std::ofstream(path, std::ios::binary) << ">long\n"
+                                          << globin << "WWWWWWW\n>short\n"
+                                          << globin << "\n>unnamed-next\n"
+                                          << globin.substr(0, 30) << "\n";
+    auto alignment = LoadAsParts(path);
+    TAlignment rulerOnly;
+    TEveryRow every;
+    LoadNamedRows(
+        rulerOnly, path, {}, [](const std::string&) { return false; }, &every);
+    auto tail = ChainOfLetters(globin + "WWWWWWW", "A");
+    const auto onlyShort = [](const std::string& name) { return name == "short"; };
+    auto shortLoaded = std::make_unique<TAlignment>();
+    LoadNamedRows(*shortLoaded, path, {}, onlyShort);
+    shortLoaded->Scoring = Shipped();
+    const auto fromObjects = AssociateChains(*shortLoaded, {tail.get()});
+    const auto fromTexts = AssociateChains(every, Shipped(), {tail.get()}, {}, onlyShort);
+    same(fromObjects, fromTexts);
+    ASSERT_EQ(fromTexts.size(), 1u);
+    EXPECT_EQ(fromTexts[0].Counts.Placed, static_cast<std::int32_t>(globin.size()));
+    same(AssociateChains(*alignment, {tail.get()}), AssociateChains(every, Shipped(), {tail.get()}));
+    std::filesystem::remove_all(dir);
 }

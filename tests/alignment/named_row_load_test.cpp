@@ -77,6 +77,9 @@ TEST(LoadNamedRows, SameRowsAndWidthAsTheWholeLoad)
             ASSERT_EQ(every.Names[static_cast<std::size_t>(r)], whole.Rows(r).Name) << iter;
             ASSERT_EQ(upper(every.Letters[static_cast<std::size_t>(r)]), upper(letters))
                 << iter << " row " << r;
+            // The columns the record covers: as many as its row object has.
+            ASSERT_EQ(every.Columns[static_cast<std::size_t>(r)], whole.Rows(r).Count())
+                << iter << " row " << r;
         }
 
         std::vector<std::string> expected, got;

@@ -144,6 +144,85 @@ TEST(BatchRun, EachPartsMapEqualsItsSingleRunAndFailingLinesStopNothing)
     fs::remove_all(dir);
 }
 
+// The column scores of an alignment's lines, the alignment column taken off.
+std::map<std::string, std::string> ColumnsByAlignment(const std::string& text)
+{
+    std::map<std::string, std::string> columns;
+    const std::vector<std::string> lines = Lines(text);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::size_t tab = lines[i].find('\t');
+        columns[lines[i].substr(0, tab)] += lines[i].substr(tab + 1) + "\n";
+    }
+    return columns;
+}
+
+// The column scores of one alignment cover its parts over every structure: three parts in one
+// file, the same three in a file each (three structure groups, met between other alignments'
+// lines and a failing line), and four parts of another alignment; each equals the single run's
+// score file for the same parts.
+TEST(BatchRun, ScoresEachAlignmentOverAllItsStructuresAsTheSingleRunDoes)
+{
+    const fs::path data = fs::path(COLMARK_TEST_DATA);
+    const std::string dir = MakeTempDir("batch-scores");
+    for (const fs::path& file :
+         {data / "cases/hemoglobin_2hhb/2hhb.pdb", data / "scores/globin3_2hhb/split/2hhbA.pdb.gz",
+          data / "scores/globin3_2hhb/split/2hhbB.pdb.gz", data / "scores/globin3_2hhb/split/2hhbD.pdb.gz",
+          data / "scores/tnfr4/combined.pdb.gz", data / "scores/tnfr4/sample_3Dseq1.aln"})
+        fs::copy_file(file, fs::path(dir) / file.filename());
+    for (const char* name : {"one.fasta", "split.fasta"})
+        fs::copy_file(data / "scores/globin3_2hhb/globins.fasta", fs::path(dir) / name);
+    WriteFile(dir + "/manifest.tsv", std::string(ManifestHeader) +
+                                         "2hhb.pdb\tone.fasta\tHBA_HUMAN\tA\t\to1\n"
+                                         "2hhbA.pdb.gz\tsplit.fasta\tHBA_HUMAN\tA\t\ts1\n"
+                                         "2hhb.pdb\tone.fasta\tHBB_HUMAN\tB\t\to2\n"
+                                         "combined.pdb.gz\tsample_3Dseq1.aln\tTNFR10-2\tA\t\tt1\n"
+                                         "2hhbB.pdb.gz\tsplit.fasta\tHBB_HUMAN\tB\t\ts2\n"
+                                         "combined.pdb.gz\tsample_3Dseq1.aln\tTNFR14-2\tB\t\tt2\n"
+                                         "combined.pdb.gz\tsample_3Dseq1.aln\tTNFR16-2\tC\t\tt3\n"
+                                         "2hhbB.pdb.gz\tsplit.fasta\tNO_SUCH_ROW\tB\t\ts4\n"
+                                         "2hhb.pdb\tone.fasta\tHBB_HORSE\tD\t\to3\n"
+                                         "combined.pdb.gz\tsample_3Dseq1.aln\tTNFR2-2\tD\t\tt4\n"
+                                         "2hhbD.pdb.gz\tsplit.fasta\tHBB_HORSE\tD\t\ts3\n");
+    const TToolResult r =
+        RunProgram(ColmarkPath(), {"--scores", "--batch", "manifest.tsv", "--out", "out"}, dir);
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    const std::string text = Gunzip(dir + "/out/columns.tsv.gz");
+    const std::string header = ReadFile((data / "scores/globin3_2hhb/columns.tsv").string());
+    EXPECT_EQ(Lines(text)[0], "alignment\t" + header.substr(0, header.find('\n')));
+
+    // The single runs, through the score file: one structure file, and a file per chain.
+    const auto singleRun = [&](const std::string& name, const std::string& configuration) {
+        WriteFile(dir + "/colmark.ini",
+                  "[check_task]\nscr_file=" + name + ".scr\nscore_file=" + name + ".tsv\n" + configuration);
+        const TToolResult single = RunProgram(ColmarkPath(), {}, dir);
+        EXPECT_EQ(single.ExitCode, 0) << single.Stderr;
+        const std::string scores = ReadFile(dir + "/" + name + ".tsv");
+        return scores.substr(scores.find('\n') + 1);
+    };
+    const std::map<std::string, std::string> single = {
+        {"one.fasta", singleRun("one",
+                                "pdb_file=2hhb.pdb\nfasta_file=one.fasta\n[HBA_HUMAN]\nchain=A\n"
+                                "[HBB_HUMAN]\nchain=B\n[HBB_HORSE]\nchain=D\n")},
+        {"split.fasta", singleRun("split",
+                                  "pdb_file=2hhbA.pdb.gz\nfasta_file=split.fasta\n[HBA_HUMAN]\nchain=A\n"
+                                  "[HBB_HUMAN]\nchain=B\npdb_file=2hhbB.pdb.gz\n[HBB_HORSE]\nchain=D\n"
+                                  "pdb_file=2hhbD.pdb.gz\n")},
+        {"sample_3Dseq1.aln",
+         singleRun("tnfr",
+                   "pdb_file=combined.pdb.gz\nfasta_file=sample_3Dseq1.aln\n[TNFR10-2]\nchain=A\n"
+                   "[TNFR14-2]\nchain=B\n[TNFR16-2]\nchain=C\n[TNFR2-2]\nchain=D\n")}};
+    EXPECT_EQ(ColumnsByAlignment(text), single);
+    // The reference figures, so that a fault shared by both runs shows too.
+    EXPECT_EQ(single.at("split.fasta"), header.substr(header.find('\n') + 1));
+
+    // Without --scores there is no columns file.
+    const TToolResult plain = RunProgram(ColmarkPath(), {"--batch", "manifest.tsv", "--out", "plain"}, dir);
+    ASSERT_EQ(plain.ExitCode, 0) << plain.Stderr;
+    EXPECT_TRUE(fs::exists(dir + "/plain/parts.tsv"));
+    EXPECT_FALSE(fs::exists(dir + "/plain/columns.tsv.gz"));
+    fs::remove_all(dir);
+}
+
 struct TBadManifest {
     const char* Name;
     const char* Text;  // nullptr: no manifest file at all
@@ -206,10 +285,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BatchRun, WrongCommandLinesExitWithTwoAndTheUsage)
 {
     const std::string dir = MakeTempDir("batch-usage");
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--batch", "m.tsv"},
-                                                 {"--batch", "m.tsv", "--out"},
-                                                 {"--batch", "m.tsv", "--out", "o", "--batch", "n.tsv"},
-                                                 {"--batch", "m.tsv", "--out", "o", "extra"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--batch", "m.tsv"},
+          {"--batch", "m.tsv", "--out"},
+          {"--batch", "m.tsv", "--out", "o", "--batch", "n.tsv"},
+          {"--batch", "m.tsv", "--out", "o", "extra"},
+          {"--batch", "m.tsv", "--out", "o", "--scores", "--scores"}}) {
         const TToolResult r = RunProgram(ColmarkPath(), args, dir);
         EXPECT_EQ(r.ExitCode, 2) << args.size();
         EXPECT_NE(r.Stderr.find("usage: colmark --batch MANIFEST --out DIR"), std::string::npos) << r.Stderr;

@@ -116,7 +116,7 @@ function treeCpuSeconds(rootPid) {
 
 // Opens a page once and prints what it cost as one JSON line: the navigation until the page is
 // ready (its 3D view drawn), the first contentful paint, the frame after the 3D view's first
-// drawing, and with steps > 0 that many arrow-key steps of the tour (each from the key event
+// drawing, the frame after every row's first drawing, and with steps > 0 that many arrow-key steps of the tour (each from the key event
 // until the frame after its drawing, and the CPU seconds of the whole browser per step).
 async function measure(file, column, shot, steps) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'colmark-chromium-'));
@@ -128,6 +128,7 @@ async function measure(file, column, shot, steps) {
     await blank.goto('about:blank');
     const cpuBefore = treeCpuSeconds(browser.process().pid);
     const { page, loadMilliseconds } = await openPage(browser, url, problems);
+    await page.waitForFunction('colmark.state.rowsReady', { timeout: 240000 });
     const cpuSeconds = +(treeCpuSeconds(browser.process().pid) - cpuBefore).toFixed(2);
     const state = await page.evaluate(() => ({
       column: colmark.state.column, atoms: colmark.state.atomCount, viewer: colmark.state.viewer,
@@ -136,7 +137,8 @@ async function measure(file, column, shot, steps) {
     }));
     const result = { file, loadMilliseconds, cpuSeconds, loadAverage: os.loadavg()[0].toFixed(1),
                      firstPaintMilliseconds: state.firstPaint === null ? null : Math.round(state.firstPaint),
-                     viewShownMilliseconds: Math.round(state.timings.viewShown), state, problems };
+                     viewShownMilliseconds: Math.round(state.timings.viewShown),
+                     rowsShownMilliseconds: Math.round(state.timings.rowsShown), state, problems };
     if (steps > 0) {
       await page.waitForFunction(() => colmark.state.drawn === colmark.state.column, { timeout: 120000 });
       await new Promise((resolve) => setTimeout(resolve, 500));
@@ -153,6 +155,20 @@ async function measure(file, column, shot, steps) {
       }
       await new Promise((resolve) => setTimeout(resolve, 300));  // the last frame's raster
       const ms = (await page.evaluate(() => colmark.state.steps.map((s) => s.milliseconds))).sort((a, b) => a - b);
+      // Clicks on columns of the grid, timed the same way.
+      const clicks = [];
+      for (let i = 0; i < 10; ++i) {
+        const at = await page.evaluate((n) => {
+          const v = colmark.grid.visible(), col = v.fullFirstColumn + 2 + (n * 3) % Math.max(1, v.fullLastColumn - v.fullFirstColumn - 4);
+          return { x: colmark.grid.columnX(col), y: colmark.grid.rowY(0), before: colmark.state.steps.length };
+        }, i);
+        await page.mouse.click(at.x, at.y);
+        await page.waitForFunction((n) => colmark.state.steps.length > n, { timeout: 120000 }, at.before);
+        clicks.push(await page.evaluate(() => colmark.state.steps[colmark.state.steps.length - 1].milliseconds));
+      }
+      clicks.sort((a, b) => a - b);
+      result.clicks = { count: clicks.length, medianMilliseconds: +clicks[Math.floor(clicks.length / 2)].toFixed(1),
+                        maxMilliseconds: +clicks[clicks.length - 1].toFixed(1) };
       result.steps = { count: ms.length, medianMilliseconds: +ms[Math.floor(ms.length / 2)].toFixed(1),
                        maxMilliseconds: +ms[ms.length - 1].toFixed(1),
                        cpuSecondsPerStep: +((treeCpuSeconds(browser.process().pid) - stepCpuBefore) / steps).toFixed(3) };
@@ -194,7 +210,9 @@ function prepareCase(tool, caseDir, work, structure, renamed = {}) {
     throw new Error(`${name}: colmark failed: ${error.stderr}`);
   }
   const scriptName = /^scr_file=(.*?)\r?$/m.exec(ini)[1];
-  return { name, dir, renamed, script: fs.readFileSync(path.join(caseDir, 'expected', scriptName), 'latin1') };
+  // A generated case has no expected script: its own is taken.
+  const expected = path.join(caseDir, 'expected', scriptName);
+  return { name, dir, renamed, script: fs.readFileSync(fs.existsSync(expected) ? expected : path.join(dir, scriptName), 'latin1') };
 }
 
 async function checkCase(browser, testCase, shots, failures, checkAddresses) {
@@ -226,12 +244,13 @@ async function checkCase(browser, testCase, shots, failures, checkAddresses) {
     await page.waitForFunction((col) => colmark.state.column === col, { timeout: 120000 }, k);
     checkColumn(k, (await page.evaluate('colmark.state')).residues);
   }
-  // The strips show the current column (here the last one): scrolled sideways where needed.
-  const hidden = await page.evaluate(() => [...document.querySelectorAll('#strips span.cur')].filter((span) => {
-    const strip = span.closest('.strip').getBoundingClientRect(), cell = span.getBoundingClientRect();
-    return cell.left < strip.left || cell.right > strip.right;
-  }).length);
-  if (hidden) fail(`${hidden} cells of the current column stand outside their strips' view`);
+  // The grid shows the current column (here the last one): scrolled sideways where needed.
+  const shown = await page.evaluate(() => {
+    const v = colmark.grid.visible(), k = colmark.state.column;
+    return { k, current: colmark.grid.current(), first: v.fullFirstColumn, last: v.fullLastColumn };
+  });
+  if (shown.current !== shown.k || shown.k < shown.first || shown.k > shown.last)
+    fail(`the current column stands outside the grid's view: ${JSON.stringify(shown)}`);
   const all = await page.evaluate((ks) => ks.map((k) => { colmark.goToColumn(k, false); return colmark.state.residues; }),
                                   [...columns.keys()]);
   let wrong = 0;
@@ -284,12 +303,176 @@ async function checkCase(browser, testCase, shots, failures, checkAddresses) {
               `${(100 * shares.drawn).toFixed(1)}% of the view drawn`);
 }
 
+// The page of a case at a screen size: every row in one grid, the parts' rows first and aligned
+// by column, the status line and the 3D view on screen whatever column is chosen, hover and
+// click on cells. Screenshots at the size go to shots.
+async function checkLayout(browser, testCase, size, shots, failures) {
+  const fail = (text) => failures.push(`${testCase.name} at ${size.width}x${size.height}: ${text}`);
+  const problems = [];
+  const url = pathToFileURL(path.join(testCase.dir, 'page.html')).href;
+  const { page } = await openPage(browser, url, problems);
+  await page.setViewport(size);
+  await page.waitForFunction(() => colmark.state.rowsReady, { timeout: 120000 });
+  const facts = await page.evaluate(() => ({
+    rows: colmark.grid.rows.map((r) => ({ name: r.name, kind: r.kind })), partRows: colmark.grid.partRowCount(),
+    count: colmark.data.rows.count, header: document.getElementById('files').textContent,
+    parts: colmark.data.parts.filter((p) => p.ok).length, columns: colmark.data.columnCount
+  }));
+  if (facts.partRows !== 2 * facts.parts) fail(`${facts.partRows} part rows for ${facts.parts} parts`);
+  if (facts.rows.length !== facts.partRows + facts.count) fail(`${facts.rows.length} grid rows, expected ${facts.partRows + facts.count}`);
+  const header = new RegExp(`^${facts.count} rows? x ${facts.columns} columns; ${facts.parts} structure parts?`);
+  if (!header.test(facts.header)) fail(`header "${facts.header}"`);
+  const columns = scriptColumns(testCase.script);
+  const nonEmpty = [...columns.keys()].filter((k) => columns.get(k).length > 0).sort((a, b) => a - b);
+  const inSight = async () => page.evaluate(() => {
+    const part = (e) => {
+      const r = e.getBoundingClientRect();
+      const seen = Math.max(0, Math.min(r.bottom, innerHeight) - Math.max(r.top, 0)) *
+                   Math.max(0, Math.min(r.right, innerWidth) - Math.max(r.left, 0));
+      return seen / Math.max(1, r.width * r.height);
+    };
+    return { status: part(document.getElementById('status')), viewer: part(document.getElementById('viewer')) };
+  });
+  for (const k of [nonEmpty[0], nonEmpty[nonEmpty.length - 1], nonEmpty[Math.floor(nonEmpty.length / 2)]]) {
+    // Chosen by a click on the last part row's cell, the grid scrolled there first.
+    await page.evaluate((col) => colmark.goToColumn(col, true), k);
+    const at = await page.evaluate((col, row) => ({ x: colmark.grid.columnX(col), y: colmark.grid.rowY(row) }), k,
+                                   facts.partRows - 1);
+    await page.keyboard.press('Escape');  // the overview: the grid stays where it is
+    await page.mouse.click(at.x, at.y);
+    const chosen = await page.evaluate(() => colmark.state.column);
+    if (chosen !== k) fail(`a click on column ${k} chose ${chosen}`);
+    const sight = await inSight();
+    if (sight.status < 1 || sight.viewer < 0.99) fail(`column ${k}: status ${sight.status}, view ${sight.viewer} on screen`);
+    // Every part row names column k under the same x: the rows line up.
+    for (let r = 0; r < facts.partRows; ++r) {
+      const point = await page.evaluate((col, row) => {
+        colmark.grid.showRow(row);
+        return { x: colmark.grid.columnX(col), y: colmark.grid.rowY(row) };
+      }, k, r);
+      await page.mouse.move(point.x, point.y);
+      const tip = await page.$eval('#tip', (e) => e.textContent);
+      if (!tip.startsWith(`${facts.rows[r].name}, column ${k}: `)) fail(`hover on row ${r} column ${k}: "${tip}"`);
+    }
+  }
+  // The colour schemes: the legend names the colours, the cells take them by their letters, the
+  // 3D view is drawn anew in them.
+  if (size.width === 1400) {
+    const before = await (await page.$('#viewer')).screenshot({ type: 'png' });
+    for (const [id, letter, colour] of [['clustal', 'K', '#f01505'], ['clustal', 'G', '#f09048'], ['identity', null, '#6464ff'],
+                                        ['marks', null, null]]) {
+      await page.select('#scheme', id);
+      const seen = await page.evaluate((l) => {
+        const g = colmark.grid, rows = g.rows, n = colmark.data.columnCount;
+        const legend = document.querySelectorAll('#schemeLegend .sw').length;
+        // The first cell with the letter (any letter when none is given) of a column every row
+        // agrees on, else of any column.
+        for (let col = 1; col <= n; ++col) {
+          const letters = rows.map((row) => g.letterOf(row, col));
+          if (l ? letters[0] !== l : letters.some((x) => x !== letters[0] || x === '-')) continue;
+          return { legend, look: g.lookOf(0, col), scheme: colmark.state.scheme };
+        }
+        return { legend, look: 'no such column', scheme: colmark.state.scheme };
+      }, letter);
+      if (seen.scheme !== id || !seen.legend) fail(`scheme ${id}: ${JSON.stringify(seen)}`);
+      if (colour && (!seen.look || seen.look.background !== colour)) fail(`scheme ${id}: cell ${JSON.stringify(seen.look)}, expected ${colour}`);
+    }
+    await page.select('#scheme', 'clustal');
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const after = await (await page.$('#viewer')).screenshot({ type: 'png' });
+    if (Buffer.compare(before, after) === 0) fail('the 3D view looks the same in the residue-class colours');
+    await page.select('#scheme', 'marks');
+  }
+
+  // From the keyboard and for everyone: Shift+arrow turns the view and keeps the column, the
+  // status line is announced, the view and the grid are labelled; the link carries column and
+  // view to a new page; the column's residues as text.
+  if (size.width === 1400) {
+    const k = nonEmpty[0];
+    await page.evaluate((col) => colmark.goToColumn(col, true), k);
+    await page.focus('#viewer');
+    const before = await page.evaluate(() => colmark.view());
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.up('Shift');
+    const turned = await page.evaluate(() => ({ view: colmark.view(), column: colmark.state.column }));
+    if (turned.column !== k || JSON.stringify(turned.view) === JSON.stringify(before))
+      fail(`Shift+ArrowRight: column ${turned.column} (expected ${k}), view ${turned.view === before ? 'unchanged' : 'turned'}`);
+    const labels = await page.evaluate(() => ({ live: document.getElementById('status').getAttribute('aria-live'),
+                                                 view: document.getElementById('viewer').getAttribute('aria-label'),
+                                                 grid: document.getElementById('gridScroll').getAttribute('aria-label') }));
+    if (labels.live !== 'polite' || !labels.view || !labels.grid) fail(`labels ${JSON.stringify(labels)}`);
+    const text = await page.evaluate(() => colmark.columnText());
+    if (text.trim().split('\n').length !== columns.get(k).length + 1) fail(`column ${k} as text: ${JSON.stringify(text)}`);
+    // The view under a deuteranopia simulation, to look at.
+    if (shots) {
+      await page.emulateVisionDeficiency('deuteranopia');
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      await page.screenshot({ path: path.join(shots, `${testCase.name.replace(/[^\w.-]+/g, '_')}_deuteranopia.png`) });
+      await page.emulateVisionDeficiency('none');
+    }
+    await page.click('#makeLink');
+    const link = await page.evaluate(() => ({ href: location.href, view: colmark.view() }));
+    if (!new RegExp(`#col=${k}&view=`).test(link.href)) fail(`link ${link.href}`);
+    const opened = await openPage(browser, link.href, problems);
+    const there = await opened.page.evaluate(() => ({ column: colmark.state.column, fromAddress: colmark.state.viewFromAddress,
+                                                      view: colmark.view() }));
+    if (there.column !== k || !there.fromAddress || Math.abs(there.view[3] - link.view[3]) > 0.01 ||
+        Math.abs(there.view[7] - link.view[7]) > 0.001)
+      fail(`the link opened ${JSON.stringify(there)}, made at ${JSON.stringify(link.view)}`);
+    await opened.page.close();
+  }
+
+  // A residue pointed at in the 3D view: named in the status line, its column in sight in the
+  // grid, and (marked) one of that column's residues.
+  await page.keyboard.press('Escape');
+  const centre = await page.evaluate(() => {
+    const r = document.querySelector('#viewer canvas').getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height };
+  });
+  let pointed = null;
+  for (let i = 0; i < 49 && !pointed; ++i) {
+    await page.mouse.move(centre.x + ((i % 7) - 3) * centre.w / 12, centre.y + (Math.floor(i / 7) - 3) * centre.h / 12);
+    await new Promise((resolve) => setTimeout(resolve, 80));
+    pointed = await page.evaluate(() => colmark.state.pointed);
+  }
+  if (!pointed) fail('no residue found under the mouse in the 3D view');
+  else {
+    const seen = await page.evaluate(() => ({ status: document.getElementById('status').textContent,
+                                              v: colmark.grid.visible(), columns: colmark.columns.map((c) => c.map((r) => r.name + r.number + ':' + r.chain)) }));
+    const k = pointed.columns[0];
+    if (!seen.status.startsWith(`pointed at ${pointed.name}: `)) fail(`status line when pointing: "${seen.status}"`);
+    if (k !== undefined) {
+      if (k < seen.v.firstColumn || k > seen.v.lastColumn) fail(`pointed column ${k} not in the grid's view ${JSON.stringify(seen.v)}`);
+      if (seen.status.includes(`column ${k} of row`) && seen.status.includes('(marked)') && !seen.columns[k].includes(pointed.name))
+        fail(`pointed ${pointed.name} is not among column ${k}'s residues ${seen.columns[k]}`);
+    }
+  }
+  if (shots) await page.screenshot({ path: path.join(shots, `${testCase.name.replace(/[^\w.-]+/g, '_')}_${size.width}x${size.height}.png`) });
+  for (const problem of problems) fail(problem);
+  await page.close();
+}
+
+// A case of 2HHB with eight parts: each chain against two rows.
+function eightParts(caseDir, work) {
+  const dir = path.join(work, 'source', 'hemoglobin_2hhb_eight_parts');
+  fs.mkdirSync(dir, { recursive: true });
+  for (const name of ['2hhb.pdb', 'globins.fasta']) fs.copyFileSync(path.join(caseDir, name), path.join(dir, name));
+  let ini = '[check_task]\npdb_file=2hhb.pdb\nfasta_file=globins.fasta\nscr_file=out.scr\nrun=0\n';
+  for (const [label, row, chain] of [['A1', 'HBA_HUMAN', 'A'], ['A2', 'HBA_HUMAN', 'C'], ['A3', 'HBA_HORSE', 'A'],
+                                     ['A4', 'HBA_HORSE', 'C'], ['B1', 'HBB_HUMAN', 'B'], ['B2', 'HBB_HUMAN', 'D'],
+                                     ['B3', 'HBB_HORSE', 'B'], ['B4', 'HBB_HORSE', 'D']])
+    ini += `\n[${label}]\nrow=${row}\nchain=${chain}\n`;
+  fs.writeFileSync(path.join(dir, 'colmark.ini'), ini);
+  return dir;
+}
+
 // Addresses of no column say so and show the overview; #col=0, Escape and Home go back to it.
 async function checkOverview(page, columnCount, nonEmpty, fail) {
   const look = () => page.evaluate(() => ({ column: colmark.state.column, drawn: colmark.state.drawn,
                                             atoms: colmark.state.atomCount,
                                             status: document.getElementById('status').textContent,
-                                            current: document.querySelectorAll('#strips span.cur').length }));
+                                            current: colmark.grid.current() }));
   const overview = async (how, expectedStatus) => {
     await page.waitForFunction(() => colmark.state.drawn === colmark.state.column, { timeout: 120000 });
     const seen = await look();
@@ -342,6 +525,22 @@ async function main(argv) {
                           shots, failures, !structure);
         } catch (error) {
           failures.push(`${entry.name}: ${error.message}`);
+        }
+      }
+    }
+    // The layout with three and with eight parts, at the screen sizes users have.
+    const hemoglobin = path.join(casesDir, 'hemoglobin_2hhb');
+    if (fs.existsSync(hemoglobin)) {
+      const three = prepareCase(path.resolve(tool), hemoglobin, work, null);
+      const eight = eightParts(hemoglobin, work);
+      const eightCase = prepareCase(path.resolve(tool), eight, work, null);
+      for (const size of [{ width: 1400, height: 900 }, { width: 800, height: 600 }, { width: 1920, height: 1080 }]) {
+        for (const testCase of [three, eightCase]) {
+          try {
+            await checkLayout(browser, testCase, size, shots, failures);
+          } catch (error) {
+            failures.push(`${testCase.name} layout: ${error.message}`);
+          }
         }
       }
     }

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "RunTool.h"
 #include "TestSupport.h"
+#include "alignment/uNamedRowLoad.h"
 #include "outputs/uHtmlOutput.h"
+#include "outputs/uPageRows.h"
 #include "outputs/uPageStructure.h"
 #include "outputs/uWebAssets.h"
+#include "platform/FileIO.h"
 #include "structure/uPDBStructure.h"
 
 namespace {
@@ -221,3 +226,103 @@ TEST(HtmlOutput, WritesThePageAtRunFinishedAndNamesTheFileOnFailure)
 }
 
 }  // namespace
+
+namespace {
+
+// The page's unpacking of the rows: base64, then gunzip.
+std::string UnpackRows(const std::string& base64)
+{
+    std::string packed;
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (char c : base64) {
+        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const char* at = c ? std::strchr(digits, c) : nullptr;
+        if (!at) continue;  // '=' padding
+        bits = bits << 6 | static_cast<std::uint32_t>(at - digits);
+        if ((count += 6) >= 8) packed += static_cast<char>(bits >> (count -= 8) & 0xFF);
+    }
+    z_stream z{};
+    EXPECT_EQ(inflateInit2(&z, 16 + MAX_WBITS), Z_OK);
+    std::string out(1 << 20, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_in = static_cast<uInt>(packed.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    inflateEnd(&z);
+    return out;
+}
+
+TRunInfo RunOver(const std::string& alignmentFile, std::int32_t columns)
+{
+    TRunInfo run;
+    run.AlignmentFileName = alignmentFile;
+    run.ColumnCount = columns;
+    return run;
+}
+
+}  // namespace
+
+// Every row of the file reaches the page by its name (the description left off) over the loaded
+// columns: the gap-only column is left out as the run leaves it out, and the packed form unpacks
+// to the same letters.
+TEST(HtmlOutput, EveryRowOfTheAlignmentReachesThePageOverTheLoadedColumns)
+{
+    const std::string dir = MakeTempDir("page-rows");
+    const std::string file = dir + "/rows.fasta";
+    WriteWholeFile(file, ">first\nAC-D\n>second row\nAC-E\n>third\n-G-D\n");
+    const TPageRows rows = PageRowsOf(RunOver(file, 3));
+    ASSERT_TRUE(rows.Whole) << rows.Note;
+    EXPECT_EQ(rows.Names, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(rows.Letters, "ACDACE-GD");
+
+    const std::string payload = PageRowsPayload(rows);
+    EXPECT_EQ(UnpackRows(GzipBase64(payload)), payload);
+    // Names, a blank line, each column's common character, then the rows with 0 where they
+    // have it.
+    EXPECT_EQ(payload, std::string("first\nsecond\nthird\n\nACD") + std::string("\0\0\0\0\0E-G\0", 9));
+}
+
+// Where the file cannot be read again as the run read it, the page shows the rows the run kept
+// and says why.
+TEST(HtmlOutput, PageRowsFallBackToTheKeptRowsAndSaySo)
+{
+    const std::string dir = MakeTempDir("page-rows-fallback");
+    const std::string file = dir + "/rows.fasta";
+    WriteWholeFile(file, ">first\nACD\n>second\nACE\n");
+    TAlignment kept;
+    kept.AddRow(TextRow("acd", "first"));
+    AddRuler(kept);
+    struct TCase {
+        std::string File;
+        std::int32_t Columns;
+        std::string Why;
+    };
+    for (const TCase& c :
+         {TCase{"", 3, "standard input"}, TCase{dir + "/missing.fasta", 3, "could not be read"},
+          TCase{file, 4, "changed since it was read"}}) {
+        TRunInfo run = RunOver(c.File, c.Columns);
+        run.Alignment = &kept;
+        const TPageRows rows = PageRowsOf(run);
+        EXPECT_FALSE(rows.Whole) << c.File;
+        EXPECT_NE(rows.Note.find(c.Why), std::string::npos) << rows.Note;
+        EXPECT_EQ(rows.Names, std::vector<std::string>{"first"}) << c.File;
+        EXPECT_EQ(rows.Letters.size(), static_cast<std::size_t>(c.Columns)) << c.File;
+    }
+}
+
+// The rows the run kept for every-row outputs are the page's, also from standard input.
+TEST(HtmlOutput, PageRowsAreTheRunsEveryRowWhereItKeptThem)
+{
+    TEveryRow every;
+    every.Names = {"first", "second"};
+    every.Letters = {"ACD", "AC-"};
+    TRunInfo run = RunOver("", 3);
+    run.EveryRow = &every;
+    const TPageRows rows = PageRowsOf(run);
+    EXPECT_TRUE(rows.Whole);
+    EXPECT_EQ(rows.Names, every.Names);
+    EXPECT_EQ(rows.Letters, "ACDAC-");
+}

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The Snakemake workflow on the golden cases: its merged outputs equal the single runs' maps part
-by part, locally and through a stand-in cluster (submission, status and one retry really run); a
+by part (and, with scores=1, their score files alignment by alignment), locally and through a stand-in cluster (submission, status and one retry really run); a
 shard killed mid-run leaves no output and is the only one redone on the next call.
 
 Usage: workflow_test.py COLMARK CASES_DIR WORKFLOW_DIR
@@ -54,21 +54,38 @@ def by_label(text):
     return parts
 
 
-def single_run_maps(work):
-    maps = {}
+def single_runs(work):
+    """The single runs' maps by label and their score files' column lines by alignment path."""
+    maps, scores = {}, {}
     for case in sorted({p[0] for p in PARTS}):
         d = os.path.join(work, "single", case)
         shutil.copytree(os.path.join(CASES, case), d)
-        ini = open(os.path.join(d, "colmark.ini")).read().replace("[check_task]\n", "[check_task]\nmap_file=map.tsv\n", 1)
+        ini = open(os.path.join(d, "colmark.ini")).read().replace(
+            "[check_task]\n", "[check_task]\nmap_file=map.tsv\nscore_file=scores.tsv\n", 1)
         open(os.path.join(d, "colmark.ini"), "w").write(ini)
         subprocess.run([COLMARK], cwd=d, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         maps.update(by_label(open(os.path.join(d, "map.tsv")).read()))
-    return maps
+        alignment = next(p[2] for p in PARTS if p[0] == case)
+        scores["%s/%s/%s" % (CASES, case, alignment)] = open(os.path.join(d, "scores.tsv")).read()
+    return maps, scores
 
 
-def snakemake(work, manifest, out, shards, colmark, *extra):
+def check_columns(out, single_scores, what):
+    columns = gzip.open(os.path.join(out, "columns.tsv.gz"), "rt").read()
+    header = next(iter(single_scores.values())).split("\n", 1)[0]
+    check(columns.startswith("alignment\t" + header + "\n") and columns.count("alignment\tcolumn") == 1,
+          what + ": one header in columns.tsv.gz")
+    merged = {}
+    for line in columns.splitlines(True)[1:]:
+        alignment, rest = line.split("\t", 1)
+        merged[alignment] = merged.get(alignment, "") + rest
+    check(merged == {a: text.split("\n", 1)[1] for a, text in single_scores.items()},
+          what + ": each alignment's columns equal its single run's score file")
+
+
+def snakemake(work, manifest, out, shards, colmark, *extra, config=()):
     args = ["snakemake", "-s", os.path.join(WORKFLOW, "Snakefile"), "--config", "manifest=" + manifest,
-            "outdir=" + out, "shards=%d" % shards, "colmark=" + colmark] + list(extra)
+            "outdir=" + out, "shards=%d" % shards, "colmark=" + colmark] + list(config) + list(extra)
     return subprocess.run(args, cwd=work, env=ENV, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
 
@@ -95,15 +112,16 @@ def write(path, text, mode=0o644):
 
 def main():
     work = tempfile.mkdtemp(prefix="colmark-workflow-")
-    single = single_run_maps(work)
+    single, single_scores = single_runs(work)
     manifest = os.path.join(work, "manifest.tsv")
     write(manifest, HEADER + "".join(manifest_lines()))
 
-    # Locally, with more shards than fit the cores.
-    r = snakemake(work, manifest, os.path.join(work, "local"), 3, COLMARK, "--cores", "2")
+    # Locally, with more shards than fit the cores, and the column scores.
+    r = snakemake(work, manifest, os.path.join(work, "local"), 3, COLMARK, "--cores", "2", config=["scores=1"])
     check(r.returncode == 0, "local run: exit 0\n" + r.stdout)
     if r.returncode == 0:
         check_merged(os.path.join(work, "local"), single, "local")
+        check_columns(os.path.join(work, "local"), single_scores, "local")
 
     # Through the stand-in cluster; one shard's first try fails, its retry succeeds.
     state = os.path.join(work, "cluster-state")
