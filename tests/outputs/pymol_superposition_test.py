@@ -46,6 +46,17 @@ def run_colmark(tool, work, parts, extra):
 PYMOL_ENV = dict(os.environ, PATH="/usr/bin:" + os.environ.get("PATH", ""))
 
 
+def run_pymol(work, probe, what):
+    """The script, then the probe, headless; their output, or None after a failure."""
+    p = subprocess.run(["/usr/bin/pymol", "-cq", "out.pml", probe], cwd=work, env=PYMOL_ENV,
+                       capture_output=True, text=True, timeout=300)
+    out = p.stdout + p.stderr
+    if p.returncode != 0 or re.search(r"Error|Traceback|Exception", out):
+        fail(f"{what}: pymol exit {p.returncode}: {out[-2000:]}")
+        return None
+    return out
+
+
 def check_colours(tool, work, parts, objects):
     for score, field in (("apdb", "apdb"), ("irmsd", "irmsd"), ("conservation", "jsd")):
         if run_colmark(tool, work, parts, f"color_by={score}\nscore_file=scores.tsv\n") is None:
@@ -69,11 +80,8 @@ def check_colours(tool, work, parts, objects):
                     "after = []\n"
                     "cmd.iterate('col1 or col20 or col60', 'after.append(color)', space={'after': after})\n"
                     "print('GREENAFTER %d' % sum(1 for c in after if c == green))\n")
-        p = subprocess.run(["/usr/bin/pymol", "-cq", "out.pml", "colours.py"], cwd=work, env=PYMOL_ENV,
-                           capture_output=True, text=True, timeout=300)
-        out = p.stdout + p.stderr
-        if p.returncode != 0 or re.search(r"Error|Traceback|Exception", out):
-            fail(f"{score}: pymol exit {p.returncode}: {out[-2000:]}")
+        out = run_pymol(work, "colours.py", score)
+        if out is None:
             continue
         grey, green = map(int, re.search(r"^GREY (-?\d+) GREEN (-?\d+)$", out, re.M).groups())
         atoms = {}
@@ -147,12 +155,8 @@ def main():
             "    cmd.iterate('col%d and name CA' % k, 'sel.append((model, chain, resi))', space={'sel': sel})\n"
             "    print('COL %d %s' % (k, ' '.join('%s:%s:%s' % s for s in sel)))\n"
             "print('UNION %d' % cmd.count_atoms('aligned and name CA'))\n")
-    env = dict(os.environ, PATH="/usr/bin:" + os.environ.get("PATH", ""))
-    p = subprocess.run(["/usr/bin/pymol", "-cq", "out.pml", "probe.py"], cwd=work, env=env,
-                       capture_output=True, text=True, timeout=300)
-    out = p.stdout + p.stderr
-    if p.returncode != 0 or re.search(r"Error|Traceback|Exception", out):
-        fail(f"pymol: exit {p.returncode}: {out[-2000:]}")
+    out = run_pymol(work, "probe.py", "superposition")
+    if out is None:
         return
     ca = {}
     for m in re.finditer(r"^CA (\S+) (\S+) (\S+) (\S+) (\S+) (\S+)$", out, re.M):
@@ -191,7 +195,7 @@ def main():
     if not m or int(m.group(1)) != sum(len(s) for s in identical.values()):
         fail(f"the union holds {m and m.group(1)} CA atoms, the map {sum(len(s) for s in identical.values())}")
     check_colours(tool, work, parts, objects)
-    print("kept " + work)
+    print("the coloured overviews: " + work)
 
 
 main()
