@@ -127,6 +127,11 @@ TRunConfiguration ReadRunConfiguration(const std::string& name)
         std::string fileName = ini.ReadString(TaskSection, kind.Key, "");
         if (!fileName.empty()) run.Outputs.push_back({kind.Key, std::move(fileName)});
     }
+    const std::string colorBy = ini.ReadString(TaskSection, "color_by", "");
+    if (colorBy == "apdb" || colorBy == "irmsd" || colorBy == "conservation")
+        run.ColorBy = colorBy;
+    else if (!colorBy.empty())
+        run.Warnings.push_back("color_by '" + colorBy + "' is none of apdb, irmsd, conservation; ignored");
     run.StoreEveryRow = ReadsEveryRow(run);
 
     // RasMol 2.7.6 made "align" a command word; this key lets the union set carry another name.

@@ -66,7 +66,7 @@ bool ReadsEveryRow(const TRunConfiguration& run)
     for (const TOutputRequest& output : run.Outputs)
         // Conservation is over every row; the page shows every row.
         if (output.Key == "score_file" || output.Key == "html_file") return true;
-    return false;
+    return !run.ColorBy.empty();  // the scripts colour by the scores
 }
 
 std::string FilesWrittenText(const TRunConfiguration& run)

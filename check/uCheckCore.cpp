@@ -250,6 +250,7 @@ void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAl
     run.AlignmentFileName = config.AlignmentFileName;
     run.ScriptFileName = config.ScriptFileName;
     run.RunViewer = config.RunViewer;
+    run.ColorBy = config.ColorBy;
     run.ReadOptions.DotIsGap = config.DotIsGap;
     run.ReadOptions.MaxColumns = config.MaxColumns;
     run.Protein = &protein;

@@ -29,6 +29,7 @@ struct TRunInfo {
     std::string AlignmentFileName;     // as configured; empty: standard input
     std::string ScriptFileName;        // as configured; empty: standard output
     bool RunViewer = false;
+    std::string ColorBy;                // the column score the scripts colour by; empty: none
     const TProtein* Protein = nullptr;  // the loaded structure; lives until RunFinished
     // The loaded rows (gap columns removed) followed by the column ruler; lives until RunFinished.
     const TAlignment* Alignment = nullptr;

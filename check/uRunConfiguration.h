@@ -72,6 +72,9 @@ struct TRunConfiguration {
     // "align" too).
     std::string UnionName = DefaultUnionName;
     bool UnionNameConfigured = false;
+    // The column score the PyMOL and Jmol scripts colour the marked residues by (color_by):
+    // "apdb", "irmsd" or "conservation"; empty: their own colours.
+    std::string ColorBy;
     // The optional outputs asked for, in the order of the output table.
     std::vector<TOutputRequest> Outputs;
     std::vector<TChainSpec> Parts;

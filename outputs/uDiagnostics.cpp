@@ -164,7 +164,7 @@ void TDiagnosticsOutput::PartFinished(const TPartInfo& part, const TPartSummary&
              "residues out");
     if (!part.InRunStructure)
         Warn("part '" + part.Label + "' is in " + NamedFile("structure file", part.PdbFileName) +
-             ", not in [check_task]'s: the RasMol, PyMOL and Jmol scripts, which hold that one structure, "
+             ", not in [check_task]'s: the RasMol and Jmol scripts, which hold that one structure, "
              "leave its residues out");
     const std::string label = part.Label;
     std::string where = "chain " + ChainText(part.FoundChainId);

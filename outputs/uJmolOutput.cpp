@@ -1,8 +1,10 @@
 #include "outputs/uJmolOutput.h"
 
+#include <map>
 #include <set>
 
 #include "check/uResidueNotation.h"
+#include "outputs/uColourScores.h"
 #include "outputs/uScriptLines.h"
 
 namespace {
@@ -47,6 +49,27 @@ std::string ResidueSpec(const TPartInfo& part, const TPlacedResidue& residue)
 
 }  // namespace
 
+// The residues of these columns in their score's colour, one select and color pair per colour;
+// grey where the column has no score.
+void TJmolOutput::ColourLines(std::string& text, const TColourScores& colours,
+                              const std::vector<std::vector<TMarkRef>>& columns, std::int32_t first,
+                              std::int32_t last) const
+{
+    std::map<std::string, std::string> byColour;
+    for (std::int32_t k = first; k <= last; ++k) {
+        const std::optional<double> score = colours.Of(k);
+        const std::string colour = score ? colours.JmolColour(*score) : std::string("[x808080]");
+        for (const TMarkRef& mark : columns[static_cast<std::size_t>(k - 1)]) {
+            std::string& selection = byColour[colour];
+            selection += (selection.empty() ? "" : " or ") + ResidueSpec(PartOf(mark), ResidueOf(mark));
+        }
+    }
+    for (const auto& [colour, selection] : byColour) {
+        Line(text, "select " + selection);
+        Line(text, "color " + colour);
+    }
+}
+
 void TJmolOutput::WriteOutput()
 {
     const TRunInfo& run = Run();
@@ -80,6 +103,11 @@ void TJmolOutput::WriteOutput()
 
     // The overview, as the RasMol script draws it.
     for (const std::string& line : OverviewLines(unionSet)) Line(text, line);
+    const TColourScores colours = ColourScoresOf(run, AllParts());
+    if (colours.Active()) {
+        ColourLines(text, colours, columns, 1, run.ColumnCount);
+        Line(text, "select " + unionSet);
+    }
 
     // The tour. Jmol draws an echo only where "set echo" placed it; CA spheres of RasMol's size
     // (cpk 80, 0.32 A) are lost in the backbone, spheres of 1.5 A stand out.
@@ -104,11 +132,18 @@ void TJmolOutput::WriteOutput()
         Line(text, "echo " + JmolString(message));
         Line(text, "pause");
         Line(text, "cpk off");
-        Line(text, "color green");
+        if (colours.Active())
+            ColourLines(text, colours, columns, k, k);
+        else
+            Line(text, "color green");
     }
     Line(text, "echo");
 
     // The final view, as the RasMol script leaves it.
     for (const std::string& line : FinalViewLines(unionSet)) Line(text, line);
+    if (colours.Active()) {
+        ColourLines(text, colours, columns, 1, run.ColumnCount);
+        Line(text, "select " + unionSet + " and *.ca");
+    }
     WriteOutputFile("Jmol script", FFileName, text);
 }

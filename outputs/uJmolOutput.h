@@ -5,9 +5,13 @@
 // model ("/2"). It loads the structure as written in pdb_file (every model when the parts use
 // several). Each tour step shows one column's residues as spheres, echoes the column and the
 // residues at the window's top left and pauses until "resume" is typed (or the Jmol console's
-// resume button); columns without residues are left out of the tour.
+// resume button); columns without residues are left out of the tour. With color_by the marked
+// residues take their column's score colour (a colour per residue) in the overview, after each
+// tour step and in the final view.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "outputs/uRecordedRun.h"
 
@@ -19,5 +23,9 @@ protected:
     void WriteOutput() override;
 
 private:
+    void ColourLines(std::string& text, const struct TColourScores& colours,
+                     const std::vector<std::vector<TMarkRef>>& columns, std::int32_t first,
+                     std::int32_t last) const;
+
     std::string FFileName;
 };

@@ -1,8 +1,11 @@
 #include "outputs/uPymolOutput.h"
 
+#include <cstdio>
 #include <map>
 
 #include "check/uResidueNotation.h"
+#include "outputs/uColourScores.h"
+#include "outputs/uStructureFiles.h"
 
 namespace {
 
@@ -39,8 +42,22 @@ std::string PythonString(const std::string& text)
     return out + "\"";
 }
 
-std::string ObjectOf(const TRunInfo& run, const TPartInfo& part)
+// The object of a structure file other than the run's: structure2, structure3 ... in load order.
+std::string FileObject(std::size_t position)
 {
+    return StructureObject + std::to_string(position + 1);
+}
+
+std::string ObjectOf(const TRunInfo& run, const TPartInfo& part, const std::vector<TStructureFile>& files)
+{
+    if (!part.InRunStructure) {
+        std::size_t other = 1;
+        for (const TStructureFile& file : files) {
+            if (file.InRunStructure) continue;
+            if (file.Protein == part.Protein) return FileObject(other);
+            ++other;
+        }
+    }
     if (ModelCountOf(run) <= 1) return StructureObject;
     return "model" + std::to_string(ModelNumberOf(part));
 }
@@ -142,23 +159,86 @@ const char* const TourCode = R"py(def _colmark_open(count, union, shown, columns
     cmd.extend("column", column)
 )py";
 
+const char* const LeftColumnColour = R"py(cmd.color("green", "col%d" % tour[now[0]][0]))py";
+
+// The marked residues coloured by their column's score, which each atom carries as its B-factor
+// (-1 where the column has none): spectrum over the scored, grey for the others. The tour gives
+// a column it leaves these colours back.
+std::string ScoreColouring(const TColourScores& colours, const std::string& objects,
+                           const std::string& unionSet, const std::string& scores)
+{
+    char range[64];
+    std::snprintf(range, sizeof range, "minimum=%.6g, maximum=%.6g", colours.Low, colours.High);
+    std::string text;
+    Line(text, "python");
+    Line(text, "_colmark_b = {");
+    text += scores;
+    Line(text, "}");
+    Line(text, "cmd.alter(" + PythonString(objects) +
+                   ", \"b = _colmark_b.get((model, chain, resi, resn), -1.0)\", space={\"_colmark_b\": "
+                   "_colmark_b})");
+    Line(text, "def _colmark_recolour(selection):");
+    Line(text, "    from pymol import cmd");
+    Line(text, "    if cmd.count_atoms(\"(%s) and not b < 0\" % selection):");
+    Line(text, "        cmd.spectrum(\"b\", \"" + std::string(colours.PymolPalette()) +
+                   "\", \"(%s) and not b < 0\" % selection, " + range + ")");
+    Line(text, "    cmd.color(\"grey50\", \"(%s) and b < 0\" % selection)");
+    Line(text, "_colmark_recolour(" + PythonString(unionSet) + ")");
+    Line(text, "del _colmark_b");
+    Line(text, "python end");
+    return text;
+}
+
 }  // namespace
 
 void TPymolOutput::WriteOutput()
 {
     const TRunInfo& run = Run();
     const std::string& unionSet = run.UnionName;
-    const std::vector<std::vector<TMarkRef>> columns = MarksByColumn();
+    const std::vector<std::vector<TMarkRef>> columns = MarksByColumn(true);
+    const std::vector<TStructureFile> files = StructureFilesOf(AllParts());
     std::string text;
 
     text += SetsComment(run);
     Line(text,
          "# The tour: PageDown and PageUp step through the columns with residues, Home shows the "
          "overview, \"column K\" column K.");
+    // The fits hold for the files' own coordinates, which PyMOL otherwise moves where a file's
+    // SCALE records disagree with its cell.
+    bool otherFiles = false;
+    for (const TStructureFile& file : files) otherFiles = otherFiles || !file.InRunStructure;
+    if (otherFiles) Line(text, "set pdb_insure_orthogonal, 0");
     if (IsPlainPath(run.PdbFileName))
         Line(text, "load " + run.PdbFileName + ", " + StructureObject);
     else
         Line(text, "/cmd.load(" + PythonString(run.PdbFileName) + ", \"" + StructureObject + "\")");
+    // The other structure files, each an object of its own, moved onto the first by the fit.
+    std::string others;
+    for (std::size_t f = 0, other = 1; f < files.size(); ++f) {
+        if (files[f].InRunStructure) continue;
+        const std::string object = FileObject(other++);
+        others += " or " + object;
+        Line(text, "/cmd.load(" + PythonString(files[f].FileName) + ", \"" + object + "\")");
+        if (f == 0) continue;
+        const std::string said = SuperpositionText(AllParts(), files[f], files.front());
+        if (FMessages) FMessages->Inform(said);
+        Line(text, "/print(" + PythonString(" colmark: " + said) + ")");
+        if (!files[f].Fit.Fitted) continue;
+        const TSuperposition& fit = files[f].Fit;
+        std::string matrix;
+        char number[40];
+        for (std::size_t i = 0; i < 3; ++i) {
+            for (std::size_t j = 0; j < 3; ++j) {
+                std::snprintf(number, sizeof number, "%.9f, ", fit.Rotation[i][j]);
+                matrix += number;
+            }
+            std::snprintf(number, sizeof number, "%.6f, ", fit.Translation[i]);
+            matrix += number;
+        }
+        // Floats throughout: an integer in the list crashes Debian's PyMOL 2.5.
+        Line(text, "/cmd.transform_selection(\"" + object + "\", [" + matrix +
+                       "0.0, 0.0, 0.0, 1.0], state=0, homogenous=1)");
+    }
 
     // One object per model the parts use, when the file has several.
     bool modelObjects = ModelCountOf(run) > 1;
@@ -166,14 +246,16 @@ void TPymolOutput::WriteOutput()
         std::map<std::string, std::int32_t> objects;
         for (const TRecordedPart& part : AllParts())
             if (part.Finished && part.Info.InRunStructure)
-                objects.emplace(ObjectOf(run, part.Info), ModelPositionOf(part.Info));
+                objects.emplace(ObjectOf(run, part.Info, files), ModelPositionOf(part.Info));
         for (const auto& [name, state] : objects)
             Line(text, "create " + name + ", " + StructureObject + ", " + std::to_string(state) + ", 1");
     }
-    const std::string shown = modelObjects ? std::string("model*") : std::string(StructureObject);
+    const std::string shown = (modelObjects ? std::string("model*") : std::string(StructureObject)) + others;
 
     // Every column with residues: its number, the tour's message and each residue as object,
     // chain, residue number with insertion code and name (as PyMOL reads them) and its label.
+    const TColourScores colours = ColourScoresOf(run, AllParts());
+    std::string scoreLines;  // the marked residues' scores, one dictionary entry a line
     Line(text, "python");
     Line(text, "_colmark_columns = [");
     bool anyMarks = false;
@@ -193,16 +275,27 @@ void TPymolOutput::WriteOutput()
             residues += residues.empty() ? "[(" : ", (";
             const char* separator = "";
             for (const std::string& field :
-                 {ObjectOf(run, part), ChainIdOf(part), resi, ResidueNameOf(residue), name}) {
+                 {ObjectOf(run, part, files), ChainIdOf(part), resi, ResidueNameOf(residue), name}) {
                 residues += separator + PythonString(field);
                 separator = ", ";
             }
             residues += ')';
+            if (const std::optional<double> score = colours.Of(k)) {
+                char value[32];
+                std::snprintf(value, sizeof value, "%.6g", *score);
+                scoreLines += "    (" + PythonString(ObjectOf(run, part, files)) + ", " +
+                              PythonString(ChainIdOf(part)) + ", " + PythonString(resi) + ", " +
+                              PythonString(ResidueNameOf(residue)) + "): " + value + ",\n";
+            }
         }
         Line(text, "    (" + std::to_string(k) + ", " + PythonString(message) + ", " + residues + "]),");
     }
     Line(text, "]");
-    text += TourCode;
+    std::string tourCode = TourCode;
+    if (colours.Active())
+        tourCode.replace(tourCode.find(LeftColumnColour), std::string(LeftColumnColour).size(),
+                         "_colmark_recolour(\"col%d\" % tour[now[0]][0])");
+    text += tourCode;
     Line(text, "_colmark_open(" + std::to_string(run.ColumnCount) + ", " + PythonString(unionSet) + ", " +
                    PythonString(shown) + ", _colmark_columns)");
     Line(text, "del _colmark_columns, _colmark_open");
@@ -218,6 +311,7 @@ void TPymolOutput::WriteOutput()
     Line(text, "show cartoon, " + shown);
     Line(text, "color grey80, " + shown);
     Line(text, "color green, " + unionSet);
+    if (colours.Active()) text += ScoreColouring(colours, shown, unionSet, scoreLines);
     Line(text, "orient " + (anyMarks ? unionSet : shown));
     Line(text, "deselect");
     WriteOutputFile("PyMOL script", FFileName, text);

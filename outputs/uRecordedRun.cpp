@@ -49,12 +49,12 @@ void TRecordedRun::RunFinished()
     WriteOutput();
 }
 
-std::vector<std::vector<TMarkRef>> TRecordedRun::MarksByColumn() const
+std::vector<std::vector<TMarkRef>> TRecordedRun::MarksByColumn(bool everyFile) const
 {
     std::vector<std::vector<TMarkRef>> columns(
         static_cast<std::size_t>(FRun.ColumnCount > 0 ? FRun.ColumnCount : 0));
     for (std::size_t p = 0; p < FParts.size(); ++p) {
-        if (!FParts[p].Finished || !FParts[p].Info.InRunStructure) continue;
+        if (!FParts[p].Finished || (!everyFile && !FParts[p].Info.InRunStructure)) continue;
         const std::vector<TPlacedResidue>& residues = FParts[p].Residues;
         for (std::size_t r = 0; r < residues.size(); ++r) {
             const TPlacedResidue& residue = residues[r];

@@ -55,9 +55,9 @@ protected:
         return FParts[static_cast<std::size_t>(mark.Part)].Info;
     }
     // The marked residues of every column: element k - 1 holds column k's, in part order then
-    // chain order. Parts in a structure file of their own are left out: the scripts load the
-    // run's structure only.
-    std::vector<std::vector<TMarkRef>> MarksByColumn() const;
+    // chain order. Parts in a structure file of their own are left out unless everyFile: some
+    // scripts load the run's structure only.
+    std::vector<std::vector<TMarkRef>> MarksByColumn(bool everyFile = false) const;
 
 private:
     // The record of the part an event is about: the last one, or a new one for a new part.

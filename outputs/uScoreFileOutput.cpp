@@ -6,55 +6,14 @@
 #include "alignment/uColumnScores.h"
 #include "alignment/uConservation.h"
 #include "alignment/uNamedRowLoad.h"
-#include "structure/uPDBStructure.h"
-
-namespace {
-
-// The residue's CA atom: the first in file order, which is its first alternate location.
-std::optional<TPoint3> CaOf(const TResidue* residue)
-{
-    if (!residue) return std::nullopt;
-    for (std::int32_t a = 0; a < residue->Count(); ++a) {
-        const TAtom& atom = *residue->Atoms(a);
-        std::string_view name = atom.AtomName.view();
-        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-        if (name != "CA" || atom.X == NotSetNumber || atom.Y == NotSetNumber || atom.Z == NotSetNumber)
-            continue;
-        return TPoint3{atom.X / 1000.0, atom.Y / 1000.0, atom.Z / 1000.0};
-    }
-    return std::nullopt;
-}
-
-// The first row of that name, or -1.
-std::int32_t RowNamed(const TEveryRow& rows, const std::string& name)
-{
-    for (std::size_t r = 0; r < rows.Names.size(); ++r)
-        if (rows.Names[r] == name) return static_cast<std::int32_t>(r);
-    return -1;
-}
-
-// The finished parts with the residues the map places on letters of their rows.
-std::vector<TScoredPart> ScoredParts(const TEveryRow& rows, const std::vector<TRecordedPart>& parts)
-{
-    std::vector<TScoredPart> scored;
-    for (const TRecordedPart& part : parts)
-        if (part.Finished)
-            if (std::optional<TScoredPart> s = ScoredPartOf(rows, part.Info, part.Residues))
-                scored.push_back(std::move(*s));
-    return scored;
-}
-
-}  // namespace
+#include "outputs/uScoredParts.h"
 
 std::optional<TScoredPart> ScoredPartOf(const TEveryRow& rows, const TPartInfo& part,
                                         const std::vector<TPlacedResidue>& residues)
 {
-    TScoredPart scored{part.Label, RowNamed(rows, part.RowName), {}};
-    if (scored.Row < 0) return std::nullopt;
-    for (const TPlacedResidue& r : residues)
-        if (r.Column > 0 && r.RowLetter != '-') scored.Residues.push_back({r.Column - 1, CaOf(r.Residue)});
-    return scored;
+    const std::int32_t row = RowNamed(rows, part.RowName);
+    if (row < 0) return std::nullopt;
+    return ScoredResidues(part.Label, row, residues);
 }
 
 std::string ScoreFileLines(const TColumnScores& scores, const std::string& prefix)
