@@ -8,6 +8,7 @@ color_by=apdb and the score file: after the script (tour included), every marked
 the colour of its column's APDB: blue at 100, red at 0, white midway, grey where the column has
 none; never the tour's green. A screenshot of the final view shows blue and red-ish residues.
 """
+import atexit
 import os
 import re
 import shutil
@@ -35,6 +36,9 @@ def expected(value):
 def main():
     tool, data = sys.argv[1], sys.argv[2]
     work = tempfile.mkdtemp(prefix="colmark-jmol-colours-")
+    # COLMARK_KEEP_TEST_FILES=1 keeps the folder (its screenshots) to look at.
+    if not os.environ.get("COLMARK_KEEP_TEST_FILES"):
+        atexit.register(shutil.rmtree, work, True)
     shutil.copy(os.path.join(data, "cases", "hemoglobin_2hhb", "2hhb.pdb"), work)
     shutil.copy(os.path.join(data, "scores", "globin3_2hhb", "globins.fasta"), work)
     with open(os.path.join(work, "colmark.ini"), "w") as f:

@@ -13,6 +13,7 @@ real rotation. After the script runs headless, for every file after the first:
   - every colK selection holds exactly the CA atoms of the map's identical residues of column K,
     each in its own file's object, and the union all of them.
 """
+import atexit
 import math
 import os
 import re
@@ -112,6 +113,9 @@ def check_colours(tool, work, parts, objects):
 def main():
     tool, data = sys.argv[1], sys.argv[2]
     work = tempfile.mkdtemp(prefix="colmark-superpose-")
+    # COLMARK_KEEP_TEST_FILES=1 keeps the folder (its screenshots) to look at.
+    if not os.environ.get("COLMARK_KEEP_TEST_FILES"):
+        atexit.register(shutil.rmtree, work, True)
     split = os.path.join(data, "scores", "globin3_2hhb", "split")
     for chain in "ABD":
         shutil.copy(os.path.join(split, f"2hhb{chain}.pdb.gz"), work)
