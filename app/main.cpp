@@ -62,6 +62,22 @@ int FlushedStandardOutput(TMessages& messages)
     return 1;
 }
 
+// Runs work (which returns an exit code); a failure it raises is its message and exit code 1.
+template <typename F>
+int ExitCodeOf(TMessages& messages, F work)
+{
+    try {
+        const int code = work();
+        return code ? code : FlushedStandardOutput(messages);
+    } catch (const std::bad_alloc&) {
+        messages.Error("out of memory");
+        return 1;
+    } catch (const std::exception& e) {
+        messages.Error(e.what());
+        return 1;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -79,18 +95,7 @@ int main(int argc, char** argv)
         !arguments.empty() && (arguments[0] == "--batch" || arguments[0] == "--out" ||
                                (arguments[0] == "--scores" &&
                                 std::find(arguments.begin(), arguments.end(), "--batch") != arguments.end()));
-    if (batch) {
-        try {
-            const int code = BatchCommand(arguments, messages);
-            return code ? code : FlushedStandardOutput(messages);
-        } catch (const std::bad_alloc&) {
-            messages.Error("out of memory");
-            return 1;
-        } catch (const std::exception& e) {
-            messages.Error(e.what());
-            return 1;
-        }
-    }
+    if (batch) return ExitCodeOf(messages, [&] { return BatchCommand(arguments, messages); });
     TCommandLine commandLine = ParseCommandLine(arguments);
     switch (commandLine.Action) {
         case TCommandLineAction::Help:
@@ -111,7 +116,7 @@ int main(int argc, char** argv)
         default:
             break;
     }
-    try {
+    return ExitCodeOf(messages, [&] {
         // The process ends with the run.
         if (commandLine.Action == TCommandLineAction::TwoFile) {
             messages.SetQuiet(commandLine.Run.Quiet);
@@ -119,12 +124,6 @@ int main(int argc, char** argv)
         } else {
             CheckRun(commandLine.ConfigurationName, messages, TStructureRelease::AtProcessEnd);
         }
-    } catch (const std::bad_alloc&) {
-        messages.Error("out of memory");
-        return 1;
-    } catch (const std::exception& e) {
-        messages.Error(e.what());
-        return 1;
-    }
-    return FlushedStandardOutput(messages);
+        return 0;
+    });
 }
