@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <string_view>
 
+#include "alignment/uColumnScores.h"
+#include "alignment/uNamedRowLoad.h"
 #include "check/uMessages.h"
 #include "outputs/uPageRows.h"
 #include "outputs/uPageStructure.h"
+#include "outputs/uScoredParts.h"
 #include "outputs/uWebAssets.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
@@ -123,6 +126,28 @@ std::string HtmlText(std::string_view text)
     return out;
 }
 
+// Each column's scores as the score file prints them, comma-separated, empty where undefined:
+// {"apdb":"…","irmsd":"…","jsd":"…"}, or null when the run kept only the parts' rows.
+std::string ScoresJson(const TRunInfo& run, const std::vector<TRecordedPart>& parts)
+{
+    if (!run.EveryRow) return "null";
+    const TEveryRow& rows = *run.EveryRow;
+    const TColumnScores scores = ScoreColumns(RowLettersOf(rows.Letters), ScoredParts(rows, parts));
+    std::string apdb, irmsd, jsd;
+    for (std::size_t c = 0; c < scores.Columns.size(); ++c) {
+        const TColumnScore& column = scores.Columns[c];
+        if (c) {
+            apdb += ',';
+            irmsd += ',';
+            jsd += ',';
+        }
+        apdb += ScoreText(column.Apdb, 2);
+        irmsd += ScoreText(column.Irmsd, 4);
+        jsd += ScoreText(column.Jsd, 5);
+    }
+    return "{\"apdb\":\"" + apdb + "\",\"irmsd\":\"" + irmsd + "\",\"jsd\":\"" + jsd + "\"}";
+}
+
 }  // namespace
 
 std::string JsonString(const std::string& text)
@@ -176,6 +201,7 @@ std::string THtmlOutput::DataJson() const
     out += "],\"rows\":{\"count\":" + std::to_string(rows.Names.size()) +
            ",\"width\":" + std::to_string(rows.Width) + ",\"whole\":" + (rows.Whole ? "true" : "false") +
            ",\"note\":" + Json(rows.Note) + ",\"packed\":\"" + GzipBase64(PageRowsPayload(rows)) + "\"}";
+    out += ",\"scores\":" + ScoresJson(Run(), AllParts());
     out += std::string(",\"chainsBySegment\":") + (structure.ChainsBySegment ? "true" : "false") +
            ",\"structure\":";
     AppendJsonString(out, structure.Text);

@@ -109,6 +109,62 @@
     });
   })();
 
+  // ---- column scores ----
+  // Per column as the score file prints them (column k at k - 1; null where undefined), and
+  // their scale: blue good, white midway, red bad, as the viewer scripts colour by them.
+  var columnScores = (function () {
+    if (!data.scores) return null;
+    function parse(text) {
+      var values = text.split(',').map(function (v) { return v === '' ? null : v; });
+      while (values.length < columnCount) values.push(null);
+      return values;
+    }
+    var kinds = [{ id: 'apdb', label: 'APDB', about: 'APDB (% of the column\u2019s pairs correct)', values: parse(data.scores.apdb),
+                   low: 0, high: 100, highIsGood: true },
+                 { id: 'irmsd', label: 'iRMSD', about: 'iRMSD (\u00c5, mean of the column\u2019s pairs)', values: parse(data.scores.irmsd),
+                   low: 0, high: 1, highIsGood: false },
+                 { id: 'jsd', label: 'conservation', about: 'conservation (Jensen-Shannon divergence)', values: parse(data.scores.jsd),
+                   low: 0, high: 1, highIsGood: true }];
+    kinds[1].values.forEach(function (v) { if (v !== null) kinds[1].high = Math.max(kinds[1].high, parseFloat(v)); });
+    function colourAt(kind, t) {
+      t = Math.min(1, Math.max(0, t));
+      if (!kind.highIsGood) t = 1 - t;
+      var channel = function (c) { return Math.round(255 * c); };
+      var r = t <= 0.5 ? 255 : channel(2 * (1 - t)), b = t >= 0.5 ? 255 : channel(2 * t), g = t <= 0.5 ? b : r;
+      return 'rgb(' + r + ',' + g + ',' + b + ')';
+    }
+    // White letters on the dark blues, black elsewhere: either way at least 4.5:1.
+    function textOn(colour) {
+      var c = colour.slice(4, -1).split(',').map(function (v) {
+        v = v / 255;
+        return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4);
+      });
+      return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2] > 0.179 ? '#000' : '#fff';
+    }
+    kinds.forEach(function (kind) {
+      kind.colourOf = function (col) {
+        var v = col >= 1 && col <= columnCount ? kind.values[col - 1] : null;
+        return v === null ? null : colourAt(kind, (parseFloat(v) - kind.low) / (kind.high - kind.low || 1));
+      };
+      var fmt = function (v) { return String(Math.round(v * 100) / 100); };
+      kind.legend = [[colourAt(kind, 1), kind.about + ': ' + fmt(kind.high)],
+                     [colourAt(kind, 0.5), fmt((kind.low + kind.high) / 2)], [colourAt(kind, 0), fmt(kind.low)],
+                     ['#e8e8e8', 'undefined']];
+      if (!kind.highIsGood) kind.legend = [kind.legend[2], kind.legend[1], kind.legend[0], kind.legend[3]];
+    });
+    return {
+      kinds: kinds,
+      textOn: textOn,
+      describe: function (col) {
+        return 'column ' + col + ' scores: ' + kinds.map(function (kind) {
+          var v = kind.values[col - 1];
+          return kind.label + ' ' + (v === null ? '-' : v);
+        }).join(', ');
+      }
+    };
+  })();
+  var trackKind = columnScores ? columnScores.kinds[2] : null;  // the track's score: conservation unless one is chosen
+
   // ---- the alignment grid ----
   // One canvas for all rows, drawn for what is on screen only: the parts' rows first (the row,
   // then the structure's letters under it), then every row of the alignment. Row names stay at
@@ -118,6 +174,8 @@
     var canvas = document.getElementById('grid'), box = document.getElementById('gridBox');
     var scroller = document.getElementById('gridScroll'), sizer = document.getElementById('gridSize');
     var context = canvas.getContext('2d');
+    // The score track takes the ruler's lowest 8 pixels; the ticks move up over it.
+    var trackHeight = columnScores ? 8 : 0, trackTop = 30 - trackHeight;
     var cellWidth = 10, rowHeight = 16, rulerHeight = 30, nameWidth = 120;
     var rows = [];          // { name, kind: 'part' | 'structure' | 'row', part, letters(col) }
     var all = null;         // every row once unpacked: { names, bytes, width }
@@ -206,8 +264,8 @@
             context.fillStyle = look.background;
             context.fillRect(x, y, cellWidth, rowHeight);
           }
-          // Black on the schemes' colours: at least 4.5:1 on every one of them.
-          context.fillStyle = look && look.background ? '#000' : letter === '-' ? '#666' : '#111';
+          // Black on the schemes' colours (or the text colour a scheme gives): at least 4.5:1.
+          context.fillStyle = look && look.background ? look.text || '#000' : letter === '-' ? '#666' : '#111';
           context.fillText(letter, x + cellWidth / 2, y + rowHeight / 2 + 1);
           if (row.kind === 'structure' && row.letters.opened[col]) {
             context.fillStyle = '#222';
@@ -249,14 +307,21 @@
         x = nameWidth + (col - 1) * cellWidth - left;
         if (col % 10 === 0) {
           context.fillText(String(col), x + cellWidth, 8);
-          context.fillRect(x + cellWidth / 2 - 0.5, 17, 1, 10);
+          context.fillRect(x + cellWidth / 2 - 0.5, 17 - trackHeight / 2, 1, 10 - trackHeight / 2);
         } else {
-          context.fillRect(x + cellWidth / 2 - 0.5, 24, 1, 3);
+          context.fillRect(x + cellWidth / 2 - 0.5, 24 - trackHeight, 1, 3);
         }
       }
       if (current >= v.firstColumn && current <= v.lastColumn) {
         context.fillStyle = colours.current;
-        context.fillRect(nameWidth + (current - 1) * cellWidth - left, 16, cellWidth, 14);
+        context.fillRect(nameWidth + (current - 1) * cellWidth - left, 16 - trackHeight / 2, cellWidth, 14 - trackHeight / 2);
+      }
+      // The score track, pinned under the ruler.
+      if (trackKind) {
+        for (col = v.firstColumn; col <= v.lastColumn; ++col) {
+          context.fillStyle = trackKind.colourOf(col) || '#e8e8e8';
+          context.fillRect(nameWidth + (col - 1) * cellWidth - left, trackTop, cellWidth, trackHeight - 1);
+        }
       }
       // The names, pinned at the left; the parts' rows marked by a bar.
       context.fillStyle = '#fafafa';
@@ -303,6 +368,16 @@
       return { row: row, column: col };
     }
 
+    // The column of the score track under a point of the screen, or 0.
+    function trackAt(clientX, clientY) {
+      if (!trackHeight) return 0;
+      var rect = scroller.getBoundingClientRect();
+      var x = clientX - rect.left, y = clientY - rect.top;
+      if (x < nameWidth || y < trackTop || y >= rulerHeight || x >= scroller.clientWidth) return 0;
+      var col = Math.floor((x - nameWidth + scroller.scrollLeft) / cellWidth) + 1;
+      return col >= 1 && col <= columnCount ? col : 0;
+    }
+
     // Scrolls sideways to centre the column when it is near or beyond the visible edges.
     function showColumn(col) {
       var v = visible(), margin = 3;
@@ -347,6 +422,12 @@
              all: function () { return all; },
              current: function () { return current; },
              setHover: function (cell) { hover = cell; redraw(); },
+             trackAt: trackAt,
+             redraw: redraw,
+             trackBox: function (col) {  // the track cell's place on screen
+               var rect = scroller.getBoundingClientRect();
+               return { x: rect.left + nameWidth + (col - 0.5) * cellWidth - scroller.scrollLeft, y: rect.top + trackTop + trackHeight / 2 };
+             },
              setPointed: function (at) {
                pointed = at;
                if (at) {
@@ -445,6 +526,15 @@
       },
       residue: function (res) { return classOf[res.letter] || null; } }
   ];
+  // A scheme per column score: every residue of a column in the column's colour.
+  if (columnScores) columnScores.kinds.forEach(function (kind) {
+    schemes.push({ id: kind.id, label: kind.label + ' (column score)', score: kind, legend: kind.legend,
+      cell: function (row, col, letter) {
+        var background = letter === '-' ? null : kind.colourOf(col);
+        return background ? { background: background, text: columnScores.textOn(background) } : null;
+      },
+      residue: function (res) { return res.column > 0 ? kind.colourOf(res.column) : null; } });
+  });
 
   function schemeNamed(id) {
     for (var i = 0; i < schemes.length; ++i) if (schemes[i].id === id) return schemes[i];
@@ -454,6 +544,7 @@
   function chooseScheme(id) {
     var scheme = schemeNamed(id);
     state.scheme = scheme.id;
+    if (columnScores) trackKind = scheme.score || columnScores.kinds[2];
     grid.setScheme(scheme);
     var legend = document.getElementById('schemeLegend');
     legend.textContent = '';
@@ -511,7 +602,7 @@
       if (found) text += ' (structure ' + found[1] + found[2] + (found[3] !== ' ' ? found[3] : '') +
                          (part.foundChain.trim() ? ':' + part.foundChain : '') + (found[6] ? ', marked' : '') + ')';
     }
-    return text;
+    return columnScores ? text + '; ' + columnScores.describe(cell.column) : text;
   }
 
   (function linkGrid() {
@@ -523,10 +614,10 @@
       goToColumn(cell.column, true);
     });
     scroller.addEventListener('mousemove', function (event) {
-      var cell = grid.cellAt(event.clientX, event.clientY);
+      var cell = grid.cellAt(event.clientX, event.clientY), trackColumn = grid.trackAt(event.clientX, event.clientY);
       grid.setHover(cell);
-      if (!cell) { tip.style.display = 'none'; return; }
-      tip.textContent = describeCell(cell);
+      if (!cell && !trackColumn) { tip.style.display = 'none'; return; }
+      tip.textContent = cell ? describeCell(cell) : columnScores.describe(trackColumn);
       tip.style.display = 'block';
       var x = Math.min(event.clientX + 14, window.innerWidth - tip.offsetWidth - 4);
       tip.style.transform = 'translate(' + Math.max(0, x) + 'px,' + (event.clientY + 16) + 'px)';

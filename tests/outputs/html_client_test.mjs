@@ -504,6 +504,68 @@ async function checkOverview(page, columnCount, nonEmpty, fail) {
   }
 }
 
+// The column scores of the 2HHB case (three parts in different rows, so structural scores too),
+// run with the score file beside the page: the APDB scheme colours cells and 3D view by the
+// column's score, the legend names it, and the score track's tooltip gives the score file's value.
+async function checkScores(browser, tool, caseDir, work, shots, failures) {
+  const fail = (text) => failures.push(`${path.basename(caseDir)} scores: ${text}`);
+  const dir = path.join(work, 'scores_' + path.basename(caseDir));
+  fs.mkdirSync(dir, { recursive: true });
+  for (const entry of fs.readdirSync(caseDir, { withFileTypes: true }))
+    if (entry.isFile()) fs.copyFileSync(path.join(caseDir, entry.name), path.join(dir, entry.name));
+  const ini = fs.readFileSync(path.join(dir, 'colmark.ini'), 'latin1')
+    .replace(/^\[check_task\]$/m, '[check_task]\nhtml_file=page.html\nscore_file=scores.tsv');
+  fs.writeFileSync(path.join(dir, 'colmark.ini'), ini, 'latin1');
+  execFileSync(tool, [], { cwd: dir, stdio: ['ignore', 'ignore', 'pipe'] });
+  const lines = fs.readFileSync(path.join(dir, 'scores.tsv'), 'latin1').split('\n');
+  const header = lines[0].split('\t'), apdbAt = header.indexOf('apdb');
+  const apdb = new Map();
+  for (const line of lines.slice(1)) {
+    const fields = line.split('\t');
+    if (fields.length > apdbAt && fields[apdbAt] !== '') apdb.set(+fields[0], fields[apdbAt]);
+  }
+  // A column whose APDB lies below 100, so its colour is not the scale's end.
+  const col = [...apdb.keys()].find((k) => +apdb.get(k) < 100 && +apdb.get(k) > 0) ?? [...apdb.keys()][0];
+  if (col === undefined) { fail('the score file has no APDB value'); return; }
+
+  const problems = [];
+  const { page } = await openPage(browser, pathToFileURL(path.join(dir, 'page.html')).href, problems);
+  await page.evaluate((k) => colmark.goToColumn(k, true), col);
+  await page.waitForFunction(() => colmark.state.drawn === colmark.state.column, { timeout: 120000 });
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const cellOf = () => page.evaluate((k) => {
+    const g = colmark.grid;
+    for (let r = 0; r < g.rows.length; ++r) if (g.letterOf(g.rows[r], k) !== '-') return { row: r, look: g.lookOf(r, k) };
+    return null;
+  }, col);
+  const before = { cell: await cellOf(), view: await (await page.$('#viewer')).screenshot({ type: 'png' }) };
+  await page.select('#scheme', 'apdb');
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const after = { cell: await cellOf(), view: await (await page.$('#viewer')).screenshot({ type: 'png' }),
+                  legend: await page.$eval('#schemeLegend', (e) => e.textContent) };
+  if (!after.cell || !after.cell.look || JSON.stringify(after.cell.look) === JSON.stringify(before.cell.look))
+    fail(`column ${col}: cell colour ${JSON.stringify(before.cell)} -> ${JSON.stringify(after.cell)} in the APDB scheme`);
+  if (Buffer.compare(before.view, after.view) === 0) fail('the 3D view looks the same in the APDB colours');
+  if (!after.legend.includes('APDB')) fail(`the legend does not name the score: "${after.legend}"`);
+
+  // The track's cell of the column, then a grid cell of it: both tooltips give its APDB.
+  const spot = await page.evaluate((k) => colmark.grid.trackBox(k), col);
+  if (!spot) { fail('no score track'); } else {
+    await page.mouse.move(spot.x, spot.y);
+    const tip = await page.$eval('#tip', (e) => (e.style.display === 'none' ? '' : e.textContent));
+    const m = /APDB (\S+?),/.exec(tip);
+    if (!tip.startsWith(`column ${col} scores: `) || !m || m[1] !== apdb.get(col))
+      fail(`track tooltip of column ${col}: "${tip}", expected APDB ${apdb.get(col)}`);
+    const cell = await page.evaluate((k, r) => ({ x: colmark.grid.columnX(k), y: colmark.grid.rowY(r) }), col, after.cell.row);
+    await page.mouse.move(cell.x, cell.y);
+    const cellTip = await page.$eval('#tip', (e) => e.textContent);
+    if (!cellTip.includes(`APDB ${apdb.get(col)},`)) fail(`grid tooltip of column ${col}: "${cellTip}"`);
+    if (shots) await page.screenshot({ path: path.join(shots, 'hemoglobin_2hhb_apdb.png') });
+  }
+  for (const problem of problems) fail(problem);
+  await page.close();
+}
+
 async function main(argv) {
   if (argv[0] === '--measure') return measure(argv[1], argv[2], argv[3], +(process.env.STEPS || 0));
   const [tool, casesDir, shots] = argv;
@@ -531,6 +593,11 @@ async function main(argv) {
     // The layout with three and with eight parts, at the screen sizes users have.
     const hemoglobin = path.join(casesDir, 'hemoglobin_2hhb');
     if (fs.existsSync(hemoglobin)) {
+      try {
+        await checkScores(browser, path.resolve(tool), hemoglobin, work, shots, failures);
+      } catch (error) {
+        failures.push(`hemoglobin_2hhb scores: ${error.message}`);
+      }
       const three = prepareCase(path.resolve(tool), hemoglobin, work, null);
       const eight = eightParts(hemoglobin, work);
       const eightCase = prepareCase(path.resolve(tool), eight, work, null);
