@@ -22,6 +22,8 @@ import subprocess
 import sys
 import tempfile
 
+from jmol_run import run_jmol
+
 failures = []
 
 
@@ -79,18 +81,7 @@ def main():
                 'load FILES "2hhbA.pdb.gz" "2hhbB.pdb.gz" "2hhbD.pdb.gz"\n'
                 'print {*.ca}.label("RAW %M %c %R %x %y %z")\nexitJmol\n')
 
-    rfd, wfd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-                            pass_fds=(wfd,), stderr=subprocess.DEVNULL)
-    os.close(wfd)
-    display = ":" + os.read(rfd, 64).decode().strip()
-    try:
-        j = subprocess.run(["jmol", "-n", "-o", "-s", "probe.spt"], cwd=work, env=dict(os.environ, DISPLAY=display),
-                           capture_output=True, text=True, timeout=300)
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
-    out = j.stdout + j.stderr
+    out = run_jmol(work, "probe.spt")
     if re.search(r"rror|xception", out):
         fail(f"jmol: {out[-2000:]}")
     ca, raw = {}, {}
