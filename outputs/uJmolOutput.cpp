@@ -1,11 +1,13 @@
 #include "outputs/uJmolOutput.h"
 
+#include <cstdio>
 #include <map>
 #include <set>
 
 #include "check/uResidueNotation.h"
 #include "outputs/uColourScores.h"
 #include "outputs/uScriptLines.h"
+#include "outputs/uStructureFiles.h"
 
 namespace {
 
@@ -27,10 +29,13 @@ bool IsSimpleChain(const std::string& chain)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
+}  // namespace
+
 // One residue exactly: [name]number^insertion:chain/model, where the model is the MODEL number
-// (Jmol numbers a single file's models so). A chain that the colon notation cannot name (blank,
-// several characters, punctuation) is compared as a string.
-std::string ResidueSpec(const TPartInfo& part, const TPlacedResidue& residue)
+// (Jmol numbers a single file's models so), after the file's position and a point when several
+// files are loaded. A chain that the colon notation cannot name (blank, several characters,
+// punctuation) is compared as a string.
+std::string TJmolOutput::ResidueSpec(const TPartInfo& part, const TPlacedResidue& residue) const
 {
     std::string spec = "[";
     spec += ResidueNameOf(residue);
@@ -42,12 +47,14 @@ std::string ResidueSpec(const TPartInfo& part, const TPlacedResidue& residue)
     }
     const std::string chain = ChainIdOf(part);
     std::string model = "/";
+    if (!FFileModels.empty()) {
+        const auto file = FFileModels.find(part.Protein);
+        model += std::to_string(file == FFileModels.end() ? 1 : file->second) + ".";
+    }
     model += std::to_string(ModelNumberOf(part));
     if (IsSimpleChain(chain)) return spec + ":" + chain + model;
     return "(" + spec + model + " and chain=" + JmolString(chain.empty() ? std::string(" ") : chain) + ")";
 }
-
-}  // namespace
 
 // The residues of these columns in their score's colour, one select and color pair per colour;
 // grey where the column has no score.
@@ -74,17 +81,58 @@ void TJmolOutput::WriteOutput()
 {
     const TRunInfo& run = Run();
     const std::string& unionSet = run.UnionName;
-    const std::vector<std::vector<TMarkRef>> columns = MarksByColumn();
+    const std::vector<std::vector<TMarkRef>> columns = MarksByColumn(true);
     std::string text;
 
     text += SetsComment(run);
     Line(text, "# The tour stops at each column with residues: type resume to go on.");
-    Line(text, "load " + JmolString(run.PdbFileName));
-    // Jmol shows a file's first model only: parts in other models would be drawn nowhere.
-    std::set<std::int32_t> models;
-    for (const TRecordedPart& part : AllParts())
-        if (part.Finished && part.Info.InRunStructure) models.insert(ModelNumberOf(part.Info));
-    if (models.size() > 1) Line(text, "frame all");
+    const std::vector<TStructureFile> files = StructureFilesOf(AllParts());
+    bool otherFiles = false;
+    for (const TStructureFile& file : files) otherFiles = otherFiles || !file.InRunStructure;
+    FFileModels.clear();
+    if (!otherFiles) {
+        Line(text, "load " + JmolString(run.PdbFileName));
+        // Jmol shows a file's first model only: parts in other models would be drawn nowhere.
+        std::set<std::int32_t> models;
+        for (const TRecordedPart& part : AllParts())
+            if (part.Finished && part.Info.InRunStructure) models.insert(ModelNumberOf(part.Info));
+        if (models.size() > 1) Line(text, "frame all");
+    } else {
+        // The run's structure first, then the other files, each a model (or models) of its own.
+        std::string load = "load FILES " + JmolString(run.PdbFileName);
+        std::int32_t position = 1;
+        for (const TStructureFile& file : files) {
+            if (file.InRunStructure) {
+                FFileModels[file.Protein] = 1;
+                continue;
+            }
+            FFileModels[file.Protein] = ++position;
+            load += " " + JmolString(file.FileName);
+        }
+        Line(text, load);
+        Line(text, "frame all");
+        // Every file after the first onto the first, by a 4x4 matrix applied to its atoms.
+        for (std::size_t f = 1; f < files.size(); ++f) {
+            const std::string said = SuperpositionText(AllParts(), files[f], files.front());
+            Line(text, "print " + JmolString("colmark: " + said));
+            if (!files[f].Fit.Fitted) continue;
+            const TSuperposition& fit = files[f].Fit;
+            std::string matrix = "[";
+            char number[40];
+            for (std::size_t i = 0; i < 3; ++i) {
+                matrix += "[";
+                for (std::size_t j = 0; j < 3; ++j) {
+                    std::snprintf(number, sizeof number, "%.9f,", fit.Rotation[i][j]);
+                    matrix += number;
+                }
+                std::snprintf(number, sizeof number, "%.6f],", fit.Translation[i]);
+                matrix += number;
+            }
+            matrix += "[0,0,0,1]]";
+            Line(text, "select */" + std::to_string(FFileModels[files[f].Protein]) + ".0");
+            Line(text, "rotateSelected @{" + matrix + "}");
+        }
+    }
 
     for (std::int32_t k = 1; k <= run.ColumnCount; ++k) {
         const std::vector<TMarkRef>& marks = columns[static_cast<std::size_t>(k - 1)];

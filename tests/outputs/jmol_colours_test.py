@@ -16,6 +16,8 @@ import subprocess
 import sys
 import tempfile
 
+from jmol_run import run_jmol
+
 failures = []
 
 
@@ -60,18 +62,7 @@ def main():
         for m in marked:
             f.write(f'print "CA {m["chain"]} {m["number"]} " + {{{m["number"]}:{m["chain"]} and *.ca}}.color\n')
         f.write('write image 800 600 png "shot.png"\nexitJmol\n')
-    rfd, wfd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-                            pass_fds=(wfd,), stderr=subprocess.DEVNULL)
-    os.close(wfd)
-    display = ":" + os.read(rfd, 64).decode().strip()
-    try:
-        j = subprocess.run(["jmol", "-n", "-o", "-s", "probe.spt"], cwd=work, env=dict(os.environ, DISPLAY=display),
-                           capture_output=True, text=True, timeout=300)
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
-    out = j.stdout + j.stderr
+    out = run_jmol(work, "probe.spt")
     if re.search(r"rror|xception", out):
         fail(f"jmol: {out[-2000:]}")
     got = {(m.group(1), m.group(2)): tuple(round(float(x)) for x in m.group(3).split())
