@@ -8,6 +8,7 @@
 #include "alignment/uSequences.h"
 #include "check/uPartLookup.h"
 #include "platform/Exception.h"
+#include "platform/FileIO.h"
 #include "structure/uPDBStructure.h"
 
 namespace {
@@ -101,6 +102,8 @@ std::vector<TChainSpec> AssociatedParts(const TProtein& protein, TAlignment& ali
 {
     const TChainFinding& finding = run.FindChains;
     const std::string structureFile = NamedFile("structure file", run.PdbFileName);
+    // A missing structure file reads as an empty structure: name the real cause, not the model.
+    if (protein.Count() == 0 && !FileExists(run.PdbFileName)) throw Exception(structureFile + " not found");
     const TModel& model = ModelOf(protein, finding.ModelNumber, structureFile);
     CheckRowsPresent(everyRow, finding.Rows, NamedInput("alignment file", run.AlignmentFileName));
     TAssociationOptions options;

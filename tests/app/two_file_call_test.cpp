@@ -182,6 +182,9 @@ TEST_F(TwoFileCall, MissingChainRowOrModelIsAnError)
         EXPECT_EQ(r.ExitCode, 1);
         EXPECT_NE(r.Stderr.find(message), std::string::npos) << r.Stderr;
     }
+    const TToolResult r = Run({Dir + "/nosuch.pdb", Data("cases/hemoglobin_2hhb/globins.fasta")});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Stderr.find("nosuch.pdb' not found"), std::string::npos) << r.Stderr;
 }
 
 // Usage errors exit 2 with the synopsis; a lone argument stays a configuration file.
