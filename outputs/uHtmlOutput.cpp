@@ -126,14 +126,18 @@ std::string HtmlText(std::string_view text)
     return out;
 }
 
-// Each column's scores as the score file prints them, comma-separated, empty where undefined:
-// {"apdb":"…","irmsd":"…","jsd":"…"}, or null when the run kept only the parts' rows.
+// The column scores when the run asks for them (a score file or color_by) and has every row:
+// {"structural":B,"colorBy":"…","packed":"…"}, else null; the page opens in color_by's scheme.
+// Packed: three lines (APDB, iRMSD, conservation), each column's value as the score file prints
+// it, comma-separated, empty where undefined, in gzip and base64 as the rows. Structural: some
+// column has an APDB value (that needs residues of two structures in different rows).
 std::string ScoresJson(const TRunInfo& run, const std::vector<TRecordedPart>& parts)
 {
-    if (!run.EveryRow) return "null";
+    if (!run.ScoresAsked || !run.EveryRow) return "null";
     const TEveryRow& rows = *run.EveryRow;
     const TColumnScores scores = ScoreColumns(RowLettersOf(rows.Letters), ScoredParts(rows, parts));
     std::string apdb, irmsd, jsd;
+    bool structural = false;
     for (std::size_t c = 0; c < scores.Columns.size(); ++c) {
         const TColumnScore& column = scores.Columns[c];
         if (c) {
@@ -141,11 +145,14 @@ std::string ScoresJson(const TRunInfo& run, const std::vector<TRecordedPart>& pa
             irmsd += ',';
             jsd += ',';
         }
+        structural = structural || column.Apdb.has_value();
         apdb += ScoreText(column.Apdb, 2);
         irmsd += ScoreText(column.Irmsd, 4);
         jsd += ScoreText(column.Jsd, 5);
     }
-    return "{\"apdb\":\"" + apdb + "\",\"irmsd\":\"" + irmsd + "\",\"jsd\":\"" + jsd + "\"}";
+    return std::string("{\"structural\":") + (structural ? "true" : "false") +
+           ",\"colorBy\":" + Json(run.ColorBy) + ",\"packed\":\"" +
+           GzipBase64(apdb + '\n' + irmsd + '\n' + jsd + '\n') + "\"}";
 }
 
 }  // namespace

@@ -54,7 +54,7 @@
   }
 
   var state = { column: 0, drawn: 0, large: false, software: false, residues: [], atomCount: 0, viewer: false,
-                ready: false, timings: {}, steps: [] };
+                ready: false, timings: {}, steps: [], hovers: [], points: [] };
   state.timings.data = performance.now() - started;
   window.colmark = { data: data, state: state, columns: columns, goToColumn: goToColumn, nextColumn: nextColumn,
                      pointAt: function (atom) { pointAt(atom); } };
@@ -110,22 +110,19 @@
   })();
 
   // ---- column scores ----
-  // Per column as the score file prints them (column k at k - 1; null where undefined), and
-  // their scale: blue good, white midway, red bad, as the viewer scripts colour by them.
+  // Per column as the score file prints them (column k at k - 1; null where undefined), unpacked
+  // after the first screen as the rows are; their scale: blue good, white midway, red bad, as the
+  // viewer scripts colour by them. APDB and iRMSD need residues of two structures in different
+  // rows: without any, their schemes are listed but cannot be chosen, and say why.
   var columnScores = (function () {
     if (!data.scores) return null;
-    function parse(text) {
-      var values = text.split(',').map(function (v) { return v === '' ? null : v; });
-      while (values.length < columnCount) values.push(null);
-      return values;
-    }
-    var kinds = [{ id: 'apdb', label: 'APDB', about: 'APDB (% of the column\u2019s pairs correct)', values: parse(data.scores.apdb),
-                   low: 0, high: 100, highIsGood: true },
-                 { id: 'irmsd', label: 'iRMSD', about: 'iRMSD (\u00c5, mean of the column\u2019s pairs)', values: parse(data.scores.irmsd),
-                   low: 0, high: 1, highIsGood: false },
-                 { id: 'jsd', label: 'conservation', about: 'conservation (Jensen-Shannon divergence)', values: parse(data.scores.jsd),
-                   low: 0, high: 1, highIsGood: true }];
-    kinds[1].values.forEach(function (v) { if (v !== null) kinds[1].high = Math.max(kinds[1].high, parseFloat(v)); });
+    var structural = data.scores.structural;
+    var kinds = [{ id: 'apdb', label: 'APDB', about: 'APDB, % of the column\u2019s structure pairs with the same surroundings',
+                   low: 0, high: 100, highIsGood: true, good: 'consistent', bad: 'inconsistent', structural: true },
+                 { id: 'irmsd', label: 'iRMSD', about: 'iRMSD, \u00c5 between the column\u2019s structure pairs',
+                   low: 0, high: 1, highIsGood: false, good: 'close', bad: 'apart', structural: true },
+                 { id: 'jsd', label: 'conservation', about: 'conservation (Jensen-Shannon divergence over every row)',
+                   low: 0, high: 1, highIsGood: true, good: 'conserved', bad: 'variable', structural: false }];
     function colourAt(kind, t) {
       t = Math.min(1, Math.max(0, t));
       if (!kind.highIsGood) t = 1 - t;
@@ -133,7 +130,7 @@
       var r = t <= 0.5 ? 255 : channel(2 * (1 - t)), b = t >= 0.5 ? 255 : channel(2 * t), g = t <= 0.5 ? b : r;
       return 'rgb(' + r + ',' + g + ',' + b + ')';
     }
-    // White letters on the dark blues, black elsewhere: either way at least 4.5:1.
+    // White letters on the dark blues and reds, black elsewhere: either way at least 4.5:1.
     function textOn(colour) {
       var c = colour.slice(4, -1).split(',').map(function (v) {
         v = v / 255;
@@ -141,23 +138,43 @@
       });
       return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2] > 0.179 ? '#000' : '#fff';
     }
+    var fmt = function (v) { return String(Math.round(v * 100) / 100); };
     kinds.forEach(function (kind) {
-      kind.colourOf = function (col) {
-        var v = col >= 1 && col <= columnCount ? kind.values[col - 1] : null;
-        return v === null ? null : colourAt(kind, (parseFloat(v) - kind.low) / (kind.high - kind.low || 1));
-      };
-      var fmt = function (v) { return String(Math.round(v * 100) / 100); };
-      kind.legend = [[colourAt(kind, 1), kind.about + ': ' + fmt(kind.high)],
-                     [colourAt(kind, 0.5), fmt((kind.low + kind.high) / 2)], [colourAt(kind, 0), fmt(kind.low)],
-                     ['#e8e8e8', 'undefined']];
-      if (!kind.highIsGood) kind.legend = [kind.legend[2], kind.legend[1], kind.legend[0], kind.legend[3]];
+      kind.values = null;  // until unpacked
+      kind.usable = structural || !kind.structural;
+      kind.colours = kind.looks = null;  // per column, once unpacked
+      kind.colourOf = function (col) { return kind.colours && col >= 1 && col <= columnCount ? kind.colours[col - 1] : null; };
+      kind.legend = [['#e8e8e8', kind.about + ': unpacking']];
     });
+    // Called with the unpacked text: a line per score, the columns' values comma-separated.
+    function fill(text) {
+      var lines = text.split('\n');
+      kinds.forEach(function (kind, i) {
+        var values = (lines[i] || '').split(',').map(function (v) { return v === '' ? null : v; });
+        while (values.length < columnCount) values.push(null);
+        kind.values = values;
+        if (kind.id === 'irmsd')  // from none to the largest of the run, at least 1 A, as the scripts
+          values.forEach(function (v) { if (v !== null) kind.high = Math.max(kind.high, parseFloat(v)); });
+        var span = kind.high - kind.low || 1;
+        kind.colours = values.map(function (v) { return v === null ? null : colourAt(kind, (parseFloat(v) - kind.low) / span); });
+        // A cell's look per column, made once: the grid asks for it at every cell it draws.
+        kind.looks = kind.colours.map(function (c) { return c === null ? null : { background: c, text: textOn(c) }; });
+        var best = kind.highIsGood ? kind.high : kind.low, worst = kind.highIsGood ? kind.low : kind.high;
+        kind.legend = [[colourAt(kind, (best - kind.low) / span), kind.about + ': blue ' + kind.good + ' (' + fmt(best) + ')'],
+                       [colourAt(kind, 0.5), 'white ' + fmt((kind.low + kind.high) / 2)],
+                       [colourAt(kind, (worst - kind.low) / span), 'red ' + kind.bad + ' (' + fmt(worst) + ')'],
+                       ['#e8e8e8', 'grey: undefined or gap']];
+      });
+    }
+    var shown = kinds.filter(function (kind) { return kind.usable; });
     return {
       kinds: kinds,
       textOn: textOn,
+      ready: unpackText(data.scores.packed).then(fill),
+      why: 'needs residues of two structures in different rows',
       describe: function (col) {
-        return 'column ' + col + ' scores: ' + kinds.map(function (kind) {
-          var v = kind.values[col - 1];
+        return 'column ' + col + ' scores: ' + shown.map(function (kind) {
+          var v = kind.values ? kind.values[col - 1] : null;
           return kind.label + ' ' + (v === null ? '-' : v);
         }).join(', ');
       }
@@ -528,10 +545,10 @@
   ];
   // A scheme per column score: every residue of a column in the column's colour.
   if (columnScores) columnScores.kinds.forEach(function (kind) {
-    schemes.push({ id: kind.id, label: kind.label + ' (column score)', score: kind, legend: kind.legend,
+    schemes.push({ id: kind.id, label: kind.label + ' (column score' + (kind.usable ? ')' : ': ' + columnScores.why + ')'),
+      score: kind, usable: kind.usable,
       cell: function (row, col, letter) {
-        var background = letter === '-' ? null : kind.colourOf(col);
-        return background ? { background: background, text: columnScores.textOn(background) } : null;
+        return letter === '-' || !kind.looks || col < 1 || col > columnCount ? null : kind.looks[col - 1];
       },
       residue: function (res) { return res.column > 0 ? kind.colourOf(res.column) : null; } });
   });
@@ -548,7 +565,7 @@
     grid.setScheme(scheme);
     var legend = document.getElementById('schemeLegend');
     legend.textContent = '';
-    scheme.legend.forEach(function (entry) {
+    (scheme.score ? scheme.score.legend : scheme.legend).forEach(function (entry) {
       var item = document.createElement('span');
       var swatch = document.createElement('span');
       swatch.className = 'sw';
@@ -567,20 +584,42 @@
       var option = document.createElement('option');
       option.value = scheme.id;
       option.textContent = scheme.label;
+      option.disabled = scheme.usable === false;
       select.appendChild(option);
     });
     select.addEventListener('change', function () { chooseScheme(select.value); });
-    chooseScheme('marks');
+    // The score color_by names, where the run has it; else the marks.
+    var asked = columnScores && { apdb: 'apdb', irmsd: 'irmsd', conservation: 'jsd' }[data.scores.colorBy];
+    var first = asked && schemeNamed(asked).usable ? asked : 'marks';
+    select.value = first;
+    chooseScheme(first);
+    // The score schemes get their colours once the scores are unpacked.
+    if (columnScores) columnScores.ready.then(function () {
+      chooseScheme(state.scheme);
+      state.scoresReady = true;
+    }, function (error) {
+      console.warn('the column scores could not be unpacked: ' + error);
+    });
   })();
+
+  // Text packed as gzip in base64, unpacked with the browser's own decompressor: its bytes.
+  function unpackBytes(packed) {
+    var binary = atob(packed), bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Response(stream).arrayBuffer();
+  }
+
+  function unpackText(packed) {
+    if (typeof DecompressionStream === 'undefined') return Promise.reject(new Error('no DecompressionStream'));
+    return unpackBytes(packed).then(function (buffer) { return new TextDecoder().decode(buffer); });
+  }
 
   // Unpacks every row of the alignment (gzip in base64) with the browser's own decompressor.
   function unpackRows() {
     var packed = data.rows && data.rows.packed;
     if (!packed || typeof DecompressionStream === 'undefined') return Promise.resolve(null);
-    var binary = atob(packed), bytes = new Uint8Array(binary.length);
-    for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
-    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Response(stream).arrayBuffer().then(function (buffer) {
+    return unpackBytes(packed).then(function (buffer) {
       var all = new Uint8Array(buffer), names = [], at = 0, decoder = new TextDecoder();
       for (var n = 0; n < data.rows.count; ++n) {
         var end = all.indexOf(10, at);
@@ -598,7 +637,11 @@
     var text = row.name + ', column ' + cell.column + ': ' + (letter === '-' ? 'gap' : letter);
     if (row.kind !== 'row') {
       var part = data.parts[row.part];
-      var found = part.residues.filter(function (r) { return r[0] === cell.column; })[0];
+      if (!part.residueAt) {  // the part's residue of each column, found once: a hover answers at once
+        part.residueAt = new Map();
+        part.residues.forEach(function (r) { if (r[0] > 0 && !part.residueAt.has(r[0])) part.residueAt.set(r[0], r); });
+      }
+      var found = part.residueAt.get(cell.column);
       if (found) text += ' (structure ' + found[1] + found[2] + (found[3] !== ' ' ? found[3] : '') +
                          (part.foundChain.trim() ? ':' + part.foundChain : '') + (found[6] ? ', marked' : '') + ')';
     }
@@ -610,7 +653,7 @@
     scroller.addEventListener('click', function (event) {
       var cell = grid.cellAt(event.clientX, event.clientY);
       if (!cell) return;
-      if (cell.column !== state.column) state.timings.stepStart = event.timeStamp;
+      state.timings.stepStart = event.timeStamp;
       goToColumn(cell.column, true);
     });
     scroller.addEventListener('mousemove', function (event) {
@@ -621,6 +664,7 @@
       tip.style.display = 'block';
       var x = Math.min(event.clientX + 14, window.innerWidth - tip.offsetWidth - 4);
       tip.style.transform = 'translate(' + Math.max(0, x) + 'px,' + (event.clientY + 16) + 'px)';
+      timeAnswer(state.hovers, event.timeStamp);
     });
     scroller.addEventListener('mouseleave', function () { grid.setHover(null); tip.style.display = 'none'; });
   })();
@@ -721,9 +765,18 @@
       var backbone = model.selectedAtoms({ atom: ['C', 'N', 'O'] }).length > 0;
       styledModels.push({ model: model, index: index, backbone: backbone });
       styleModel(styledModels[styledModels.length - 1], schemeNamed(state.scheme));
-      model.setHoverable({}, true, function (atom) { pointAt(atom); }, function () { pointAt(null); });
+      // Hovering tests every hoverable atom: the cartoon's and the trace's shapes hang on the CA
+      // (P in nucleic acids) atoms, so those and the ligands are enough, a pick in a quarter of the time.
+      model.setHoverable({ predicate: function (atom) {
+        return atom.atom === 'CA' || atom.atom === 'P' || (atom.hetflag && atom.resn !== 'HOH');
+      } }, true, function (atom) { pointAt(atom); }, function () { pointAt(null); });
     });
-    viewer.setHoverDuration(20);
+    // The viewer picks the atom under a mouse that stood still this long: at once where a pick is
+    // cheap, after 20 ms where it costs some 30 ms (a large structure), so that moving stays smooth.
+    viewer.setHoverDuration(large ? 20 : 0);
+    keepHoverables(viewer);
+    document.getElementById('viewer').addEventListener('mousemove', function (event) { lastViewerMove = event.timeStamp; },
+                                                       { passive: true });
     state.timings.styled = performance.now() - started;
     viewer.zoomTo({ predicate: function (atom) { return shown.has(atom.model); } });
     overviewView = viewer.getView();
@@ -734,6 +787,7 @@
     viewer.render();
     state.timings.drawn = performance.now() - started;
     state.viewer = true;
+    window.colmark.viewer = viewer;
   }
 
   // ---- from the 3D view to the alignment ----
@@ -770,6 +824,23 @@
     }).join('; ');
     status.textContent = text;
     state.timings.lastPoint = performance.now() - began;
+    if (lastViewerMove !== null) timeAnswer(state.points, lastViewerMove);  // since the mouse moved there
+  }
+
+  var lastViewerMove = null;
+
+  // Each drawing of the viewer gathers its hoverable atoms anew, three passes over every atom (some
+  // 24 ms a tour step at 100,000 atoms in software WebGL). The page sets them once, before the
+  // first drawing, and adds no hoverable shape: the first gathering is kept.
+  function keepHoverables(view) {
+    var gather = view.updateClickables;
+    if (typeof gather !== 'function') return;
+    var gathered = false;
+    view.updateClickables = function () {
+      if (gathered) return;
+      gather.apply(view, arguments);
+      gathered = true;
+    };
   }
 
   // ---- the tour ----
@@ -837,9 +908,13 @@
       state.atomCount += atoms.length;
       picked.push({ res: res, atoms: atoms });
     });
-    if (!viewer) return;
+    if (!viewer) {
+      finishStep();
+      return;
+    }
     if (!residues.length && overviewOnScreen && pendingDraw === null) {  // nothing to draw anew
       state.drawn = state.column;
+      finishStep();
       return;
     }
     // At most one drawing per frame: the first change of a frame is drawn at once, later ones
@@ -892,15 +967,32 @@
     overviewOnScreen = !picked.length;
     state.drawn = state.column;
     state.timings.lastDraw = performance.now() - drawStart;
-    // A key's step (or a click's) lasts until the frame after this drawing: the time benchmarks read.
+    finishStep();
+  }
+
+  // A key's step (or a click's) lasts from its event until the frame after its drawing (or after
+  // the grid's, when the 3D view has nothing new to draw): the time benchmarks read.
+  function finishStep() {
     var keyTime = state.timings.stepStart, column = state.column;
-    if (keyTime !== undefined) {
-      state.timings.stepStart = undefined;
-      // The second frame: the first one carries the drawing to the screen.
-      requestAnimationFrame(function () {
-        requestAnimationFrame(function () { state.steps.push({ column: column, milliseconds: performance.now() - keyTime }); });
-      });
-    }
+    if (keyTime === undefined) return;
+    state.timings.stepStart = undefined;
+    answered(keyTime, function (milliseconds) { state.steps.push({ column: column, milliseconds: milliseconds }); });
+  }
+
+  // Calls back with the time from since (an event's) until the second frame from now: the first
+  // one carries the drawing to the screen.
+  function answered(since, callback) {
+    requestAnimationFrame(function () {
+      requestAnimationFrame(function () { callback(performance.now() - since); });
+    });
+  }
+
+  // The pointer's answers as benchmarks read them, the last 50 kept.
+  function timeAnswer(list, since) {
+    answered(since, function (milliseconds) {
+      list.push(milliseconds);
+      if (list.length > 50) list.shift();
+    });
   }
 
   // The residues' labels are page elements over the canvas, moved whenever the view is drawn:
