@@ -663,7 +663,9 @@
       tip.textContent = cell ? describeCell(cell) : columnScores.describe(trackColumn);
       tip.style.display = 'block';
       var x = Math.min(event.clientX + 14, window.innerWidth - tip.offsetWidth - 4);
-      tip.style.transform = 'translate(' + Math.max(0, x) + 'px,' + (event.clientY + 16) + 'px)';
+      var y = event.clientY + 16;  // under the mouse, or over it at the window's foot
+      if (y + tip.offsetHeight > window.innerHeight) y = Math.max(0, event.clientY - tip.offsetHeight - 8);
+      tip.style.transform = 'translate(' + Math.max(0, x) + 'px,' + y + 'px)';
       timeAnswer(state.hovers, event.timeStamp);
     });
     scroller.addEventListener('mouseleave', function () { grid.setHover(null); tip.style.display = 'none'; });
@@ -743,8 +745,11 @@
     var large = data.structure.length > 1600000;
     state.large = large;
     state.software = softwareRendering();
+    // In software WebGL every drawing rasterises the whole cartoon: a large one with two segments
+    // a residue (1 draws nothing) halves a tour step's cost and looks the same at this size.
     viewer = window.$3Dmol.createViewer(document.getElementById('viewer'), {
-      backgroundColor: 'white', antialias: !large && !state.software, cartoonQuality: large ? 3 : state.software ? 5 : 10
+      backgroundColor: 'white', antialias: !large && !state.software,
+      cartoonQuality: large ? (state.software ? 2 : 3) : state.software ? 5 : 10
     });
     var models = viewer.addModels(data.structure, 'pdb', { noComputeSecondaryStructure: large });
     // The models the parts used; the first one when none did.

@@ -157,7 +157,7 @@ async function hoverView(page) {
   return times;
 }
 
-// Scrolls the grid from its start by 30 wheel events down and 30 sideways (Input.dispatchMouseEvent) and reads
+// Scrolls the grid from its start by 30 wheel events down and 30 sideways (where it can) (Input.dispatchMouseEvent) and reads
 // the frames meanwhile: the time between frames and the grid's drawing time, median and worst.
 async function scrollFrames(page) {
   const at = await page.evaluate(() => {
@@ -177,8 +177,15 @@ async function scrollFrames(page) {
     requestAnimationFrame(tick);
   });
   const start = await page.evaluate(() => ({ top: colmark.grid.scroller.scrollTop, left: colmark.grid.scroller.scrollLeft }));
-  for (let i = 0; i < 30; ++i) await page.mouse.wheel({ deltaY: 100 });
-  for (let i = 0; i < 30; ++i) await page.mouse.wheel({ deltaX: 100 });
+  // Chromium latches a run of wheel events to one scroller: each direction the grid can scroll
+  // gets its own run, a second apart.
+  const room = await page.evaluate(() => {
+    const g = colmark.grid.scroller;
+    return { down: g.scrollHeight > g.clientHeight, sideways: g.scrollWidth > g.clientWidth };
+  });
+  if (room.down) for (let i = 0; i < 30; ++i) await page.mouse.wheel({ deltaY: 100 });
+  if (room.down && room.sideways) await new Promise((resolve) => setTimeout(resolve, 1000));
+  if (room.sideways) for (let i = 0; i < 30; ++i) await page.mouse.wheel({ deltaX: 100 });
   await new Promise((resolve) => setTimeout(resolve, 300));
   const frames = await page.evaluate(() => {
     window.scrollStop = true;
@@ -691,6 +698,12 @@ async function checkScores(browser, tool, caseDir, work, shots, failures) {
   }, col, after.cell.row);
   await page.mouse.move(part.x, part.y);
   const cellTip = await page.$eval('#tip', (e) => e.textContent);
+  // On screen, next to the mouse.
+  const tipBox = await page.$eval('#tip', (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; });
+  const inner = await page.evaluate(() => [window.innerWidth, window.innerHeight]);
+  if (tipBox[0] < 0 || tipBox[2] > inner[0] || tipBox[3] > inner[1] ||
+      Math.min(Math.abs(tipBox[1] - part.y), Math.abs(tipBox[3] - part.y)) > 60)
+    fail(`the grid tooltip stands at ${JSON.stringify(tipBox)}, the mouse at ${part.x},${part.y}, the window ${inner}`);
   if (!cellTip.startsWith(`${part.name}, column ${col}: ${part.letter} (structure ${part.residue}`) || !cellTip.endsWith(printed))
     fail(`grid tooltip of column ${col}: "${cellTip}", expected ${part.name}, ${part.residue} and "${printed}"`);
   if (shots) {
