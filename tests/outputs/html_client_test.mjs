@@ -139,17 +139,25 @@ async function hoverCells(page) {
   return times;
 }
 
-// The mouse over points of the 3D view until ten of them named a residue: each from the move until
-// the frame after the grid marked the residue (the viewer waits 20 ms of a still mouse first).
+// The mouse over ten residues of the 3D view (their CA atoms where the viewer draws them): each
+// from the move until the frame after the grid marked the residue (the viewer waits for a still
+// mouse first: 20 ms for a large structure).
 async function hoverView(page) {
-  const box = await page.evaluate(() => {
-    const r = document.querySelector('#viewer canvas').getBoundingClientRect();
-    return { x: r.left, y: r.top, w: r.width, h: r.height };
+  const spots = await page.evaluate(() => {
+    const viewer = colmark.viewer, r = document.querySelector('#viewer canvas').getBoundingClientRect(), out = [];
+    if (!viewer) return out;
+    const atoms = viewer.getModel().selectedAtoms({ atom: 'CA' });
+    for (let i = 0; i < atoms.length && out.length < 40; i += Math.max(1, Math.floor(atoms.length / 97))) {
+      const at = viewer.modelToScreen(atoms[i]), x = at.x - window.pageXOffset, y = at.y - window.pageYOffset;
+      if (x > r.left + 5 && x < r.right - 5 && y > r.top + 5 && y < r.bottom - 5) out.push({ x, y });
+    }
+    return out;
   });
   const times = [];
-  for (let i = 0; i < 81 && times.length < 10; ++i) {
+  for (const spot of spots) {
+    if (times.length >= 10) break;
     const before = await page.evaluate(() => colmark.state.points.length);
-    await page.mouse.move(box.x + box.w * (0.1 + 0.1 * (i % 9)), box.y + box.h * (0.1 + 0.1 * Math.floor(i / 9)));
+    await page.mouse.move(spot.x, spot.y);
     const named = await page.waitForFunction((n) => colmark.state.points.length > n, { timeout: 1500 }, before)
       .then(() => true, () => false);
     if (named) times.push(await page.evaluate(() => colmark.state.points[colmark.state.points.length - 1]));
