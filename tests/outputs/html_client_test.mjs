@@ -8,7 +8,7 @@
 //   node html_client_test.mjs <colmark> <cases dir> [screenshot dir]
 //   node html_client_test.mjs --measure <page.html> [column [screenshot.png]]    (for benchmarks; STEPS=N
 //                                                                                 also times N tour steps)
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -504,8 +504,151 @@ async function checkOverview(page, columnCount, nonEmpty, fail) {
   }
 }
 
+// ---- several structure files ----
+
+// The CA atoms of a PDB file's own records: "chain|number|insertion" -> [x, y, z].
+function fileCaAtoms(file) {
+  const text = zlib.gunzipSync(fs.readFileSync(file)).toString('latin1'), atoms = new Map();
+  for (const line of text.split('\n')) {
+    if (/^ENDMDL/.test(line)) break;
+    if (!/^ATOM  /.test(line) || line.substring(12, 16).trim() !== 'CA' || !' A'.includes(line[16])) continue;
+    const key = `${line[21]}|${+line.substring(22, 26)}|${line[26].trim()}`;
+    if (!atoms.has(key)) atoms.set(key, [30, 38, 46].map((at) => +line.substring(at, at + 8)));
+  }
+  return atoms;
+}
+
+function rmsdOf(squares) { return Math.sqrt(squares.reduce((a, b) => a + b, 0) / squares.length); }
+
+// 2HHB chains A, B and D, one file each, in rows HBA_HUMAN, HBB_HUMAN and HBB_HORSE: the page
+// holds the three files, the second and third moved onto the first by colmark's fit (the CA
+// pairs' RMSD from the viewer's own coordinates equals the reported one, and the files' own
+// coordinates lie far apart), each file hidden and shown by its check box from the keyboard,
+// a column's residues found in every file, pointing at a residue of a later file naming its
+// column, the column's residues as text naming the files. Screenshots at 800x600 and 1920x1080.
+async function checkSeveralFiles(browser, tool, casesDir, work, shots, failures) {
+  const fail = (text) => failures.push(`several structure files: ${text}`);
+  const source = path.join(casesDir, '..', 'scores', 'globin3_2hhb');
+  const dir = path.join(work, 'globin3_2hhb_split');
+  fs.mkdirSync(dir, { recursive: true });
+  for (const chain of 'ABD') fs.copyFileSync(path.join(source, 'split', `2hhb${chain}.pdb.gz`), path.join(dir, `2hhb${chain}.pdb.gz`));
+  fs.copyFileSync(path.join(source, 'globins.fasta'), path.join(dir, 'globins.fasta'));
+  const parts = [['HBA_HUMAN', 'A'], ['HBB_HUMAN', 'B'], ['HBB_HORSE', 'D']];
+  fs.writeFileSync(path.join(dir, 'colmark.ini'),
+                   '[check_task]\npdb_file=2hhbA.pdb.gz\nfasta_file=globins.fasta\nscr_file=out.scr\nhtml_file=page.html\n' +
+                   'map_file=out.tsv\npymol_file=out.pml\nunion_name=aligned\n' + parts.map(([row, chain], i) =>
+                     `[${row}]\nchain=${chain}\n` + (i ? `pdb_file=2hhb${chain}.pdb.gz\n` : '')).join(''));
+  const run = spawnSync(tool, [], { cwd: dir, encoding: 'utf8' });
+  if (run.status !== 0) { fail(`colmark: ${run.stderr}`); return; }
+  // The fits as colmark reports them on standard error (with the PyMOL script).
+  const said = [...run.stderr.matchAll(/^colmark: superposition: part '(\w+)' .* RMSD (\d+\.\d{3}) A over (\d+) of (\d+) CA pairs$/mg)]
+    .map((m) => ({ part: m[1], rmsd: m[2], pairs: +m[3], allPairs: +m[4] }));
+  if (said.map((s) => s.part).join() !== 'HBB_HUMAN,HBB_HORSE') { fail(`superposition lines: ${run.stderr}`); return; }
+  // The map: each part's residue number by column (on row letters), each column's marked residues.
+  const [head, ...lines] = fs.readFileSync(path.join(dir, 'out.tsv'), 'utf8').trim().split('\n');
+  const names = head.split('\t');
+  const map = lines.map((line) => Object.fromEntries(line.split('\t').map((v, i) => [names[i], v])));
+  const placed = new Map(parts.map(([row]) => [row, new Map()]));
+  const marked = new Map();
+  for (const r of map) {
+    if (r.row_letter !== '-' && r.column !== '0') placed.get(r.part).set(+r.column, `${r.chain}|${r.number}|${r.insertion_code}`);
+    if (r.identical === 'yes') {
+      if (!marked.has(+r.column)) marked.set(+r.column, []);
+      marked.get(+r.column).push({ file: r.structure_file, chain: r.chain, number: +r.number });
+    }
+  }
+
+  const problems = [];
+  const { page } = await openPage(browser, pathToFileURL(path.join(dir, 'page.html')).href, problems);
+  // The viewer's CA atoms by model: "chain|number|insertion" -> [x, y, z].
+  const viewCa = new Map((await page.evaluate(() => {
+    const viewer = colmark.viewer();
+    return [0, 1, 2].map((m) => [m, viewer.getModel(m).selectedAtoms({ atom: 'CA' })
+      .map((a) => [`${a.chain}|${a.resi}|${(a.icode || '').trim()}`, [a.x, a.y, a.z]])]);
+  })).map(([m, atoms]) => [m, new Map(atoms)]));
+  const fixed = placed.get('HBA_HUMAN');
+  said.forEach((fit, i) => {
+    const moving = placed.get(fit.part), model = i + 1, own = fileCaAtoms(path.join(dir, `2hhb${parts[model][1]}.pdb.gz`));
+    const pairs = [...moving.keys()].filter((k) => fixed.has(k) && viewCa.get(0).has(fixed.get(k)) &&
+                                                  viewCa.get(model).has(moving.get(k)))
+      .map((k) => [viewCa.get(model).get(moving.get(k)), viewCa.get(0).get(fixed.get(k)), own.get(moving.get(k))]);
+    if (pairs.length !== fit.allPairs) fail(`${fit.part}: ${pairs.length} CA pairs in shared columns, colmark says ${fit.allPairs}`);
+    const squares = pairs.map(([a, b]) => (a[0] - b[0]) ** 2 + (a[1] - b[1]) ** 2 + (a[2] - b[2]) ** 2);
+    const kept = squares.filter((d) => d <= 4.0);
+    const rmsd = rmsdOf(kept);
+    console.log(`${fit.part} in the page: ${kept.length} of ${pairs.length} CA pairs within 2 A, RMSD ${rmsd.toFixed(4)} ` +
+                `(reported ${fit.rmsd} over ${fit.pairs})`);
+    if (kept.length !== fit.pairs || rmsd.toFixed(3) !== fit.rmsd)
+      fail(`${fit.part}: the viewer's CA pairs give RMSD ${rmsd.toFixed(4)} over ${kept.length}, colmark says ${fit.rmsd} over ${fit.pairs}`);
+    const before = rmsdOf(pairs.map(([, b, c]) => (c[0] - b[0]) ** 2 + (c[1] - b[1]) ** 2 + (c[2] - b[2]) ** 2));
+    if (!(before > 10)) fail(`${fit.part}: the file's own coordinates lie within ${before.toFixed(2)} A: no real transform tested`);
+  });
+  const shown = await page.$eval('#structureFiles', (e) => e.textContent).catch(() => '');
+  for (const fit of said)
+    if (!shown.includes(`RMSD ${fit.rmsd} \u00c5 over ${fit.pairs} of ${fit.allPairs} CA pairs`)) fail(`the page does not show the fit of ${fit.part}: "${shown}"`);
+
+  // A column with a marked residue in every file: its residues, each in its own file's model.
+  const files = ['2hhbA.pdb.gz', '2hhbB.pdb.gz', '2hhbD.pdb.gz'];
+  const k = [...marked.keys()].sort((a, b) => a - b).find((c) => files.every((f) => marked.get(c).some((r) => r.file === f)));
+  await page.evaluate((col) => colmark.goToColumn(col, true), k);
+  await page.waitForFunction(() => colmark.state.drawn === colmark.state.column, { timeout: 120000 });
+  const residues = await page.evaluate(() => colmark.state.residues);
+  const want = marked.get(k).map((r) => `${files.indexOf(r.file)}|${r.chain}|${r.number}`).sort().join(' ');
+  const got = residues.filter((r) => r.atoms > 0 && r.found.length === 1).map((r) => `${r.model}|${r.chain}|${r.number}`).sort().join(' ');
+  if (got !== want) fail(`column ${k}: the page selects ${got}, the map marks ${want}`);
+  const labelCount = () => page.$$eval('#viewer .label', (l) => l.length);
+  if (await labelCount() !== marked.get(k).length) fail(`column ${k}: ${await labelCount()} labels for ${marked.get(k).length} residues`);
+  const text = await page.evaluate(() => colmark.columnText());
+  if (!files.every((f) => text.includes('\t' + f + '\n'))) fail(`column ${k} as text does not name every file: ${JSON.stringify(text)}`);
+  if (shots) await page.screenshot({ path: path.join(shots, 'several_files_1000x700.png') });
+
+  // The second file's check box, from the keyboard: its model hidden, its residue's ball and
+  // label gone, the view drawn anew; again: back.
+  const viewerShot = async () => (await page.$('#viewer')).screenshot({ type: 'png' });
+  const before = await viewerShot();
+  await page.focus('#structureFile1');
+  await page.keyboard.press('Space');
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  let seen = await page.evaluate(() => ({ hidden: colmark.state.hiddenFiles, model: colmark.viewer().getModel(1).hidden,
+                                          label: document.querySelector('label[for], #structureFiles label') && document.getElementById('structureFile1').labels.length }));
+  if (JSON.stringify(seen.hidden) !== '[false,true,false]' || !seen.model || !seen.label) fail(`Space on the second check box: ${JSON.stringify(seen)}`);
+  if (await labelCount() !== marked.get(k).length - 1) fail(`hidden file: ${await labelCount()} labels left`);
+  const hiddenShot = await viewerShot();
+  if (Buffer.compare(before, hiddenShot) === 0) fail('the 3D view looks the same with the second file hidden');
+  if (shots) fs.writeFileSync(path.join(shots, 'several_files_second_hidden.png'), hiddenShot);
+  await page.keyboard.press('Space');
+  seen = await page.evaluate(() => ({ hidden: colmark.state.hiddenFiles, model: colmark.viewer().getModel(1).hidden }));
+  if (JSON.stringify(seen.hidden) !== '[false,false,false]' || seen.model) fail(`Space again: ${JSON.stringify(seen)}`);
+  if (await labelCount() !== marked.get(k).length) fail(`shown again: ${await labelCount()} labels`);
+
+  // Pointing at a residue of the third file names its column and row.
+  const pointed = await page.evaluate((col) => {
+    const atom = colmark.viewer().getModel(2).selectedAtoms({ atom: 'CA' })[40];
+    colmark.pointAt(atom);
+    return { status: document.getElementById('status').textContent, residue: atom.resi, pointed: colmark.state.pointed };
+  }, k);
+  const column = [...placed.get('HBB_HORSE')].find(([, key]) => key === `D|${pointed.residue}|`);
+  if (!column || !pointed.status.includes(`column ${column[0]} of row HBB_HORSE`)) fail(`pointing at D${pointed.residue} of the third file: "${pointed.status}"`);
+  await page.evaluate(() => colmark.pointAt(null));
+
+  for (const size of [{ width: 800, height: 600 }, { width: 1920, height: 1080 }]) {
+    await page.setViewport(size);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const box = await page.$eval('#structureFiles', (e) => {
+      const r = e.getBoundingClientRect(), v = document.getElementById('viewer').getBoundingClientRect();
+      return { inside: r.left >= v.left && r.right <= v.right + 1 && r.bottom <= v.bottom + 1 && r.top >= v.top, height: r.height, view: v.height };
+    });
+    if (!box.inside || box.height > 0.5 * box.view) fail(`at ${size.width}x${size.height} the check boxes do not fit the view: ${JSON.stringify(box)}`);
+    if (shots) await page.screenshot({ path: path.join(shots, `several_files_${size.width}x${size.height}.png`) });
+  }
+  for (const problem of problems) fail(problem);
+  await page.close();
+}
+
 async function main(argv) {
   if (argv[0] === '--measure') return measure(argv[1], argv[2], argv[3], +(process.env.STEPS || 0));
+  // --files: the page of several structure files alone.
+  const only = argv[0] === '--files' ? argv.shift() : null;
   const [tool, casesDir, shots] = argv;
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'colmark-page-'));
   const profile = path.join(work, 'profile');
@@ -513,7 +656,8 @@ async function main(argv) {
   const browser = await launch(profile);
   try {
     if (shots) fs.mkdirSync(shots, { recursive: true });
-    for (const entry of fs.readdirSync(casesDir, { withFileTypes: true }).sort((a, b) => a.name.localeCompare(b.name))) {
+    if (only === '--files') await checkSeveralFiles(browser, path.resolve(tool), casesDir, work, shots, failures);
+    else for (const entry of fs.readdirSync(casesDir, { withFileTypes: true }).sort((a, b) => a.name.localeCompare(b.name))) {
       if (!entry.isDirectory()) continue;
       const cif = path.join(casesDir, '..', 'cif', entry.name + '.cif');
       const longNames = path.join(casesDir, '..', 'cif', entry.name + '_long_chain_names.cif.gz');
@@ -530,7 +674,7 @@ async function main(argv) {
     }
     // The layout with three and with eight parts, at the screen sizes users have.
     const hemoglobin = path.join(casesDir, 'hemoglobin_2hhb');
-    if (fs.existsSync(hemoglobin)) {
+    if (!only && fs.existsSync(hemoglobin)) {
       const three = prepareCase(path.resolve(tool), hemoglobin, work, null);
       const eight = eightParts(hemoglobin, work);
       const eightCase = prepareCase(path.resolve(tool), eight, work, null);
