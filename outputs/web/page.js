@@ -6,7 +6,9 @@
   var started = performance.now();
   var data = JSON.parse(document.getElementById('colmark-data').textContent);
   var columnCount = data.columnCount;
-  var colours = { marked: '#e8710a', placed: '#7fb3d5', chain: '#c8c8c8', current: '#1f4fd1' };
+  // Apart from each other, the schemes' colours and the white background for normal vision and
+  // deuteranopia alike (the page test measures it): orange, light blue, grey, dark indigo.
+  var colours = { marked: '#e8710a', placed: '#7fb3d5', chain: '#b8b8b8', current: '#1a237e' };
 
   // The marked residues of every column, in part and chain order (the column sets of the script).
   var columns = [];
@@ -159,8 +161,9 @@
       if (!part.ok) return;
       var letters = partLetters(part);
       rows.push({ name: part.row, kind: 'part', part: index, letters: letters, text: letters.row });
-      rows.push({ name: 'structure ' + part.label + (part.foundChain.trim() ? ' chain ' + part.foundChain : '') +
-                        (structureFiles ? ' [' + fileStem(structureFiles[part.file].file) + ']' : ''),
+      var chain = part.foundChain.trim() ? ' chain ' + part.foundChain : '';
+      if (structureFiles) chain = ' [' + fileStem(structureFiles[part.file].file) + (chain ? ':' + part.foundChain : '') + ']';
+      rows.push({ name: 'structure ' + part.label + chain,
                   kind: 'structure', part: index, letters: letters, text: letters.structure });
     });
     var partRowCount = rows.length;
@@ -393,10 +396,11 @@
   // Each scheme colours a grid cell ({ background, text } or null) and, where it has one, a
   // residue of the 3D view; legend lists its colours. A new scheme is one more entry.
 
-  // Residue classes as Clustal colours them.
-  var classColours = [['AILMFWVC', '#80a0f0', 'hydrophobic'], ['KR', '#f01505', 'positive'], ['DE', '#c048c0', 'negative'],
-                      ['NQST', '#15c015', 'polar'], ['G', '#f09048', 'glycine'], ['P', '#c0c000', 'proline'],
-                      ['HY', '#15a4a4', 'aromatic']];
+  // Residue classes in Clustal's hues, moved apart in lightness where deuteranopia would merge
+  // them (Clustal's own red, green and orange look alike then).
+  var classColours = [['AILMFWVC', '#6ba3ff', 'hydrophobic'], ['KR', '#f01505', 'positive'], ['DE', '#be47bf', 'negative'],
+                      ['NQST', '#00a439', 'polar'], ['G', '#ff9e5f', 'glycine'], ['P', '#c0c000', 'proline'],
+                      ['HY', '#0ba2a4', 'aromatic']];
   var classOf = {};
   classColours.forEach(function (entry) { entry[0].split('').forEach(function (letter) { classOf[letter] = entry[1]; }); });
 
@@ -435,13 +439,12 @@
 
   var schemes = [
     { id: 'marks', label: 'marked residues',
-      legend: [[colours.marked, 'identical in row and structure (marked)'], ['#dbe9f4', 'different letters'],
-               [colours.placed, 'different (3D)']],
+      legend: [[colours.marked, 'identical in row and structure (marked)'], [colours.placed, 'different letters']],
       cell: function (row, col) {
         if (row.kind === 'row') return null;
         var a = row.letters.row[col], b = row.letters.structure[col];
         if (a === '-' || b === '-') return null;
-        return { background: a === b ? colours.marked : '#dbe9f4' };
+        return { background: a === b ? colours.marked : colours.placed };
       },
       residue: function (res, key) {
         var cls = residueClass.get(key);
@@ -526,7 +529,8 @@
       var part = data.parts[row.part];
       var found = part.residues.filter(function (r) { return r[0] === cell.column; })[0];
       if (found) text += ' (structure ' + found[1] + found[2] + (found[3] !== ' ' ? found[3] : '') +
-                         (part.foundChain.trim() ? ':' + part.foundChain : '') + (found[6] ? ', marked' : '') + ')';
+                         (part.foundChain.trim() ? ':' + part.foundChain : '') +
+                         (structureFiles ? ' in ' + structureFiles[part.file].file : '') + (found[6] ? ', marked' : '') + ')';
     }
     return text;
   }
@@ -720,10 +724,9 @@
   }
 
   function fitText(file) {
-    var fit = file.fit, onto = structureFiles[0].file;
+    var fit = file.fit;
     if (!fit.fitted) return 'left where it is: only ' + fit.allPairs + ' CA pairs in shared columns';
-    return 'superposed onto ' + onto + ': RMSD ' + fit.rmsd.toFixed(3) + ' \u00c5 over ' + fit.pairs + ' of ' +
-           fit.allPairs + ' CA pairs';
+    return 'RMSD ' + fit.rmsd.toFixed(3) + ' \u00c5 over ' + fit.pairs + ' of ' + fit.allPairs + ' CA pairs';
   }
 
   function showFile(f, shown) {
@@ -754,7 +757,7 @@
       var name = document.createElement('b');
       name.textContent = file.file;
       line.appendChild(name);
-      line.appendChild(document.createTextNode(f === 0 ? ': the reference' : ': ' + fitText(file)));
+      line.appendChild(document.createTextNode(f === 0 ? ': the others superposed onto it' : ': ' + fitText(file)));
       line.title = f === 0 ? 'every other file is superposed onto this one' : file.fit.said;
       box.appendChild(line);
     });
@@ -1114,6 +1117,12 @@
   window.colmark.linkAddress = linkAddress;
   window.colmark.view = function () { return viewer ? viewer.getView() : null; };
   window.colmark.viewer = function () { return viewer; };
+  // The colours that tell things apart, for the colour checks: the background, the view's own
+  // colours and each scheme's legend.
+  window.colmark.palette = function () {
+    return { background: '#ffffff', colours: colours,
+             schemes: schemes.map(function (scheme) { return { id: scheme.id, legend: scheme.legend }; }) };
+  };
   window.colmark.showFile = function (f, shown) { showFile(f, shown); };
 
   setStatus(overviewText());

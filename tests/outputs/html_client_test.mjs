@@ -6,6 +6,8 @@
 // against the PDB case's expected script.
 //
 //   node html_client_test.mjs <colmark> <cases dir> [screenshot dir]
+//   node html_client_test.mjs --files|--colours <colmark> <cases dir> [screenshot dir]   (several structure
+//                                                 files on <cases dir>/../scores; the colours for everyone)
 //   node html_client_test.mjs --measure <page.html> [column [screenshot.png]]    (for benchmarks; STEPS=N
 //                                                                                 also times N tour steps)
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -359,7 +361,7 @@ async function checkLayout(browser, testCase, size, shots, failures) {
   // 3D view is drawn anew in them.
   if (size.width === 1400) {
     const before = await (await page.$('#viewer')).screenshot({ type: 'png' });
-    for (const [id, letter, colour] of [['clustal', 'K', '#f01505'], ['clustal', 'G', '#f09048'], ['identity', null, '#6464ff'],
+    for (const [id, letter, colour] of [['clustal', 'K', '#f01505'], ['clustal', 'G', '#ff9e5f'], ['identity', null, '#6464ff'],
                                         ['marks', null, null]]) {
       await page.select('#scheme', id);
       const seen = await page.evaluate((l) => {
@@ -590,8 +592,19 @@ async function checkSeveralFiles(browser, tool, casesDir, work, shots, failures)
   // A column with a marked residue in every file: its residues, each in its own file's model.
   const files = ['2hhbA.pdb.gz', '2hhbB.pdb.gz', '2hhbD.pdb.gz'];
   const k = [...marked.keys()].sort((a, b) => a - b).find((c) => files.every((f) => marked.get(c).some((r) => r.file === f)));
-  await page.evaluate((col) => colmark.goToColumn(col, true), k);
-  await page.waitForFunction(() => colmark.state.drawn === colmark.state.column, { timeout: 120000 });
+  // Chosen by a click on the third file's structure row, where hovering names the file.
+  const cell = await page.evaluate((col) => {
+    const row = colmark.grid.rows.findIndex((r) => r.kind === 'structure' && r.part === 2);
+    colmark.grid.showRow(row);
+    colmark.goToColumn(col, false);  // the grid scrolled to the column
+    return { x: colmark.grid.columnX(col), y: colmark.grid.rowY(row) };
+  }, k);
+  await page.keyboard.press('Escape');
+  await page.mouse.move(cell.x, cell.y);
+  const tip = await page.$eval('#tip', (e) => e.textContent);
+  if (!tip.includes(' in 2hhbD.pdb.gz')) fail(`hover on the third file's row at column ${k}: "${tip}"`);
+  await page.mouse.click(cell.x, cell.y);
+  await page.waitForFunction((col) => colmark.state.column === col && colmark.state.drawn === col, { timeout: 120000 }, k);
   const residues = await page.evaluate(() => colmark.state.residues);
   const want = marked.get(k).map((r) => `${files.indexOf(r.file)}|${r.chain}|${r.number}`).sort().join(' ');
   const got = residues.filter((r) => r.atoms > 0 && r.found.length === 1).map((r) => `${r.model}|${r.chain}|${r.number}`).sort().join(' ');
@@ -645,10 +658,126 @@ async function checkSeveralFiles(browser, tool, casesDir, work, shots, failures)
   await page.close();
 }
 
+// ---- colours for everyone ----
+
+// sRGB "#rrggbb" -> linear RGB, and the way back.
+const linear = (hex) => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16) / 255)
+  .map((c) => (c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+// Deuteranopia of severity 1.0 on linear RGB (Machado, Oliveira and Fernandes 2009, table 1).
+const DEUTERANOPIA = [[0.367322, 0.860646, -0.227968], [0.280085, 0.672501, 0.047413], [-0.011820, 0.042940, 0.968881]];
+const deuteranopia = (rgb) => DEUTERANOPIA.map((row) => Math.min(1, Math.max(0, row[0] * rgb[0] + row[1] * rgb[1] + row[2] * rgb[2])));
+// CIE L*a*b* (D65) of linear RGB.
+function cieLab(rgb) {
+  const [x, y, z] = [[0.4124, 0.3576, 0.1805], [0.2126, 0.7152, 0.0722], [0.0193, 0.1192, 0.9505]]
+    .map((row) => row[0] * rgb[0] + row[1] * rgb[1] + row[2] * rgb[2]);
+  const f = (t) => (t > 216 / 24389 ? Math.cbrt(t) : (24389 / 27 * t + 16) / 116);
+  const [fx, fy, fz] = [f(x / 0.95047), f(y), f(z / 1.08883)];
+  return [116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)];
+}
+const deltaE = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+// WCAG's contrast ratio of two linear RGB colours.
+const luminance = (rgb) => 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
+const contrast = (a, b) => (Math.max(luminance(a), luminance(b)) + 0.05) / (Math.min(luminance(a), luminance(b)) + 0.05);
+
+// The page's colours that tell things apart stay apart, for normal vision and under a
+// deuteranopia simulation (CIE76 delta E at least MIN_DELTA_E): in each colour scheme its
+// legend's colours, the rest of the chain, the current column's colour and the background.
+// Black text (the grid's letters) on every scheme colour and every text of the page against its
+// background reach 4.5:1. In Chromium's own deuteranopia emulation the current column's balls
+// stand out of the 3D view.
+const MIN_DELTA_E = 20;
+async function checkColours(browser, testCase, shots, failures) {
+  const fail = (text) => failures.push(`colours: ${text}`);
+  const problems = [];
+  const { page } = await openPage(browser, pathToFileURL(path.join(testCase.dir, 'page.html')).href, problems);
+  const palette = await page.evaluate(() => colmark.palette());
+  for (const scheme of palette.schemes) {
+    const named = [...scheme.legend, [palette.colours.chain, 'rest of the chain (3D)'],
+                   [palette.colours.current, 'current column'], [palette.background, 'background']];
+    for (let i = 0; i < named.length; ++i) {
+      for (let j = i + 1; j < named.length; ++j) {
+        const [a, b] = [linear(named[i][0]), linear(named[j][0])];
+        const normal = deltaE(cieLab(a), cieLab(b)), simulated = deltaE(cieLab(deuteranopia(a)), cieLab(deuteranopia(b)));
+        if (Math.min(normal, simulated) < MIN_DELTA_E)
+          fail(`scheme ${scheme.id}: ${named[i][0]} (${named[i][1]}) and ${named[j][0]} (${named[j][1]}): delta E ` +
+               `${normal.toFixed(1)}, under deuteranopia ${simulated.toFixed(1)}`);
+      }
+      if (i < scheme.legend.length && contrast(linear(named[i][0]), [0, 0, 0]) < 4.5)
+        fail(`scheme ${scheme.id}: black letters on ${named[i][0]}: ${contrast(linear(named[i][0]), [0, 0, 0]).toFixed(2)}:1`);
+    }
+  }
+  // Every text of the page against the background it stands on (transparent ones see through).
+  const texts = await page.evaluate(() => {
+    const rgba = (text) => (text.match(/[\d.]+/g) || []).map(Number);
+    const seen = new Map();
+    for (const element of document.querySelectorAll('body *')) {
+      const own = [...element.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim());
+      const style = getComputedStyle(element);
+      if (!own || style.visibility === 'hidden' || style.display === 'none' || !element.getClientRects().length) continue;
+      let background = [255, 255, 255];
+      const layers = [];
+      for (let e = element; e; e = e.parentElement) {
+        const c = rgba(getComputedStyle(e).backgroundColor);
+        if (c.length === 4 && c[3] === 0) continue;
+        layers.push(c);
+        if (c.length === 3 || c[3] === 1) break;
+      }
+      for (const c of layers.reverse()) {
+        const alpha = c.length === 4 ? c[3] : 1;
+        background = background.map((v, i) => alpha * c[i] + (1 - alpha) * v);
+      }
+      const colour = rgba(style.color).slice(0, 3);
+      const key = colour.join() + '/' + background.map(Math.round).join();
+      if (!seen.has(key)) seen.set(key, { colour, background, where: element.id || element.className || element.tagName });
+    }
+    return [...seen.values()];
+  });
+  const toLinear = (c) => c.map((v) => v / 255).map((v) => (v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4));
+  for (const t of texts) {
+    const ratio = contrast(toLinear(t.colour), toLinear(t.background));
+    if (ratio < 4.5) fail(`text of ${t.where}: rgb(${t.colour}) on rgb(${t.background.map(Math.round)}): ${ratio.toFixed(2)}:1`);
+  }
+  // The current column's balls in Chromium's deuteranopia: pixels near the current colour's
+  // simulation appear with the column, not in the overview.
+  const target = cieLab(deuteranopia(linear(palette.colours.current)));
+  const near = async (name) => {
+    await page.waitForFunction(() => colmark.state.drawn === colmark.state.column, { timeout: 120000 });
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const png = await (await page.$('#viewer')).screenshot({ type: 'png' });
+    if (shots) fs.writeFileSync(path.join(shots, `deuteranopia_${name}.png`), png);
+    const pixels = await page.evaluate(async (base64) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + base64;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width; canvas.height = image.height;
+      canvas.getContext('2d').drawImage(image, 0, 0);
+      return Array.from(canvas.getContext('2d').getImageData(0, 0, image.width, image.height).data);
+    }, png.toString('base64'));
+    let count = 0;
+    for (let i = 0; i < pixels.length; i += 4)
+      if (deltaE(cieLab(toLinear([pixels[i], pixels[i + 1], pixels[i + 2]])), target) < 12) ++count;
+    return count / (pixels.length / 4);
+  };
+  await page.emulateVisionDeficiency('deuteranopia');
+  const overview = await near('overview');
+  // The column with the most marked residues.
+  const column = await page.evaluate(() => colmark.columns.reduce((best, c, k) => (c.length > colmark.columns[best].length ? k : best), 1));
+  await page.evaluate((k) => colmark.goToColumn(k, true), column);
+  const chosen = await near(`column${column}`);
+  console.log(`deuteranopia: ${(100 * chosen).toFixed(2)}% of the view in the current colour at column ${column}, ` +
+              `${(100 * overview).toFixed(2)}% in the overview`);
+  if (!(chosen > 0.002 && chosen > 10 * overview)) fail(`the current column's balls do not stand out under deuteranopia: ` +
+                                                      `${(100 * chosen).toFixed(3)}% against ${(100 * overview).toFixed(3)}% in the overview`);
+  await page.emulateVisionDeficiency('none');
+  for (const problem of problems) fail(problem);
+  await page.close();
+}
+
 async function main(argv) {
   if (argv[0] === '--measure') return measure(argv[1], argv[2], argv[3], +(process.env.STEPS || 0));
-  // --files: the page of several structure files alone.
-  const only = argv[0] === '--files' ? argv.shift() : null;
+  // --files: the page of several structure files alone; --colours: the colours alone.
+  const only = ['--files', '--colours'].includes(argv[0]) ? argv.shift() : null;
   const [tool, casesDir, shots] = argv;
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'colmark-page-'));
   const profile = path.join(work, 'profile');
@@ -657,7 +786,9 @@ async function main(argv) {
   try {
     if (shots) fs.mkdirSync(shots, { recursive: true });
     if (only === '--files') await checkSeveralFiles(browser, path.resolve(tool), casesDir, work, shots, failures);
-    else for (const entry of fs.readdirSync(casesDir, { withFileTypes: true }).sort((a, b) => a.name.localeCompare(b.name))) {
+    if (only === '--colours')
+      await checkColours(browser, prepareCase(path.resolve(tool), path.join(casesDir, 'hemoglobin_2hhb'), work, null), shots, failures);
+    if (!only) for (const entry of fs.readdirSync(casesDir, { withFileTypes: true }).sort((a, b) => a.name.localeCompare(b.name))) {
       if (!entry.isDirectory()) continue;
       const cif = path.join(casesDir, '..', 'cif', entry.name + '.cif');
       const longNames = path.join(casesDir, '..', 'cif', entry.name + '_long_chain_names.cif.gz');
