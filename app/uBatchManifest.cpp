@@ -222,11 +222,7 @@ TManifestLine TManifestIndex::LineAt(std::uint64_t offset, std::int32_t lineNumb
     std::size_t length = 0;
     bool complete = false;
     try {
-#ifdef _WIN32
-        if (_fseeki64(FFile, static_cast<__int64>(offset), SEEK_SET)) throw InOutError(errno);
-#else
-        if (fseeko(FFile, static_cast<off_t>(offset), SEEK_SET)) throw InOutError(errno);
-#endif
+        SeekFile(FFile, offset);
         while (!complete) {
             line.resize(length + 512);
             errno = 0;

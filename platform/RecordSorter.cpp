@@ -11,16 +11,6 @@ namespace {
 
 constexpr std::size_t BlockRecords = 1024;
 
-void SeekTo(std::FILE* file, std::uint64_t byte)
-{
-#ifdef _WIN32
-    const int failed = _fseeki64(file, static_cast<__int64>(byte), SEEK_SET);
-#else
-    const int failed = fseeko(file, static_cast<off_t>(byte), SEEK_SET);
-#endif
-    if (failed) throw InOutError(errno);
-}
-
 EInOutError SortFileError(int errnoValue)
 {
     const EInOutError cause = InOutError(errnoValue);
@@ -47,24 +37,25 @@ void TRecordSorter::Add(const TSortRecord& record)
     ++FCount;
 }
 
-void TRecordSorter::ReadRecords(std::uint64_t first, std::size_t count, TSortRecord* into)
+void TRecordSorter::SeekRecord(std::uint64_t first)
 {
     try {
-        SeekTo(FFile, first * sizeof(TSortRecord));
+        SeekFile(FFile, first * sizeof(TSortRecord));
     } catch (const EInOutError& e) {
         throw SortFileError(e.ErrorCode);
     }
+}
+
+void TRecordSorter::ReadRecords(std::uint64_t first, std::size_t count, TSortRecord* into)
+{
+    SeekRecord(first);
     if (std::fread(into, sizeof(TSortRecord), count, FFile) != count)
         throw SortFileError(errno ? errno : EIO);
 }
 
 void TRecordSorter::WriteRecords(std::uint64_t first, std::size_t count, const TSortRecord* from)
 {
-    try {
-        SeekTo(FFile, first * sizeof(TSortRecord));
-    } catch (const EInOutError& e) {
-        throw SortFileError(e.ErrorCode);
-    }
+    SeekRecord(first);
     if (std::fwrite(from, sizeof(TSortRecord), count, FFile) != count)
         throw SortFileError(errno ? errno : EIO);
 }

@@ -42,6 +42,7 @@ private:
     };
     void WriteRun();
     void Merge();
+    void SeekRecord(std::uint64_t first);
     void ReadRecords(std::uint64_t first, std::size_t count, TSortRecord* into);
     void WriteRecords(std::uint64_t first, std::size_t count, const TSortRecord* from);
 
