@@ -243,7 +243,9 @@ void RunAlignmentGroup(TManifestIndex& index, std::uint64_t begin, std::uint64_t
         if (!FileExists(run.AlignmentFileName))
             throw Exception(NamedFile("alignment file", run.AlignmentFileName) + " not found");
         // identity: the batch has no scoring choice
-        LoadCheckAlignment(run, loaded.Alignment, loaded.Rows ? &*loaded.Rows : nullptr);
+        TScoringSystem identity;
+        LoadScoringSystem(identity, run.ScoringFileName);
+        LoadCheckAlignment(run, identity, loaded.Alignment, loaded.Rows ? &*loaded.Rows : nullptr);
     } catch (const std::exception& e) {
         FailAll(files, index, begin, end, e.what());
         return;

@@ -194,10 +194,9 @@ void LoadPartStructures(const TRunConfiguration& config, const TProtein& runStru
     }
 }
 
-TScoringSystem LoadCheckAlignment(const TRunConfiguration& config, TAlignment& alignment, TEveryRow* everyRow)
+void LoadCheckAlignment(const TRunConfiguration& config, const TScoringSystem& identity,
+                        TAlignment& alignment, TEveryRow* everyRow)
 {
-    LoadScoringSystem(alignment.Scoring, config.ScoringFileName);
-    const TScoringSystem identity = alignment.Scoring;
     alignment.Scoring = ScoringNamed(config.ScoringName, identity);
     TAlignmentReadOptions readOptions;
     readOptions.DotIsGap = config.DotIsGap;
@@ -218,7 +217,6 @@ TScoringSystem LoadCheckAlignment(const TRunConfiguration& config, TAlignment& a
         throw std::logic_error("finding chains needs every row's text");
     NamingFile("alignment file", config.AlignmentFileName,
                [&] { LoadNamedRows(alignment, config.AlignmentFileName, readOptions, wanted, everyRow); });
-    return identity;
 }
 
 void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAlignment& alignment,
@@ -285,7 +283,7 @@ void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAl
     out.RunFinished();
 }
 
-void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
+void RunCheckCore(const TRunConfiguration& config, const TScoringSystem& identity, TMessages& messages,
                   const std::vector<TCheckOutput*>& outputs, TStructureRelease release)
 {
     auto kept = std::make_unique<TProtein>(config.PdbFileName);
@@ -296,7 +294,7 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
     TEveryRow everyRow;
     // Finding chains by sequence reads every row's text instead of a row object each.
     TEveryRow* const everyRowOrNull = config.StoreEveryRow || config.FindChains.Enabled ? &everyRow : nullptr;
-    const TScoringSystem identity = LoadCheckAlignment(config, alignment, everyRowOrNull);
+    LoadCheckAlignment(config, identity, alignment, everyRowOrNull);
     RunCheckParts(config, *kept, alignment, identity, messages, outputs, own, everyRowOrNull);
     if (release == TStructureRelease::AtProcessEnd) {
         LeaveToProcessEnd(std::move(kept));

@@ -7,8 +7,8 @@
 #include "alignment/uChainAssociation.h"
 #include "alignment/uSequences.h"
 #include "check/uPartLookup.h"
+#include "check/uStructureLoad.h"
 #include "platform/Exception.h"
-#include "platform/FileIO.h"
 #include "structure/uPDBStructure.h"
 
 namespace {
@@ -103,7 +103,8 @@ std::vector<TChainSpec> AssociatedParts(const TProtein& protein, TAlignment& ali
     const TChainFinding& finding = run.FindChains;
     const std::string structureFile = NamedFile("structure file", run.PdbFileName);
     // A missing structure file reads as an empty structure: name the real cause, not the model.
-    if (protein.Count() == 0 && !FileExists(run.PdbFileName)) throw Exception(structureFile + " not found");
+    if (protein.Count() == 0)
+        if (std::string missing = MissingStructureText(protein); !missing.empty()) throw Exception(missing);
     const TModel& model = ModelOf(protein, finding.ModelNumber, structureFile);
     CheckRowsPresent(everyRow, finding.Rows, NamedInput("alignment file", run.AlignmentFileName));
     TAssociationOptions options;
