@@ -91,6 +91,16 @@ EInOutError InOutError(int errnoValue)
     return EInOutError("I/O error " + std::to_string(errnoValue), errnoValue);
 }
 
+void SeekFile(std::FILE* file, std::uint64_t offset)
+{
+#ifdef _WIN32
+    const int failed = _fseeki64(file, static_cast<__int64>(offset), SEEK_SET);
+#else
+    const int failed = fseeko(file, static_cast<off_t>(offset), SEEK_SET);
+#endif
+    if (failed) throw InOutError(errno);
+}
+
 bool FileExists(const std::string& fileName)
 {
     struct stat st {};
