@@ -101,6 +101,25 @@ void SeekFile(std::FILE* file, std::uint64_t offset)
     if (failed) throw InOutError(errno);
 }
 
+std::FILE* OpenScratchFile()
+{
+#ifdef _WIN32
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"cmk", 0, name) == 0) {
+        errno = EACCES;
+        return nullptr;
+    }
+    // "D": deleted when closed, also when the process ends without closing it.
+    std::FILE* file = _wfopen(name, L"w+bD");
+    if (!file) DeleteFileW(name);
+    return file;
+#else
+    return std::tmpfile();
+#endif
+}
+
 bool FileExists(const std::string& fileName)
 {
     struct stat st {};

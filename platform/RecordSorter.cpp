@@ -64,7 +64,7 @@ void TRecordSorter::WriteRun()
 {
     if (!FFile) {
         errno = 0;
-        FFile = std::tmpfile();
+        FFile = OpenScratchFile();
         if (!FFile) throw SortFileError(errno ? errno : EIO);
     }
     std::sort(FBuffer.begin(), FBuffer.end());
