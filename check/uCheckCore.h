@@ -3,11 +3,14 @@
 #include <memory>
 #include <vector>
 
+#include "alignment/uAlignmentFormat.h"
 #include "alignment/uScoringSystem.h"
 #include "check/uCheckEvents.h"
 #include "check/uMessages.h"
 #include "check/uRunConfiguration.h"
 #include "structure/uPDBStructure.h"
+
+class TPartFinder;
 
 // Runs the check of run: loads the structure, the
 // scoring and the alignment, aligns each part and reports everything it finds to outputs, in
@@ -37,12 +40,15 @@ void LoadPartStructures(const TRunConfiguration& run, const TProtein& protein, T
                         TMessages& messages);
 // LoadCheckAlignment returns the identity scoring of matrix.ini, which RunCheckParts keeps for
 // nucleic-acid chains when run asks for another scoring.
+// Finding chains by sequence (run.FindChains) takes a finder made before the alignment's reading
+// (uPartAssociation.h), handed to both steps.
+TAlignmentReadOptions AlignmentReadOptions(const TRunConfiguration& run);
 TScoringSystem LoadCheckAlignment(const TRunConfiguration& run, TAlignment& alignment,
-                                  TEveryRow* everyRow = nullptr);
+                                  TEveryRow* everyRow = nullptr, TPartFinder* finder = nullptr);
 void RunCheckParts(const TRunConfiguration& run, const TProtein& protein, TAlignment& alignment,
                    const TScoringSystem& identity, TMessages& messages,
                    const std::vector<TCheckOutput*>& outputs, const TPartStructures& own = {},
-                   const TEveryRow* everyRow = nullptr);
+                   const TEveryRow* everyRow = nullptr, TPartFinder* finder = nullptr);
 
 // Hands every event to each output in turn, in the order of the list.
 class TOutputList : public TCheckOutput {
