@@ -256,7 +256,9 @@ void RunAlignmentGroup(const std::vector<TManifestLine>& lines, const std::vecto
         if (!FileExists(run.AlignmentFileName))
             throw Exception(NamedFile("alignment file", run.AlignmentFileName) + " not found");
         // identity: the batch has no scoring choice
-        LoadCheckAlignment(run, loaded.Alignment, loaded.Rows ? &*loaded.Rows : nullptr);
+        TScoringSystem identity;
+        LoadScoringSystem(identity, run.ScoringFileName);
+        LoadCheckAlignment(run, identity, loaded.Alignment, loaded.Rows ? &*loaded.Rows : nullptr);
     } catch (const std::exception& e) {
         FailAll(files, lines, group, e.what());
         return;

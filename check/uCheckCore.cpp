@@ -202,11 +202,9 @@ TAlignmentReadOptions AlignmentReadOptions(const TRunConfiguration& config)
     return readOptions;
 }
 
-TScoringSystem LoadCheckAlignment(const TRunConfiguration& config, TAlignment& alignment, TEveryRow* everyRow,
-                                  TPartFinder* finder)
+void LoadCheckAlignment(const TRunConfiguration& config, const TScoringSystem& identity,
+                        TAlignment& alignment, TEveryRow* everyRow, TPartFinder* finder)
 {
-    LoadScoringSystem(alignment.Scoring, config.ScoringFileName);
-    const TScoringSystem identity = alignment.Scoring;
     alignment.Scoring = ScoringNamed(config.ScoringName, identity);
     const TAlignmentReadOptions readOptions = AlignmentReadOptions(config);
     // The parts read their named rows only, and the diagnostics the rows a missing name may
@@ -226,7 +224,6 @@ TScoringSystem LoadCheckAlignment(const TRunConfiguration& config, TAlignment& a
     NamingFile("alignment file", config.AlignmentFileName, [&] {
         LoadNamedRows(alignment, config.AlignmentFileName, readOptions, wanted, everyRow, watcher);
     });
-    return identity;
 }
 
 void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAlignment& alignment,
@@ -289,7 +286,7 @@ void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAl
     out.RunFinished();
 }
 
-void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
+void RunCheckCore(const TRunConfiguration& config, const TScoringSystem& identity, TMessages& messages,
                   const std::vector<TCheckOutput*>& outputs, TStructureRelease release)
 {
     auto kept = std::make_unique<TProtein>(config.PdbFileName);
@@ -303,7 +300,7 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
     std::unique_ptr<TPartFinder> finder;
     if (config.FindChains.Enabled)
         finder = std::make_unique<TPartFinder>(*kept, config, AlignmentReadOptions(config), everyRowOrNull);
-    const TScoringSystem identity = LoadCheckAlignment(config, alignment, everyRowOrNull, finder.get());
+    LoadCheckAlignment(config, identity, alignment, everyRowOrNull, finder.get());
     RunCheckParts(config, *kept, alignment, identity, messages, outputs, own, everyRowOrNull, finder.get());
     if (release == TStructureRelease::AtProcessEnd) {
         LeaveToProcessEnd(std::move(kept));

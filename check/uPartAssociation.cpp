@@ -7,8 +7,8 @@
 #include "alignment/uChainAssociation.h"
 #include "alignment/uSequences.h"
 #include "check/uPartLookup.h"
+#include "check/uStructureLoad.h"
 #include "platform/Exception.h"
-#include "platform/FileIO.h"
 #include "structure/uPDBStructure.h"
 
 namespace {
@@ -83,8 +83,9 @@ TPartFinder::TPartFinder(const TProtein& protein, const TRunConfiguration& run,
     const TModel* model = nullptr;
     try {
         // A missing structure file reads as an empty structure: name the real cause, not the model.
-        if (protein.Count() == 0 && !FileExists(run.PdbFileName))
-            throw Exception(FStructureFile + " not found");
+        if (protein.Count() == 0)
+            if (std::string missing = MissingStructureText(protein); !missing.empty())
+                throw Exception(missing);
         model = &ModelOf(protein, finding.ModelNumber, FStructureFile);
     } catch (const std::exception&) {
         FModelError = std::current_exception();

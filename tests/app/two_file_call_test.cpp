@@ -148,15 +148,16 @@ TEST_F(TwoFileCall, NmrEntryFindsItsRowsInTheModelAsked)
     const std::vector<std::string> lines{"colmark: chain B -> row lacO_B: 11 of 11 identical (100.0%)",
                                          "colmark: chain C -> row lacO_C: 11 of 11 identical (100.0%)",
                                          "colmark: chain A -> row LACI_ECOLI: 51 of 51 identical (100.0%)"};
-    for (const char* structure : {"nmr/lac_repressor_1lcd/1lcd.pdb.gz", "nmr/lac_repressor_1lcd/1lcd.cif.gz"}) {
+    for (const char* structure :
+         {"nmr/lac_repressor_1lcd/1lcd.pdb.gz", "nmr/lac_repressor_1lcd/1lcd.cif.gz"}) {
         for (const std::string model : {"", "2", "3"}) {
             SCOPED_TRACE(std::string(structure) + " model " + model);
             std::string sections;
             for (const auto& [row, chain] : {std::pair{"lacO_B", "B"}, {"lacO_C", "C"}, {"LACI_ECOLI", "A"}})
                 sections += std::string("[") + row + "]\nchain=" + chain + "\n" +
                             (model.empty() ? "" : "model=" + model + "\n");
-            WriteFile(Dir + "/run.ini", "[check_task]\npdb_file=" + Data(structure) + "\nfasta_file=" + alignment +
-                                            "\nscr_file=ini.spt\nmap_file=ini.tsv\n" + sections);
+            WriteFile(Dir + "/run.ini", "[check_task]\npdb_file=" + Data(structure) + "\nfasta_file=" +
+                                            alignment + "\nscr_file=ini.spt\nmap_file=ini.tsv\n" + sections);
             const TToolResult ini = Run({"run.ini"});
             ASSERT_EQ(ini.ExitCode, 0) << ini.Stderr;
             std::vector<std::string> args{"--map", "two.tsv", "--script", "two.spt"};
