@@ -3,11 +3,14 @@
 #include <memory>
 #include <vector>
 
+#include "alignment/uAlignmentFormat.h"
 #include "alignment/uScoringSystem.h"
 #include "check/uCheckEvents.h"
 #include "check/uMessages.h"
 #include "check/uRunConfiguration.h"
 #include "structure/uPDBStructure.h"
+
+class TPartFinder;
 
 // Runs the check of run: loads the structure and the alignment, aligns each part and reports
 // everything it finds to outputs, in order. A part's failure is reported and the next part goes
@@ -38,12 +41,15 @@ void LoadPartStructures(const TRunConfiguration& run, const TProtein& protein, T
                         TMessages& messages);
 // LoadCheckAlignment gives the alignment the scoring run names, from identity (matrix.ini's),
 // which RunCheckParts keeps for nucleic-acid chains when run asks for another scoring.
+// Finding chains by sequence (run.FindChains) takes a finder made before the alignment's reading
+// (uPartAssociation.h), handed to both steps.
+TAlignmentReadOptions AlignmentReadOptions(const TRunConfiguration& run);
 void LoadCheckAlignment(const TRunConfiguration& run, const TScoringSystem& identity, TAlignment& alignment,
-                        TEveryRow* everyRow = nullptr);
+                        TEveryRow* everyRow = nullptr, TPartFinder* finder = nullptr);
 void RunCheckParts(const TRunConfiguration& run, const TProtein& protein, TAlignment& alignment,
                    const TScoringSystem& identity, TMessages& messages,
                    const std::vector<TCheckOutput*>& outputs, const TPartStructures& own = {},
-                   const TEveryRow* everyRow = nullptr);
+                   const TEveryRow* everyRow = nullptr, TPartFinder* finder = nullptr);
 
 // Hands every event to each output in turn, in the order of the list.
 class TOutputList : public TCheckOutput {
