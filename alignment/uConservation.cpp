@@ -44,6 +44,8 @@ constexpr std::array<std::uint8_t, Classes> DivergenceSymbolOfClass = {
 // Rows whose weights are summed side by side; the blocks of rows and tiles of columns in
 // which the weighted sums are updated.
 constexpr int WeightBlock = 4;
+// Rows counted in bytes before the counts are added to the totals.
+constexpr std::int32_t ByteBlockRows = 255;
 constexpr std::int32_t RowTile = 32;
 constexpr std::size_t ColumnTile = 128;
 // From this many letters on, the work is shared among a few threads.
@@ -177,7 +179,6 @@ struct TClassCounts {
 TClassCounts CountClasses(TRowReader& reader, std::int32_t first, std::int32_t last, std::size_t cells)
 {
     const TLetterTables& tables = Tables();
-    constexpr std::int32_t ByteBlock = 255;
     TClassCounts result;
     result.Counts.assign(cells * Classes, 0);
     result.FirstRow.assign(cells * AminoAcids, -1);
@@ -187,8 +188,8 @@ TClassCounts CountClasses(TRowReader& reader, std::int32_t first, std::int32_t l
         std::uint32_t Missing;  // bit k: amino acid k is new here and not yet found
     };
     std::vector<TFresh> fresh;
-    for (std::int32_t from = first; from < last; from += ByteBlock) {
-        const std::int32_t to = std::min(last, from + ByteBlock);
+    for (std::int32_t from = first; from < last; from += ByteBlockRows) {
+        const std::int32_t to = std::min(last, from + ByteBlockRows);
         for (std::int32_t r = from; r < to; ++r) {
             const unsigned char* letters = reader.Row(r);
             std::uint8_t* count = blockCounts.data();
