@@ -129,16 +129,26 @@ TEST_F(SeveralStructures, RasMolScriptCoversTheTaskStructureAndTheMapNamesEachFi
     ASSERT_EQ(alone.ExitCode, 0) << alone.Stderr;
     const TToolResult several =
         Run(task +
-            "pdb_file=2hhb.pdb\nscr_file=several.scr\nmap_file=several.tsv\n[HBA_HUMAN]\nchain=A\n"
+            "pdb_file=2hhb.pdb\nscr_file=several.scr\nmap_file=several.tsv\njmol_file=several.spt\n"
+            "[HBA_HUMAN]\nchain=A\n"
             "[HBB_HUMAN]\nchain=B\npdb_file=2hhbB.pdb.gz\n[HBB_HORSE]\nchain=D\npdb_file=2hhbD.pdb.gz\n");
     ASSERT_EQ(several.ExitCode, 0) << several.Stderr;
     EXPECT_EQ(ReadFile(Dir + "/several.scr"), ReadFile(Dir + "/alone.scr"));
     EXPECT_EQ(several.Stdout, alone.Stdout);
-    const std::vector<std::string> leftOut = LinesWith(several.Stderr, "leave its residues out");
-    ASSERT_EQ(leftOut.size(), 2u) << several.Stderr;
-    EXPECT_NE(leftOut[0].find("'HBB_HUMAN' is in structure file '2hhbB.pdb.gz'"), std::string::npos);
-    EXPECT_NE(leftOut[1].find("'HBB_HORSE' is in structure file '2hhbD.pdb.gz'"), std::string::npos);
-    EXPECT_TRUE(LinesWith(alone.Stderr, "leave its residues out").empty());
+    // The warning names the RasMol script alone: the Jmol script loads every file and so holds
+    // the other files' parts.
+    const std::vector<std::string> leftOut = LinesWith(several.Stderr, "residues out");
+    const auto leftOutLine = [](const std::string& part, const std::string& file) {
+        return "colmark: warning: part '" + part + "' is in structure file '" + file +
+               "', not in [check_task]'s: the RasMol script, which holds that one structure, leaves its "
+               "residues out";
+    };
+    EXPECT_EQ(leftOut, (std::vector<std::string>{leftOutLine("HBB_HUMAN", "2hhbB.pdb.gz"),
+                                                 leftOutLine("HBB_HORSE", "2hhbD.pdb.gz")}))
+        << several.Stderr;
+    EXPECT_EQ(LinesWith(ReadFile(Dir + "/several.spt"), "load FILES"),
+              std::vector<std::string>{"load FILES \"2hhb.pdb\" \"2hhbB.pdb.gz\" \"2hhbD.pdb.gz\""});
+    EXPECT_TRUE(LinesWith(alone.Stderr, "residues out").empty());
 
     // The task's structure under another name is the task's structure.
     const TToolResult sameFile = Run(task +
@@ -146,7 +156,7 @@ TEST_F(SeveralStructures, RasMolScriptCoversTheTaskStructureAndTheMapNamesEachFi
                                      "pdb_file=./2hhb.pdb\n");
     ASSERT_EQ(sameFile.ExitCode, 0) << sameFile.Stderr;
     EXPECT_EQ(ReadFile(Dir + "/same.scr"), ReadFile(Dir + "/alone.scr"));
-    EXPECT_TRUE(LinesWith(sameFile.Stderr, "leave its residues out").empty()) << sameFile.Stderr;
+    EXPECT_TRUE(LinesWith(sameFile.Stderr, "residues out").empty()) << sameFile.Stderr;
 
     // Today's columns for a run of one structure file; a column more with several.
     const std::vector<std::string> aloneMap = Lines(ReadFile(Dir + "/alone.tsv"));
