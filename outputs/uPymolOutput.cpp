@@ -221,7 +221,6 @@ void TPymolOutput::WriteOutput()
         Line(text, "/cmd.load(" + PythonString(files[f].FileName) + ", \"" + object + "\")");
         if (f == 0) continue;
         const std::string said = SuperpositionText(AllParts(), files[f], files.front());
-        if (FMessages) FMessages->Inform(said);
         Line(text, "/print(" + PythonString(" colmark: " + said) + ")");
         if (!files[f].Fit.Fitted) continue;
         const TSuperposition& fit = files[f].Fit;

@@ -168,6 +168,62 @@ TEST_F(SeveralStructures, RasMolScriptCoversTheTaskStructureAndTheMapNamesEachFi
     EXPECT_EQ(LinesWith(ReadFile(Dir + "/several.tsv"), "2hhbD.pdb.gz").size(), 146u);
 }
 
+// The fits of the structure files are said on standard error once for the run whenever an
+// output superposes the files, however many do; never by the other outputs, never for one file.
+TEST_F(SeveralStructures, TheFitsAreSaidOnceWhateverOutputsSuperpose)
+{
+    struct TCombination {
+        const char* Outputs;  // the task's output keys
+        bool Superposes;
+    };
+    const TCombination combinations[] = {
+        {"", false},
+        {"map_file=out.tsv\n", false},
+        {"score_file=out.scores\nmap_file=out.tsv\n", false},
+        {"pymol_file=out.pml\n", true},
+        {"jmol_file=out.spt\n", true},
+        {"html_file=out.html\n", true},
+        {"pymol_file=out.pml\njmol_file=out.spt\n", true},
+        {"jmol_file=out.spt\nhtml_file=out.html\nmap_file=out.tsv\n", true},
+        {"pymol_file=out.pml\njmol_file=out.spt\nhtml_file=out.html\nmap_file=out.tsv\nscore_file=out."
+         "scores\n",
+         true},
+    };
+    const std::string task = "[check_task]\nfasta_file=globins.fasta\nunion_name=aligned\nscr_file=out.scr\n";
+    const std::string parts =
+        "[HBA_HUMAN]\nchain=A\n[HBB_HUMAN]\nchain=B\npdb_file=2hhbB.pdb.gz\n"
+        "[HBB_HORSE]\nchain=D\npdb_file=2hhbD.pdb.gz\n";
+    std::vector<std::string> fits;  // as the first combination that superposes says them
+    for (const TCombination& c : combinations) {
+        SCOPED_TRACE(c.Outputs);
+        const TToolResult several = Run(task + "pdb_file=2hhb.pdb\n" + c.Outputs + parts);
+        ASSERT_EQ(several.ExitCode, 0) << several.Stderr;
+        const std::vector<std::string> said = LinesWith(several.Stderr, "superposition");
+        if (!c.Superposes) {
+            EXPECT_TRUE(said.empty()) << several.Stderr;
+        } else if (fits.empty()) {
+            ASSERT_EQ(said.size(), 2u) << several.Stderr;
+            EXPECT_EQ(
+                said[0].rfind("colmark: superposition: part 'HBB_HUMAN' (structure file '2hhbB.pdb.gz') onto "
+                              "part 'HBA_HUMAN' (structure file '2hhb.pdb'): RMSD ",
+                              0),
+                0u);
+            EXPECT_EQ(
+                said[1].rfind("colmark: superposition: part 'HBB_HORSE' (structure file '2hhbD.pdb.gz') onto "
+                              "part 'HBA_HUMAN' (structure file '2hhb.pdb'): RMSD ",
+                              0),
+                0u);
+            fits = said;
+        } else {
+            EXPECT_EQ(said, fits) << several.Stderr;
+        }
+        // One structure file: nothing to superpose, nothing said.
+        const TToolResult one = Run(task + "pdb_file=2hhb.pdb\n" + c.Outputs + "[HBA_HUMAN]\nchain=A\n");
+        ASSERT_EQ(one.ExitCode, 0) << one.Stderr;
+        EXPECT_TRUE(LinesWith(one.Stderr, "superposition").empty()) << one.Stderr;
+    }
+}
+
 // A part's structure file that is missing fails that part alone, naming the file; one that is
 // an output is refused before anything is written.
 TEST_F(SeveralStructures, APartsMissingOrOverwrittenStructureFile)
