@@ -45,7 +45,7 @@ def main():
              "HBB_HORSE": ("D", "2hhbD.pdb.gz")}
     models = {"HBA_HUMAN": "1.1", "HBB_HUMAN": "2.1", "HBB_HORSE": "3.1"}
     with open(os.path.join(work, "colmark.ini"), "w") as f:
-        # The PyMOL script too: it reports the fits on standard error.
+        # The PyMOL script too: the run says the fits on standard error once for both.
         f.write("[check_task]\npdb_file=2hhbA.pdb.gz\nfasta_file=globins.fasta\nscr_file=out.scr\n"
                 "jmol_file=out.spt\npymol_file=out.pml\nmap_file=out.tsv\nunion_name=aligned\n")
         for name, (chain, pdb) in parts.items():
