@@ -6,7 +6,7 @@
 #include "alignment/uSequences.h"
 #include "check/uMessages.h"
 #include "check/uPartLookup.h"
-#include "platform/FileIO.h"
+#include "check/uStructureLoad.h"
 #include "platform/FileIdentity.h"
 #include "structure/uPDBStructure.h"
 
@@ -58,7 +58,7 @@ std::string StructureFileProblem(const TProtein& protein)
     if (fileName.empty()) return "no structure file is configured (key pdb_file in [check_task])";
     if (std::string problem = PathProblem(fileName); !problem.empty())
         return NamedFile("structure file", fileName) + " " + problem;
-    if (!FileExists(fileName)) return NamedFile("structure file", fileName) + " not found";
+    if (std::string missing = MissingStructureText(protein); !missing.empty()) return missing;
     if (protein.Format == TStructureFormat::Cif)
         return NamedFile("structure file", fileName) + " holds no atoms (read as mmCIF)";
     return NamedFile("structure file", fileName) + " holds no ATOM records";

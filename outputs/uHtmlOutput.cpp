@@ -10,11 +10,8 @@
 #include "outputs/uWebAssets.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
+#include "platform/Version.h"
 #include "structure/uPDBStructure.h"
-
-#ifndef COLMARK_VERSION
-#define COLMARK_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -220,7 +217,7 @@ std::string THtmlOutput::PageText() const
         if (marker == "TITLE")
             replacement = HtmlText(title);
         else if (marker == "VERSION")
-            replacement = COLMARK_VERSION;
+            replacement = VersionText();
         else if (marker == "DATA")
             replacement = DataJson();
         else if (marker == "LIBRARY")
