@@ -10,6 +10,7 @@
 #include "check/uCheckCore.h"
 #include "outputs/uDiagnostics.h"
 #include "outputs/uRasmolOutput.h"
+#include "outputs/uSuperpositionReport.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
@@ -62,6 +63,9 @@ void CheckRun(const TRunConfiguration& run, TMessages& messages, TStructureRelea
     std::vector<TCheckOutput*> outputs{&diagnostics};
     if (run.WriteScript) outputs.insert(outputs.begin(), &rasmol);
     for (const auto& output : extra) outputs.push_back(output.get());
+    // The fits once for the run, after the outputs that apply them.
+    TSuperpositionReport superpositions(messages);
+    if (SuperposesStructureFiles(run)) outputs.push_back(&superpositions);
     RunCheckCore(run, identity, messages, outputs, release);
     // Standard output that failed on the way is reported once every file is in place.
     if (const std::string& failure = rasmol.StandardOutputFailure(); !failure.empty())

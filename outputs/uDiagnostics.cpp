@@ -164,8 +164,8 @@ void TDiagnosticsOutput::PartFinished(const TPartInfo& part, const TPartSummary&
              "residues out");
     if (!part.InRunStructure)
         Warn("part '" + part.Label + "' is in " + NamedFile("structure file", part.PdbFileName) +
-             ", not in [check_task]'s: the RasMol and Jmol scripts, which hold that one structure, "
-             "leave its residues out");
+             ", not in [check_task]'s: the RasMol script, which holds that one structure, leaves its "
+             "residues out");
     const std::string label = part.Label;
     std::string where = "chain " + ChainText(part.FoundChainId);
     if (part.ModelNumber != -1) where += " model " + std::to_string(part.ModelNumber);

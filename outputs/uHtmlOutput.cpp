@@ -183,7 +183,7 @@ std::string THtmlOutput::DataJson() const
            ",\"width\":" + std::to_string(rows.Width) + ",\"whole\":" + (rows.Whole ? "true" : "false") +
            ",\"note\":" + Json(rows.Note) + ",\"packed\":\"" + GzipBase64(PageRowsPayload(rows)) + "\"}";
     out += std::string(",\"chainsBySegment\":") + (structure.ChainsBySegment ? "true" : "false") +
-           ",\"structure\":";
+           ",\"chainNames\":" + ChainNamesJson(structure) + ",\"structure\":";
     AppendJsonString(out, structure.Text);
     if (severalFiles) out += ",\"structureFiles\":" + PageStructureFilesJson(AllParts(), files, pages);
     out += '}';

@@ -106,7 +106,8 @@ void TJmolOutput::WriteOutput()
                 continue;
             }
             FFileModels[file.Protein] = ++position;
-            load += " " + JmolString(file.FileName);
+            load += ' ';
+            load += JmolString(file.FileName);
         }
         Line(text, load);
         Line(text, "frame all");

@@ -17,6 +17,15 @@ std::string Exact(double value)
 
 }  // namespace
 
+std::string ChainNamesJson(const TPageStructure& page)
+{
+    if (!page.ChainsBySegment) return "null";
+    std::string out = "{";
+    for (const auto& [name, code] : page.SegmentOfChain)
+        out += (out.size() > 1 ? "," : "") + JsonString(code) + ":" + JsonString(name);
+    return out + "}";
+}
+
 std::vector<std::int32_t> FileOfParts(const std::vector<TRecordedPart>& parts,
                                       const std::vector<TStructureFile>& files)
 {
@@ -46,7 +55,8 @@ std::string PageStructureFilesJson(const std::vector<TRecordedPart>& parts,
         if (f) out += ',';
         out += "{\"file\":" + JsonString(file.FileName) +
                ",\"models\":" + std::to_string(file.Protein ? file.Protein->Count() : 0) +
-               ",\"chainsBySegment\":" + (page.ChainsBySegment ? "true" : "false");
+               ",\"chainsBySegment\":" + (page.ChainsBySegment ? "true" : "false") +
+               ",\"chainNames\":" + ChainNamesJson(page);
         if (f > 0) {
             const TSuperposition& fit = file.Fit;
             out += ",\"fit\":{\"fitted\":" + std::string(fit.Fitted ? "true" : "false") +

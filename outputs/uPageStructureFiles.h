@@ -20,7 +20,12 @@ std::vector<std::int32_t> FileOfParts(const std::vector<TRecordedPart>& parts,
 // The page's structure of each file.
 std::vector<TPageStructure> PageStructuresOf(const std::vector<TStructureFile>& files);
 
-// The JSON array of the files: name, model count, chain naming and, after the first, the
+// The names of the chains a structure written from the tree finds by segment code, as a JSON
+// object from code to name, for the page to name a chain as the file does; "null" for a
+// structure that keeps its own records.
+std::string ChainNamesJson(const TPageStructure& page);
+
+// The JSON array of the files: name, model count, chain naming (with the names) and, after the first, the
 // structure text, the fit (row-major rotation and translation, moving point x to R x + t) and
 // what the scripts say of it.
 std::string PageStructureFilesJson(const std::vector<TRecordedPart>& parts,

@@ -222,7 +222,6 @@ void TPymolOutput::WriteOutput()
         Line(text, "/cmd.load(" + PythonString(files[f].FileName) + ", \"" + object + "\")");
         if (f == 0) continue;
         const std::string said = SuperpositionText(AllParts(), files[f], files.front());
-        if (FMessages) FMessages->Inform(said);
         Line(text, "/print(" + PythonString(" colmark: " + said) + ")");
         if (!files[f].Fit.Fitted) continue;
         // Floats throughout: an integer in the list crashes Debian's PyMOL 2.5.

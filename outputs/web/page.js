@@ -70,6 +70,14 @@
     var bySegment = modelBySegment ? modelBySegment[atom.model] : data.chainsBySegment;
     return bySegment ? (atom.pdbline || '').substring(72, 76).trim() : atom.chain;
   }
+  // The chain's own name, as the labels, the grid and the parts name it: a code of the segment
+  // columns stands for the name the tool gave with it.
+  function chainNameOf(atom) {
+    var names = modelBySegment ? chainNamesOfModel[atom.model] : data.chainNames;
+    if (!names) return atom.chain;
+    var code = chainOf(atom);
+    return Object.prototype.hasOwnProperty.call(names, code) ? names[code] : code;
+  }
 
   var state = { column: 0, drawn: 0, large: false, software: false, residues: [], atomCount: 0, viewer: false,
                 ready: false, timings: {}, steps: [] };
@@ -673,6 +681,7 @@
   // (the PyMOL and Jmol scripts apply the same one), and each can be hidden and shown again.
 
   var modelBySegment = null;      // by model of the view: whether its chains go by segment codes
+  var chainNamesOfModel = [];     // by model of the view: its chains' names by code, or null
   var hiddenModels = new Set();   // models of hidden files
   var modelsOfFile = [];
   var fileOfModel = [];
@@ -716,6 +725,7 @@
         console.warn(file.file + ': the 3D view reads ' + own.length + ' models, the tool ' + file.models);
       own.forEach(function (model) {
         modelBySegment[model.getID()] = file.chainsBySegment;
+        chainNamesOfModel[model.getID()] = file.chainNames || null;
         fileOfModel[model.getID()] = f;
       });
       modelsOfFile.push(own);
@@ -786,7 +796,7 @@
     }
     var where = residueWhere.get(residueKey(atom.model, chainOf(atom), atom.resi, atom.icode)) || [];
     var name = atom.resn + atom.resi + (atom.icode && atom.icode !== ' ' ? atom.icode : '') +
-               (chainOf(atom).trim() ? ':' + chainOf(atom) : '') + fileNoteOfModel(atom.model);
+               (chainNameOf(atom).trim() ? ':' + chainNameOf(atom) : '') + fileNoteOfModel(atom.model);
     var placed = where.filter(function (w) { return w.column > 0; });
     var rowsOf = placed.map(function (w) { return grid.partRowOf(w.part); });
     state.pointed = { name: name, columns: placed.map(function (w) { return w.column; }), rows: rowsOf };
@@ -858,7 +868,7 @@
           .filter(function (atom) { return atom.resn === res.name; });
       var found = [];
       atoms.forEach(function (atom) {
-        var id = atom.resi + (atom.icode || ' ').trim() + ':' + chainOf(atom);
+        var id = atom.resi + (atom.icode || ' ').trim() + ':' + chainNameOf(atom);
         if (found.indexOf(id) < 0) found.push(id);
       });
       state.residues.push({ model: res.modelIndex, chain: res.chain, number: res.number,

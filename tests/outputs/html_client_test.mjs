@@ -7,7 +7,8 @@
 //
 //   node html_client_test.mjs <colmark> <cases dir> [screenshot dir]
 //   node html_client_test.mjs --files|--colours <colmark> <cases dir> [screenshot dir]   (several structure
-//                                                 files on <cases dir>/../scores; the colours for everyone)
+//                                                 files on <cases dir>/../scores, a PDB and an mmCIF file;
+//                                                 the colours for everyone)
 //   node html_client_test.mjs --measure <page.html> [column [screenshot.png]]    (for benchmarks; STEPS=N
 //                                                                                 also times N tour steps)
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -217,6 +218,48 @@ function prepareCase(tool, caseDir, work, structure, renamed = {}) {
   return { name, dir, renamed, script: fs.readFileSync(fs.existsSync(expected) ? expected : path.join(dir, scriptName), 'latin1') };
 }
 
+// The page names a residue's chain by the structure's own name wherever it names one: pointed at
+// in the 3D view (the status line), hovered in the grid (the tip) and in the column as text.
+// chains: the expected chain name of each of column col's residues (null: none to check).
+async function checkChainNames(page, col, chains, fail) {
+  const seen = await page.evaluate((k) => colmark.columns[k].map((res) => {
+    const part = colmark.data.parts[res.part];
+    const said = `column ${k} of row ${part.row} (marked)`;
+    const atoms = colmark.viewer().getModel(res.modelIndex).selectedAtoms({ resi: res.number })
+      .filter((a) => a.resn === res.name && (a.icode || ' ').trim() === res.insertionCode.trim());
+    let status = null;
+    for (const atom of atoms) {
+      colmark.pointAt(atom);
+      const text = document.getElementById('status').textContent;
+      if (text.includes(said)) { status = text; break; }
+    }
+    colmark.pointAt(null);
+    return { status, row: colmark.grid.rows.findIndex((r) => r.kind === 'structure' && r.part === res.part),
+             residue: res.name + res.number + res.insertionCode.trim() };
+  }), col);
+  if (seen.length !== chains.length) fail(`column ${col}: ${seen.length} residues in the page, ${chains.length} expected`);
+  const textLines = (await page.evaluate(() => colmark.columnText())).trim().split('\n').slice(1);
+  const quoted = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  for (let i = 0; i < seen.length; ++i) {
+    const { status, row, residue } = seen[i], chain = chains[i] ?? null;
+    const name = residue + (chain === null ? '' : ':' + chain);
+    if (!status) { fail(`pointing at ${residue} of column ${col}: no status names its column`); continue; }
+    if (chain === null) continue;
+    // After the name: the file in brackets (several files) or the colon before the column.
+    if (!new RegExp(`^pointed at ${quoted(name)}(\\[[^\\]]*\\])?: `).test(status)) fail(`pointing at ${name}: status "${status}"`);
+    const cell = await page.evaluate((r, k) => {
+      colmark.grid.showRow(r);
+      colmark.goToColumn(k, false);
+      return { x: colmark.grid.columnX(k), y: colmark.grid.rowY(r) };
+    }, row, col);
+    await page.mouse.move(cell.x, cell.y);
+    const tip = await page.$eval('#tip', (e) => e.textContent);
+    if (!new RegExp(`\\(structure ${quoted(name)}[ ,)]`).test(tip)) fail(`hovering ${name} in the grid: tip "${tip}"`);
+    const fields = (textLines[i] || '').split('\t');
+    if (fields[6] !== chain) fail(`column ${col} as text names ${residue}'s chain "${fields[6]}", not ${chain}`);
+  }
+}
+
 async function checkCase(browser, testCase, shots, failures, checkAddresses) {
   const fail = (text) => failures.push(`${testCase.name}: ${text}`);
   const columns = scriptColumns(testCase.script);
@@ -233,6 +276,8 @@ async function checkCase(browser, testCase, shots, failures, checkAddresses) {
   if (state.column !== middle) fail(`#col=${middle} opened column ${state.column}`);
   const status = await page.$eval('#status', (e) => e.textContent);
   if (!status.startsWith(`column ${middle}: `)) fail(`status line "${status}"`);
+  await checkChainNames(page, middle, columns.get(middle).map((e) => (e.chain === null ? null : testCase.renamed[e.chain] ?? e.chain)),
+                        fail);
 
   // Every column: the page's residues equal the script's set. A few through the address
   // (hashchange), all through the page's own column step (one call, the machine is shared).
@@ -542,7 +587,7 @@ async function checkSeveralFiles(browser, tool, casesDir, work, shots, failures)
                      `[${row}]\nchain=${chain}\n` + (i ? `pdb_file=2hhb${chain}.pdb.gz\n` : '')).join(''));
   const run = spawnSync(tool, [], { cwd: dir, encoding: 'utf8' });
   if (run.status !== 0) { fail(`colmark: ${run.stderr}`); return; }
-  // The fits as colmark reports them on standard error (with the PyMOL script).
+  // The fits as colmark reports them on standard error, once for the page and the PyMOL script.
   const said = [...run.stderr.matchAll(/^colmark: superposition: part '(\w+)' .* RMSD (\d+\.\d{3}) A over (\d+) of (\d+) CA pairs$/mg)]
     .map((m) => ({ part: m[1], rmsd: m[2], pairs: +m[3], allPairs: +m[4] }));
   if (said.map((s) => s.part).join() !== 'HBB_HUMAN,HBB_HORSE') { fail(`superposition lines: ${run.stderr}`); return; }
@@ -653,6 +698,64 @@ async function checkSeveralFiles(browser, tool, casesDir, work, shots, failures)
     });
     if (!box.inside || box.height > 0.5 * box.view) fail(`at ${size.width}x${size.height} the check boxes do not fit the view: ${JSON.stringify(box)}`);
     if (shots) await page.screenshot({ path: path.join(shots, `several_files_${size.width}x${size.height}.png`) });
+  }
+  for (const problem of problems) fail(problem);
+  await page.close();
+}
+
+// A PDB file and an mmCIF file in one page, the mmCIF one with chain names longer than a
+// character (AX, CHAINB): a column's residues of both files are named by their chain's own
+// name (pointed at in 3D, in the grid's tip, in the column as text), and so is every residue
+// of either file pointed at, aligned by a part or not.
+async function checkPdbAndCif(browser, tool, casesDir, work, shots, failures) {
+  const fail = (text) => failures.push(`a PDB and an mmCIF file: ${text}`);
+  const source = path.join(casesDir, 'hiv_protease_hivp'), cif = 'hiv_protease_hivp_long_chain_names.cif.gz';
+  const dir = path.join(work, 'hivp_pdb_and_cif');
+  fs.mkdirSync(dir, { recursive: true });
+  for (const name of ['hivp.pdb', 'hivp_xray.fa']) fs.copyFileSync(path.join(source, name), path.join(dir, name));
+  fs.copyFileSync(path.join(casesDir, '..', 'cif', cif), path.join(dir, cif));
+  fs.writeFileSync(path.join(dir, 'colmark.ini'),
+                   '[check_task]\npdb_file=hivp.pdb\nfasta_file=hivp_xray.fa\nscr_file=out.scr\nhtml_file=page.html\n' +
+                   `union_name=aligned\n[d1hpva_]\nchain=A\n[d1hpvb_]\nchain=CHAINB\npdb_file=${cif}\n`);
+  const run = spawnSync(tool, [], { cwd: dir, encoding: 'utf8' });
+  if (run.status !== 0) { fail(`colmark: ${run.stderr}`); return; }
+  const problems = [];
+  const { page } = await openPage(browser, pathToFileURL(path.join(dir, 'page.html')).href, problems);
+  const partChains = ['A', 'CHAINB'];
+  const k = await page.evaluate(() => colmark.columns.findIndex((c) => c.some((r) => r.part === 0) && c.some((r) => r.part === 1)));
+  if (k < 1) fail('no column with a marked residue of each file');
+  else {
+    await page.evaluate((col) => colmark.goToColumn(col, true), k);
+    const parts = await page.evaluate((col) => colmark.columns[col].map((r) => r.part), k);
+    await checkChainNames(page, k, parts.map((p) => partChains[p]), fail);
+  }
+  // Every CA atom of each file pointed at: the chain the part aligned, or the file's other one.
+  const named = await page.evaluate(() => [0, 1].map((m) => {
+    const counts = {};
+    for (const atom of colmark.viewer().getModel(m).selectedAtoms({ atom: 'CA' })) {
+      colmark.pointAt(atom);
+      const status = document.getElementById('status').textContent;
+      const match = /^pointed at [A-Z]{3}-?\d+[A-Z]?(?::(\w+))?\[[^\]]+\]: (.*)$/.exec(status);
+      const key = match ? (match[1] ?? '(none)') + (match[2] === 'no part aligned this chain' ? ' unaligned' : ' aligned')
+                        : 'unreadable: ' + status;
+      counts[key] = (counts[key] || 0) + 1;
+    }
+    colmark.pointAt(null);
+    return counts;
+  }));
+  const expected = [['A aligned', 'B unaligned'], ['AX unaligned', 'CHAINB aligned']];
+  named.forEach((counts, m) => {
+    const keys = Object.keys(counts).sort();
+    console.log(`file ${m + 1} pointed at: ${JSON.stringify(counts)}`);
+    if (JSON.stringify(keys) !== JSON.stringify(expected[m])) fail(`file ${m + 1}: the residues pointed at are named ${JSON.stringify(counts)}`);
+  });
+  if (shots) {
+    await page.evaluate((col) => {
+      const res = colmark.columns[col].find((r) => r.part === 1);
+      colmark.pointAt(colmark.viewer().getModel(1).selectedAtoms({ resi: res.number, atom: 'CA' })
+        .find((a) => { colmark.pointAt(a); return document.getElementById('status').textContent.includes('(marked)'); }));
+    }, k);
+    await page.screenshot({ path: path.join(shots, 'pdb_and_cif_pointed.png') });
   }
   for (const problem of problems) fail(problem);
   await page.close();
@@ -785,7 +888,10 @@ async function main(argv) {
   const browser = await launch(profile);
   try {
     if (shots) fs.mkdirSync(shots, { recursive: true });
-    if (only === '--files') await checkSeveralFiles(browser, path.resolve(tool), casesDir, work, shots, failures);
+    if (only === '--files') {
+      await checkSeveralFiles(browser, path.resolve(tool), casesDir, work, shots, failures);
+      await checkPdbAndCif(browser, path.resolve(tool), casesDir, work, shots, failures);
+    }
     if (only === '--colours')
       await checkColours(browser, prepareCase(path.resolve(tool), path.join(casesDir, 'hemoglobin_2hhb'), work, null), shots, failures);
     if (!only) for (const entry of fs.readdirSync(casesDir, { withFileTypes: true }).sort((a, b) => a.name.localeCompare(b.name))) {

@@ -25,7 +25,7 @@ def main():
     tool, data = sys.argv[1], sys.argv[2]
     work = prepare(data, "colmark-jmol-superpose-")
     models = {"HBA_HUMAN": "1.1", "HBB_HUMAN": "2.1", "HBB_HORSE": "3.1"}
-    # The PyMOL script too: it reports the fits on standard error.
+    # The PyMOL script too: the run says the fits on standard error once for both.
     case = run_case(tool, work, "jmol_file=out.spt\npymol_file=out.pml\n", models)
     if case is None:
         return
