@@ -62,8 +62,10 @@ TEST_P(ReferenceScores, ScoreFileAndTotalsLineEqualTheReference)
          {Data / "cases/hemoglobin_2hhb/2hhb.pdb", Data / "scores/globin3_2hhb/globins.fasta",
           Data / "scores/globin3_2hhb/split/2hhbA.pdb.gz", Data / "scores/globin3_2hhb/split/2hhbB.pdb.gz",
           Data / "scores/globin3_2hhb/split/2hhbD.pdb.gz", Data / "scores/tnfr4/combined.pdb.gz",
-          Data / "scores/tnfr4/sample_3Dseq1.aln"})
+          Data / "scores/tnfr4/sample_3Dseq1.aln", Data / "scores/proteases6/proteases_small.aln"})
         Copied(dir, file);
+    for (const char* entry : {"1MZDA", "3G01B", "2RDLB", "1EUFA", "1OP8F", "4KGAB"})
+        Copied(dir, Data / "scores/proteases6" / (std::string(entry) + ".pdb.gz"));
     WriteFile(dir + "/colmark.ini", std::string(c.Configuration));
     const TToolResult r = RunProgram(ColmarkPath(), {}, dir);
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
@@ -97,7 +99,23 @@ INSTANTIATE_TEST_SUITE_P(
             "[TNFR2-2]\nchain=D\n",
             "tnfr4/columns.tsv",
             "colmark: structural consistency: evaluated 79.67%, APDB 87.24%, iRMSD 0.63 A, NiRMSD 0.79 A "
-            "(4 structures, 6 pairs)"}));
+            "(4 structures, 6 pairs)"},
+        // Six serine proteases, each in its own file, placed on their homologs' rows by BLOSUM62
+        // (the extracts carry B-factors like " 104.2", read leniently); the totals are T-Coffee's
+        // on the same map.
+        TScoreCase{
+            "serine_proteases_a_file_each",
+            "[check_task]\npdb_file=1MZDA.pdb.gz\nfasta_file=proteases_small.aln\nscr_file=out.scr\n"
+            "score_file=scores.tsv\nscoring=blosum62\npdb_lenient=1\n"
+            "[GRAK_MOUSE]\nrow=sp|O35205|GRAK_MOUSE\nchain=A\n"
+            "[GRAE_MOUSE]\nrow=sp|P08884|GRAE_MOUSE\npdb_file=3G01B.pdb.gz\nchain=B\n"
+            "[MCPT5_MOUSE]\nrow=sp|P21844|MCPT5_MOUSE\npdb_file=2RDLB.pdb.gz\nchain=B\n"
+            "[GRZ2_RAT]\nrow=sp|Q06606|GRZ2_RAT\npdb_file=1EUFA.pdb.gz\nchain=A\n"
+            "[GRAA_BOVIN]\nrow=sp|Q7YRZ7|GRAA_BOVIN\npdb_file=1OP8F.pdb.gz\nchain=F\n"
+            "[KLK4_HUMAN]\nrow=sp|Q9Y5K2|KLK4_HUMAN\npdb_file=4KGAB.pdb.gz\nchain=B\n",
+            "proteases6/columns.tsv",
+            "colmark: structural consistency: evaluated 76.32%, APDB 83.59%, iRMSD 0.63 A, NiRMSD 0.83 A "
+            "(6 structures, 15 pairs)"}));
 
 class SeveralStructures : public ::testing::Test {
 protected:

@@ -273,6 +273,7 @@ TEST_F(TwoFileCall, UsageErrorsExitTwoWithTheSynopsis)
         {{"--model", "x2", "a", "b"}, "--model 'x2' is not an integer"},
         {{"--min-placed", "101", "a", "b"}, "--min-placed '101' is not a percentage from 0 to 100"},
         {{"--union-name", "1x", "a", "b"}, "--union-name '1x' is not a valid set name"},
+        {{"--color-by=rmsd", "a", "b"}, "--color-by 'rmsd' is none of apdb, irmsd, conservation"},
         {{"a", "b", "c"}, "too many arguments"},
         {{"--map", "m.tsv", "run.ini"}, "options go with STRUCTURE and ALIGNMENT"},
     };
@@ -322,6 +323,26 @@ TEST_F(TwoFileCall, ScoringByKeyAndOption)
     const std::string dna = "dna/lac_operator_1lcd/1lcd_model1.pdb.gz";
     const std::string dnaRows = "dna/lac_operator_1lcd/lac_operator.fasta";
     EXPECT_EQ(option("blosum62", dna, dnaRows), option("identity", dna, dnaRows));
+}
+
+// --color-by colours the scripts as the key color_by does: the PyMOL script of the two-file call
+// equals the configured run's with the same parts, and is not the one without the option.
+TEST_F(TwoFileCall, ColorByIsTheKeysOption)
+{
+    const std::string structure = Data("cases/hemoglobin_2hhb/2hhb.pdb");
+    const std::string alignment = Data("cases/hemoglobin_2hhb/globins.fasta");
+    WriteFile(Dir + "/run.ini", "[check_task]\npdb_file=" + structure + "\nfasta_file=" + alignment +
+                                    "\nscr_file=out.spt\npymol_file=ini.pml\ncolor_by=conservation\n"
+                                    "[HBA_HUMAN]\nchain=A\n[HBB_HUMAN]\nchain=B\n");
+    ASSERT_EQ(Run({"run.ini"}).ExitCode, 0);
+    const TToolResult coloured = Run({"--chain", "A", "--chain", "B", "--color-by", "conservation", "--pymol",
+                                      "two.pml", structure, alignment});
+    ASSERT_EQ(coloured.ExitCode, 0) << coloured.Stderr;
+    ASSERT_EQ(Run({"--chain", "A", "--chain", "B", "--pymol", "plain.pml", structure, alignment}).ExitCode,
+              0);
+    const std::string script = ReadFile(Dir + "/two.pml");
+    EXPECT_EQ(script, ReadFile(Dir + "/ini.pml"));
+    EXPECT_NE(script, ReadFile(Dir + "/plain.pml"));
 }
 
 TEST_F(TwoFileCall, AnUnknownScoringIsWarnedAboutOrAUsageError)
