@@ -4,11 +4,15 @@
 #include <array>
 #include <cstdio>
 #include <numeric>
+#include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 
+#include "alignment/uAlignmentFile.h"
 #include "alignment/uGapProfile.h"
 #include "alignment/uKmerIndex.h"
 #include "platform/Ascii.h"
+#include "platform/Exception.h"
 #include "structure/uAANames.h"
 #include "structure/uPDBStructure.h"
 
@@ -100,7 +104,26 @@ public:
     virtual const std::string& Name(std::int32_t row) const = 0;
     virtual void AppendLetters(std::int32_t row, std::string& out) const = 0;
     virtual TRowShape Shape(std::int32_t row) const = 0;
+    // Called before Shape(order[from]) with the rows a search goes through, best first: a source
+    // that holds only some rows' texts fetches the next ones.
+    virtual void Prepare(const std::vector<std::int32_t>& /*order*/, std::size_t /*from*/) const {}
 };
+
+// The shape of a row from its text as TEveryRow keeps it: only '-' is a gap.
+TRowShape ShapeOfText(const char* text, std::size_t columns)
+{
+    TRowShape shape;
+    shape.Gaps.push_back(0);
+    for (std::size_t i = 0; i < columns; ++i) {
+        if (text[i] == '-') {
+            ++shape.Gaps.back();
+        } else {
+            shape.Letters.push_back(ToLowerAscii(text[i]));
+            shape.Gaps.push_back(0);
+        }
+    }
+    return shape;
+}
 
 class TAlignmentRows : public TRowSource {
 public:
@@ -159,19 +182,7 @@ public:
     TRowShape Shape(std::int32_t row) const override
     {
         // As the row object read from this text: only '-' is a gap, the record's own width.
-        TRowShape shape;
-        const std::string& text = Text(row);
-        const std::size_t columns = Columns(row);
-        shape.Gaps.push_back(0);
-        for (std::size_t i = 0; i < columns; ++i) {
-            if (text[i] == '-') {
-                ++shape.Gaps.back();
-            } else {
-                shape.Letters.push_back(ToLowerAscii(text[i]));
-                shape.Gaps.push_back(0);
-            }
-        }
-        return shape;
+        return ShapeOfText(Text(row).data(), Columns(row));
     }
 
 private:
@@ -203,6 +214,11 @@ std::string ChainText(const TChain& chain)
 
 bool LooksLikeNucleicAcid(const std::string& letters)
 {
+    return LooksLikeNucleicAcid(letters.data(), letters.size());
+}
+
+bool LooksLikeNucleicAcid(const char* letters, std::size_t length)
+{
     static const auto nucleic = [] {
         std::array<std::uint8_t, 256> table{};
         for (const char c : std::string("acgtunACGTUN")) table[static_cast<unsigned char>(c)] = 1;
@@ -211,10 +227,11 @@ bool LooksLikeNucleicAcid(const std::string& letters)
     // The first letters tell a row's kind; a long row costs no more than a short one.
     constexpr std::size_t judged = 200;
     std::size_t all = 0, count = 0;
-    for (std::size_t i = 0; i < letters.size() && all < judged; ++i) {
-        if (letters[i] == '-') continue;
-        ++all;
-        count += nucleic[static_cast<unsigned char>(letters[i])];
+    // Branch-free: gaps fall anywhere; '-' is not in the table.
+    for (std::size_t i = 0; i < length && all < judged; ++i) {
+        const auto c = static_cast<unsigned char>(letters[i]);
+        all += static_cast<std::size_t>(c != '-');
+        count += nucleic[c];
     }
     return all > 0 && 10 * count >= 9 * all;
 }
@@ -329,7 +346,10 @@ void SearchRows(const TRowSource& source, const TScoringSystem& scoring, iTAlign
             if (t <= 0 && r.RowsAligned >= MaxUnproven) break;
         }
         auto shape = shapes.find(row);
-        if (shape == shapes.end()) shape = shapes.emplace(row, source.Shape(row)).first;
+        if (shape == shapes.end()) {
+            source.Prepare(order, i);
+            shape = shapes.emplace(row, source.Shape(row)).first;
+        }
         ++r.RowsAligned;
         const TPartCounts c = CountPart(state, scoring, shape->second.Letters, shape->second.Gaps, work.Text);
         if (best < 0 || c.Identical > bestCounts.Identical ||
@@ -359,69 +379,80 @@ void SearchRows(const TRowSource& source, const TScoringSystem& scoring, iTAlign
     if (tied >= 0) r.TiedRowName = source.Name(tied);
 }
 
-std::vector<TChainAssociation> Associate(const TRowSource& source, const TScoringSystem& scoring,
-                                         const std::vector<const TChain*>& chains,
-                                         const TAssociationOptions& options)
+// The chains to associate, their texts and the k-mer index of each kind (0 protein, 1 nucleic
+// acid). Work points into Results: built in place, never copied.
+struct TChainsToFind {
+    explicit TChainsToFind(const std::vector<const TChain*>& chains)
+    {
+        Results.reserve(chains.size());
+        Work.reserve(chains.size());
+        for (const TChain* chain : chains) {
+            std::string text = ChainText(*chain);
+            if (text.find_first_not_of('-') == std::string::npos) continue;  // no polymer
+            TChainAssociation& a = Results.emplace_back();
+            a.Chain = chain;
+            a.ChainName = chain->ChainName;
+            a.NucleicAcid = IsNucleicAcidChain(*chain);
+            Work.push_back({nullptr, std::move(text), -1});
+        }
+        for (std::size_t i = 0; i < Results.size(); ++i) {
+            TChainWork& w = Work[i];
+            w.Result = &Results[i];
+            const int kind = w.Result->NucleicAcid ? 1 : 0;
+            w.Word = Indexes[kind].AddChain(w.Text);
+            ++ChainsOfKind[kind];
+        }
+    }
+    TChainsToFind(const TChainsToFind&) = delete;
+    TChainsToFind& operator=(const TChainsToFind&) = delete;
+
+    std::vector<TChainAssociation> Results;
+    std::vector<TChainWork> Work;
+    TKmerIndex Indexes[2] = {TKmerIndex(TKmerAlphabet::Protein), TKmerIndex(TKmerAlphabet::NucleicAcid)};
+    std::int32_t ChainsOfKind[2] = {0, 0};
+};
+
+// The rows that can be taken, by kind (named rows with letters, the ruler never), in row
+// order, and per kind the hits of its chains: chain-major, chains x all rows.
+struct TRowHits {
+    std::int32_t Rows = 0;
+    std::vector<std::int32_t> RowsOfKind[2];
+    std::vector<std::int32_t> Hits[2];
+};
+
+// The kind of a row's letters (gaps removed) and, when a chain of that kind is to be found, its
+// hits into rowHits (one per chain of the kind); -1 for a row without letters.
+int KindAndHits(const TChainsToFind& find, const std::string& letters, bool prefilter,
+                std::vector<std::int32_t>& rowHits)
 {
-    std::vector<TChainAssociation> results;
-    std::vector<TChainWork> work;
-    results.reserve(chains.size());
-    work.reserve(chains.size());
-    for (const TChain* chain : chains) {
-        std::string text = ChainText(*chain);
-        if (text.find_first_not_of('-') == std::string::npos) continue;  // no polymer
-        TChainAssociation& a = results.emplace_back();
-        a.Chain = chain;
-        a.ChainName = chain->ChainName;
-        a.NucleicAcid = IsNucleicAcidChain(*chain);
-        work.push_back({nullptr, std::move(text), -1});
-    }
-    for (std::size_t i = 0; i < results.size(); ++i) work[i].Result = &results[i];
+    if (letters.empty()) return -1;
+    const int kind = LooksLikeNucleicAcid(letters) ? 1 : 0;
+    if (find.ChainsOfKind[kind] > 0 && prefilter)
+        find.Indexes[kind].Hits(letters.data(), letters.size(), rowHits);
+    return kind;
+}
 
-    // The rows that can be taken, by kind: named rows with letters, the ruler never.
-    const std::int32_t rows = source.Count();
-    std::vector<std::int32_t> rowsOfKind[2];
-    std::vector<std::int32_t> hits[2];  // per kind: chain-major, chains x rows
-    TKmerIndex indexes[2] = {TKmerIndex(TKmerAlphabet::Protein), TKmerIndex(TKmerAlphabet::NucleicAcid)};
-    std::int32_t chainsOfKind[2] = {0, 0};
-    for (TChainWork& w : work) {
-        const int kind = w.Result->NucleicAcid ? 1 : 0;
-        w.Word = indexes[kind].AddChain(w.Text);
-        ++chainsOfKind[kind];
-    }
-    for (int kind = 0; kind < 2; ++kind)
-        if (chainsOfKind[kind] > 0) hits[kind].assign(static_cast<std::size_t>(chainsOfKind[kind]) * rows, 0);
-    std::vector<std::int32_t> rowHits;
-    std::string letters;
-    for (std::int32_t row = 0; row < rows; ++row) {
-        if (!source.Takes(row)) continue;
-        letters.clear();
-        source.AppendLetters(row, letters);
-        if (letters.empty()) continue;
-        const int kind = LooksLikeNucleicAcid(letters) ? 1 : 0;
-        rowsOfKind[kind].push_back(row);
-        if (chainsOfKind[kind] == 0 || !options.Prefilter) continue;
-        indexes[kind].Hits(letters.data(), letters.size(), rowHits);
-        for (std::int32_t c = 0; c < chainsOfKind[kind]; ++c)
-            hits[kind][static_cast<std::size_t>(c) * rows + static_cast<std::size_t>(row)] =
-                rowHits[static_cast<std::size_t>(c)];
-    }
-
+// Aligns each chain with the rows of its kind, best hits first, and decides its association;
+// scoring[kind] compares the chains of each kind.
+void SearchChains(const TRowSource& source, const TScoringSystem* const scoring[2], TChainsToFind& find,
+                  const TRowHits& rowHits, const TAssociationOptions& options)
+{
+    const std::int32_t rows = rowHits.Rows;
     iTAlignerState state;
     std::unordered_map<std::int32_t, TRowShape> shapes;  // of the rows aligned: few
-    for (TChainWork& w : work) {
+    for (TChainWork& w : find.Work) {
         const int kind = w.Result->NucleicAcid ? 1 : 0;
-        std::vector<std::int32_t> order = rowsOfKind[kind];
+        std::vector<std::int32_t> order = rowHits.RowsOfKind[kind];
         std::vector<std::int32_t> chainHits;
         if (options.Prefilter) {
             chainHits.assign(static_cast<std::size_t>(rows), 0);
-            std::copy_n(hits[kind].begin() + static_cast<std::ptrdiff_t>(w.Word) * rows, rows,
+            std::copy_n(rowHits.Hits[kind].begin() + static_cast<std::ptrdiff_t>(w.Word) * rows, rows,
                         chainHits.begin());
             std::stable_sort(order.begin(), order.end(), [&](std::int32_t x, std::int32_t y) {
                 return chainHits[static_cast<std::size_t>(x)] > chainHits[static_cast<std::size_t>(y)];
             });
         }
-        SearchRows(source, scoring, state, options.Prefilter ? &indexes[kind] : nullptr, w, order,
+        SearchRows(source, *scoring[kind], state, options.Prefilter ? &find.Indexes[kind] : nullptr, w, order,
                    options.Prefilter ? &chainHits : nullptr, shapes);
         TChainAssociation& a = *w.Result;
         a.Associated = a.Row >= 0 && a.Counts.Residues > 0 &&
@@ -429,7 +460,35 @@ std::vector<TChainAssociation> Associate(const TRowSource& source, const TScorin
                        100.0 * a.Counts.Placed >= options.MinPlacedPercent * a.Counts.Residues;
         WriteReport(a);
     }
-    return results;
+}
+
+std::vector<TChainAssociation> Associate(const TRowSource& source, const TScoringSystem& scoring,
+                                         const std::vector<const TChain*>& chains,
+                                         const TAssociationOptions& options)
+{
+    TChainsToFind find(chains);
+    TRowHits rowHits;
+    const std::int32_t rows = rowHits.Rows = source.Count();
+    for (int kind = 0; kind < 2; ++kind)
+        if (find.ChainsOfKind[kind] > 0)
+            rowHits.Hits[kind].assign(static_cast<std::size_t>(find.ChainsOfKind[kind]) * rows, 0);
+    std::vector<std::int32_t> hits;
+    std::string letters;
+    for (std::int32_t row = 0; row < rows; ++row) {
+        if (!source.Takes(row)) continue;
+        letters.clear();
+        source.AppendLetters(row, letters);
+        const int kind = KindAndHits(find, letters, options.Prefilter, hits);
+        if (kind < 0) continue;
+        rowHits.RowsOfKind[kind].push_back(row);
+        if (find.ChainsOfKind[kind] == 0 || !options.Prefilter) continue;
+        for (std::int32_t c = 0; c < find.ChainsOfKind[kind]; ++c)
+            rowHits.Hits[kind][static_cast<std::size_t>(c) * rows + static_cast<std::size_t>(row)] =
+                hits[static_cast<std::size_t>(c)];
+    }
+    const TScoringSystem* const scorings[2] = {&scoring, &scoring};
+    SearchChains(source, scorings, find, rowHits, options);
+    return std::move(find.Results);
 }
 
 }  // namespace
@@ -455,4 +514,283 @@ std::vector<TChainAssociation> AssociateChains(const TAlignment& alignment, cons
     std::vector<const TChain*> chains;
     for (std::int32_t c = 0; c < model.Count(); ++c) chains.push_back(model.Chains(c));
     return AssociateChains(alignment, chains, options);
+}
+
+namespace {
+
+// A record's text as TEveryRow keeps it: the columns that hold a letter in some record, up to
+// the record's own end.
+std::string CompactRecord(const char* letters, std::size_t length,
+                          const std::vector<unsigned char>& hasLetter)
+{
+    std::string text(letters, length);
+    std::size_t n = 0;
+    for (std::size_t p = 0; p < length; ++p) {
+        text[n] = letters[p];
+        n += hasLetter[p];
+    }
+    text.resize(n);
+    return text;
+}
+
+// A record's kind as KindAndHits finds it from the letters without the gaps: -1 without letters,
+// 1 for nucleic acid, else 0.
+int KindOfRecord(const char* letters, std::size_t length)
+{
+    const std::size_t first = std::string_view(letters, length).find_first_not_of('-');
+    if (first == std::string_view::npos) return -1;
+    return LooksLikeNucleicAcid(letters + first, length - first) ? 1 : 0;
+}
+
+// Ahead of one chain's search, in the order it aligns rows: which rows come first.
+struct TRanked {
+    std::int32_t Hits, Row;
+};
+// The order of the search: more hits first, then the earlier row.
+bool RanksBefore(const TRanked& a, const TRanked& b)
+{
+    return a.Hits > b.Hits || (a.Hits == b.Hits && a.Row < b.Row);
+}
+
+}  // namespace
+
+struct TAssociationScan::TImpl {
+    TImpl(const std::vector<const TChain*>& chains, const TAssociationOptions& options,
+          std::function<bool(const std::string&)> takes, std::string fileName,
+          const TAlignmentReadOptions& readOptions, const TEveryRow* everyRow, std::size_t keep)
+        : Find(chains),
+          Options(options),
+          Takes(std::move(takes)),
+          FileName(std::move(fileName)),
+          ReadOptions(readOptions),
+          EveryRow(everyRow),
+          Keep(std::max<std::size_t>(keep, 1)),
+          // Every row is aligned without the prefilter; standard input cannot be read again.
+          KeepAll(!everyRow && (!options.Prefilter || FileName.empty())),
+          Best(Find.Work.size())
+    {
+        for (std::size_t w = 0; w < Find.Work.size(); ++w)
+            OfKind[Find.Work[w].Result->NucleicAcid ? 1 : 0].push_back(w);
+    }
+
+    void Record(const std::string& name, const char* letters, std::size_t length)
+    {
+        const auto row = static_cast<std::int32_t>(Names.size());
+        Names.push_back(name);
+        if (name.empty() || (Takes && !Takes(name))) return;
+        if (KeepAll) Raw.try_emplace(row, 1, std::string(letters, length));
+        const int kind = KindOfRecord(letters, length);
+        if (kind < 0) return;
+        Rows.RowsOfKind[kind].push_back(row);
+        const std::int32_t chains = Find.ChainsOfKind[kind];
+        if (chains == 0) return;
+        if (Options.Prefilter) {
+            Find.Indexes[kind].RecordHits(letters, length, Hits);
+            RowMajorHits[kind].insert(RowMajorHits[kind].end(), Hits.begin(), Hits.begin() + chains);
+        }
+        if (EveryRow || KeepAll) return;  // every text is kept
+        // Per chain, the rows its search takes first keep their record.
+        for (const std::size_t w : OfKind[kind]) {
+            const TRanked entry{Hits[static_cast<std::size_t>(Find.Work[w].Word)], row};
+            std::vector<TRanked>& best = Best[w];
+            if (best.size() >= Keep) {
+                if (!RanksBefore(entry, best.front())) continue;
+                std::pop_heap(best.begin(), best.end(), RanksBefore);
+                Release(best.back().Row);
+                best.pop_back();
+            }
+            best.push_back(entry);
+            std::push_heap(best.begin(), best.end(), RanksBefore);
+            auto [kept, added] = Raw.try_emplace(row, 0, std::string());
+            if (added) kept->second.second.assign(letters, length);
+            ++kept->second.first;
+        }
+    }
+
+    void Release(std::int32_t row)
+    {
+        const auto kept = Raw.find(row);
+        if (--kept->second.first == 0) Raw.erase(kept);
+    }
+
+    void Finished(const std::vector<unsigned char>& hasLetter)
+    {
+        HasLetter = hasLetter;
+        for (auto& [row, kept] : Raw)
+            Texts.emplace(row, CompactRecord(kept.second.data(), kept.second.size(), HasLetter));
+        Raw.clear();
+        Best.clear();
+        Rows.Rows = static_cast<std::int32_t>(Names.size());
+        const auto rows = static_cast<std::size_t>(Rows.Rows);
+        for (int kind = 0; kind < 2; ++kind) {
+            const auto chains = static_cast<std::size_t>(Find.ChainsOfKind[kind]);
+            if (chains == 0 || !Options.Prefilter) continue;
+            Rows.Hits[kind].assign(chains * rows, 0);
+            const std::vector<std::int32_t>& ofKind = Rows.RowsOfKind[kind];
+            for (std::size_t i = 0; i < ofKind.size(); ++i)
+                for (std::size_t c = 0; c < chains; ++c)
+                    Rows.Hits[kind][c * rows + static_cast<std::size_t>(ofKind[i])] =
+                        RowMajorHits[kind][i * chains + c];
+            RowMajorHits[kind] = {};
+        }
+    }
+
+    // Reads the file again for the texts of rows.
+    void Fetch(std::vector<std::int32_t> rows)
+    {
+        if (FileName.empty()) throw std::logic_error("standard input cannot be read again");
+        std::sort(rows.begin(), rows.end());
+        class TCapture : public TRecordFilter {
+        public:
+            TCapture(TImpl& scan, const std::vector<std::int32_t>& rows) : FScan(scan), FRows(rows) {}
+            bool Keep(const std::string&, const char* letters, std::size_t length) override
+            {
+                if (std::binary_search(FRows.begin(), FRows.end(), FRecord))
+                    FScan.Texts.emplace(
+                        FRecord,
+                        CompactRecord(letters, std::min(length, FScan.HasLetter.size()), FScan.HasLetter));
+                ++FRecord;
+                return false;
+            }
+
+        private:
+            TImpl& FScan;
+            const std::vector<std::int32_t>& FRows;
+            std::int32_t FRecord = 0;
+        } capture(*this, rows);
+        TAlignment scratch;
+        LoadAlignmentFile(scratch, FileName, ReadOptions, &capture);
+        ++ReReads;
+        for (const std::int32_t row : rows)
+            if (!Texts.contains(row))
+                throw Exception("'" + FileName + "' changed while colmark read it: record " +
+                                std::to_string(row + 1) + " is gone");
+    }
+
+    // A row's text as TEveryRow keeps it and its columns.
+    std::pair<const char*, std::size_t> Text(std::int32_t row)
+    {
+        if (EveryRow) {
+            const auto r = static_cast<std::size_t>(row);
+            return {EveryRow->Letters[r].data(), static_cast<std::size_t>(EveryRow->Columns[r])};
+        }
+        auto text = Texts.find(row);
+        if (text == Texts.end()) {
+            Fetch({row});
+            text = Texts.find(row);
+        }
+        return {text->second.data(), text->second.size()};
+    }
+
+    TChainsToFind Find;
+    TAssociationOptions Options;
+    std::function<bool(const std::string&)> Takes;
+    std::string FileName;
+    TAlignmentReadOptions ReadOptions;
+    const TEveryRow* EveryRow;
+    std::size_t Keep;
+    bool KeepAll;
+    std::int32_t ReReads = 0;
+    std::size_t Fetched = 0;  // rows fetched by the searches so far
+
+    std::vector<std::string> Names;  // of every record
+    TRowHits Rows;
+    std::vector<std::size_t> OfKind[2];         // the chains (index into Find.Work) of each kind
+    std::vector<std::int32_t> RowMajorHits[2];  // during the read: per row of the kind, its chains' hits
+    std::vector<std::vector<TRanked>> Best;     // during the read: per chain, its first rows (a heap)
+    std::unordered_map<std::int32_t, std::pair<std::int32_t, std::string>>
+        Raw;  // record and chains keeping it
+    std::vector<unsigned char> HasLetter;
+    std::unordered_map<std::int32_t, std::string> Texts;  // the rows' texts at hand after the read
+    std::vector<std::int32_t> Hits;
+};
+
+namespace {
+
+class TScanRows : public TRowSource {
+public:
+    explicit TScanRows(TAssociationScan::TImpl& scan) : FScan(scan) {}
+    std::int32_t Count() const override { return FScan.Rows.Rows; }
+    bool Takes(std::int32_t row) const override
+    {
+        const std::string& name = Name(row);
+        return !name.empty() && (!FScan.Takes || FScan.Takes(name));
+    }
+    const std::string& Name(std::int32_t row) const override
+    {
+        return FScan.Names[static_cast<std::size_t>(row)];
+    }
+    void AppendLetters(std::int32_t row, std::string& out) const override
+    {
+        const TRowShape shape = Shape(row);
+        out += shape.Letters;
+    }
+    TRowShape Shape(std::int32_t row) const override
+    {
+        const auto [text, columns] = FScan.Text(row);
+        return ShapeOfText(text, columns);
+    }
+    void Prepare(const std::vector<std::int32_t>& order, std::size_t from) const override
+    {
+        if (FScan.EveryRow || FScan.Texts.contains(order[from])) return;
+        // The search goes on past the rows kept: the next ones in one more reading, as many as
+        // were fetched before (at least as many as were kept), so the readings stay few.
+        const std::size_t count = std::max(FScan.Keep, FScan.Fetched);
+        std::vector<std::int32_t> rows;
+        for (std::size_t i = from; i < order.size() && rows.size() < count; ++i)
+            if (!FScan.Texts.contains(order[i])) rows.push_back(order[i]);
+        FScan.Fetched += rows.size();
+        FScan.Fetch(std::move(rows));
+    }
+
+private:
+    TAssociationScan::TImpl& FScan;
+};
+
+}  // namespace
+
+TAssociationScan::TAssociationScan(const std::vector<const TChain*>& chains,
+                                   const TAssociationOptions& options,
+                                   std::function<bool(const std::string&)> takes, std::string fileName,
+                                   const TAlignmentReadOptions& readOptions, const TEveryRow* everyRow,
+                                   std::size_t keep)
+    : FImpl(std::make_unique<TImpl>(chains, options, std::move(takes), std::move(fileName), readOptions,
+                                    everyRow, keep))
+{
+}
+
+TAssociationScan::~TAssociationScan() = default;
+
+void TAssociationScan::Record(const std::string& name, const char* letters, std::size_t length)
+{
+    FImpl->Record(name, letters, length);
+}
+
+void TAssociationScan::Finished(const std::vector<unsigned char>& hasLetter)
+{
+    FImpl->Finished(hasLetter);
+}
+
+const std::vector<std::string>& TAssociationScan::Names() const
+{
+    return FImpl->Names;
+}
+
+std::vector<TChainAssociation> TAssociationScan::Associate(const TScoringSystem& scoring,
+                                                           const TScoringSystem* nucleicAcidScoring)
+{
+    const TScoringSystem* const scorings[2] = {&scoring, nucleicAcidScoring ? nucleicAcidScoring : &scoring};
+    SearchChains(TScanRows(*FImpl), scorings, FImpl->Find, FImpl->Rows, FImpl->Options);
+    return FImpl->Find.Results;
+}
+
+std::string TAssociationScan::RowText(std::int32_t row) const
+{
+    const auto [text, columns] = FImpl->Text(row);
+    return {text, columns};
+}
+
+std::int32_t TAssociationScan::ReReads() const
+{
+    return FImpl->ReReads;
 }

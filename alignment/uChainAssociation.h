@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,7 @@ struct TChainAssociation {
 // Whether a row's letters look like nucleic acid: at least 90% of its first 200 letters are
 // A, C, G, T, U or N.
 bool LooksLikeNucleicAcid(const std::string& letters);
+bool LooksLikeNucleicAcid(const char* letters, std::size_t length);
 // Whether a chain is nucleic acid: more of its residues are nucleotides than amino acids.
 bool IsNucleicAcidChain(const TChain& chain);
 
@@ -97,3 +99,39 @@ std::vector<TChainAssociation> AssociateChains(const TEveryRow& rows, const TSco
                                                const std::vector<const TChain*>& chains,
                                                const TAssociationOptions& options = {},
                                                const std::function<bool(const std::string&)>& takes = {});
+
+// Association while the alignment is read, so that no row's text need be kept: LoadNamedRows
+// hands the scan every record, whose letters go through the k-mer prefilter there and then;
+// only each chain's first rows by hits (keep of them, the rows its search aligns first) keep
+// their record. Should a search go on past them, the file (fileName, read by readOptions) is
+// read again for the next rows. With everyRow (filled by the same reading) the texts are taken
+// from there; from standard input (no fileName) every taken record is kept. The chains, options
+// and takes are AssociateChains's; Associate, after the reading, gives what AssociateChains gives
+// for the rows of the file (with nucleicAcidScoring, when given, for the nucleic-acid chains).
+class TAssociationScan : public TRecordWatcher {
+public:
+    TAssociationScan(const std::vector<const TChain*>& chains, const TAssociationOptions& options,
+                     std::function<bool(const std::string&)> takes, std::string fileName,
+                     const TAlignmentReadOptions& readOptions, const TEveryRow* everyRow = nullptr,
+                     std::size_t keep = 128);
+    ~TAssociationScan() override;
+    TAssociationScan(const TAssociationScan&) = delete;
+    TAssociationScan& operator=(const TAssociationScan&) = delete;
+
+    void Record(const std::string& name, const char* letters, std::size_t length) override;
+    void Finished(const std::vector<unsigned char>& hasLetter) override;
+
+    // After the reading: every record's name, in file order (Row and TiedRow index them).
+    const std::vector<std::string>& Names() const;
+    std::vector<TChainAssociation> Associate(const TScoringSystem& scoring,
+                                             const TScoringSystem* nucleicAcidScoring = nullptr);
+    // A row's letters as TEveryRow holds them, up to its record's columns.
+    std::string RowText(std::int32_t row) const;
+    // How often the file was read again.
+    std::int32_t ReReads() const;
+
+    struct TImpl;  // the reading's state, in uChainAssociation.cpp
+
+private:
+    std::unique_ptr<TImpl> FImpl;
+};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string_view>
 
 #include "platform/Exception.h"
@@ -49,13 +50,37 @@ TPartColumns LayOut(const TScoredPart& part, const std::string& row, TPartScores
 }
 
 // The distance as the definition computes it: (dx^2 + dy^2) + dz^2.
-double Distance(const TPoint3& a, const TPoint3& b)
+double SquaredDistance(const TPoint3& a, const TPoint3& b)
 {
     const double dx = a.X - b.X;
     const double dy = a.Y - b.Y;
     const double dz = a.Z - b.Z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    return dx * dx + dy * dy + dz * dz;
 }
+
+double Distance(const TPoint3& a, const TPoint3& b)
+{
+    return std::sqrt(SquaredDistance(a, b));
+}
+
+// Distance(a, b) < radius, the root taken only where the square does not decide: the root is
+// correctly rounded and so never falls below radius where the square is radius^2 or more
+// (above, the next double past the rounded square of radius).
+class TWithin {
+public:
+    explicit TWithin(double radius)
+        : FRadius(radius), FOutside(std::nextafter(radius * radius, std::numeric_limits<double>::infinity()))
+    {
+    }
+    bool operator()(const TPoint3& a, const TPoint3& b) const
+    {
+        const double square = SquaredDistance(a, b);
+        return square < FOutside && std::sqrt(square) < FRadius;
+    }
+
+private:
+    double FRadius, FOutside;
+};
 
 // Pairwise summation in the blocks of 8 and halves of NumPy's sum, so the sums round as the
 // definition's do.
@@ -108,19 +133,19 @@ public:
         for (std::size_t i = 0; i < FOrder.size(); ++i) FSortedKeys[i] = FKeys[FOrder[i]];
     }
 
-    // Calls visit(j) for every point in the cells around point.
+    // Calls visit(j) for every point in the cells around point, in no particular order.
     template <class TVisit>
     void Around(const TPoint3& point, TVisit&& visit) const
     {
         const std::int64_t x = Cell(point.X), y = Cell(point.Y), z = Cell(point.Z);
+        // The three cells along z around a cell have consecutive keys: one range each.
         for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy)
-                for (std::int64_t dz = -1; dz <= 1; ++dz) {
-                    const std::int64_t key = Key(x + dx, y + dy, z + dz);
-                    auto range = std::equal_range(FSortedKeys.begin(), FSortedKeys.end(), key);
-                    for (auto at = range.first; at != range.second; ++at)
-                        visit(FOrder[at - FSortedKeys.begin()]);
-                }
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                const std::int64_t key = Key(x + dx, y + dy, z - 1);
+                const auto first = std::lower_bound(FSortedKeys.begin(), FSortedKeys.end(), key);
+                const auto last = std::upper_bound(first, FSortedKeys.end(), key + 2);
+                for (auto at = first; at != last; ++at) visit(FOrder[at - FSortedKeys.begin()]);
+            }
     }
 
 private:
@@ -149,6 +174,7 @@ std::vector<TPairColumn> ScorePair(const TPartColumns& p, const TPartColumns& q,
         qPoints[i] = q.Ca[shared[i]];
     }
     const TCellGrid grid(pPoints, radius);
+    const TWithin within(radius);
     std::vector<TPairColumn> result(shared.size());
     std::vector<std::int32_t> near;
     std::vector<double> squares;
@@ -160,8 +186,7 @@ std::vector<TPairColumn> ScorePair(const TPartColumns& p, const TPartColumns& q,
             if (std::abs(p.Position[ci] - p.Position[cj]) <= exclude ||
                 std::abs(q.Position[ci] - q.Position[cj]) <= exclude)
                 return;
-            if (Distance(pPoints[i], pPoints[j]) < radius && Distance(qPoints[i], qPoints[j]) < radius)
-                near.push_back(j);
+            if (within(pPoints[i], pPoints[j]) && within(qPoints[i], qPoints[j])) near.push_back(j);
         });
         // Column order, as the sums of the definition run.
         std::sort(near.begin(), near.end());

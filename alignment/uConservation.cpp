@@ -4,7 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "alignment/uSequences.h"
 #include "platform/Exception.h"
@@ -24,25 +28,44 @@ constexpr double GapCutoff = 0.3;
 constexpr int Window = 3;
 constexpr double Lambda = 0.5;
 
-// Per byte: the amino acid index, or -1. Entropy counts only the 20.
+// The letter classes the first pass counts: the 20 (either case), B, Z, a gap ('-' or '.')
+// and anything else. The entropy reads the 20; the divergence reads B as D, Z as Q and
+// everything outside the 20 as a gap.
+constexpr int ClassB = AminoAcids;
+constexpr int ClassZ = AminoAcids + 1;
+constexpr int GapClass = AminoAcids + 2;
+constexpr int OtherClass = AminoAcids + 3;
+constexpr int Classes = AminoAcids + 4;
+constexpr int IndexD = 3;  // in AminoAcidOrder
+constexpr int IndexQ = 5;
+constexpr std::array<std::uint8_t, Classes> DivergenceSymbolOfClass = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,      9,      10,        11,
+    12, 13, 14, 15, 16, 17, 18, 19, IndexD, IndexQ, GapSymbol, GapSymbol};
+// Rows whose weights are summed side by side; the blocks of rows and tiles of columns in
+// which the weighted sums are updated.
+constexpr int WeightBlock = 4;
+// Rows counted in bytes before the counts are added to the totals.
+constexpr std::int32_t ByteBlockRows = 255;
+constexpr std::int32_t RowTile = 32;
+constexpr std::size_t ColumnTile = 128;
+// From this many letters on, the work is shared among a few threads.
+constexpr std::size_t ThreadedCells = std::size_t{1} << 22;
+constexpr unsigned MaxThreads = 8;
+
 struct TLetterTables {
-    std::array<std::int8_t, 256> AminoAcid{};
-    // The divergence reads B as D and Z as Q, and everything outside the 20 as a gap.
-    std::array<std::int8_t, 256> DivergenceSymbol{};
-    std::array<bool, 256> Gap{};
+    std::array<std::uint8_t, 256> Class{};
+    std::array<std::uint8_t, 256> DivergenceSymbol{};
     TLetterTables()
     {
-        AminoAcid.fill(-1);
-        DivergenceSymbol.fill(GapSymbol);
+        Class.fill(OtherClass);
         for (int k = 0; k < AminoAcids; ++k) {
             const auto upper = static_cast<unsigned char>(AminoAcidOrder[k]);
-            AminoAcid[upper] = AminoAcid[upper + 'a' - 'A'] = static_cast<std::int8_t>(k);
+            Class[upper] = Class[upper + 'a' - 'A'] = static_cast<std::uint8_t>(k);
         }
-        for (int c = 0; c < 256; ++c)
-            if (AminoAcid[c] >= 0) DivergenceSymbol[c] = AminoAcid[c];
-        DivergenceSymbol['B'] = DivergenceSymbol['b'] = AminoAcid['D'];
-        DivergenceSymbol['Z'] = DivergenceSymbol['z'] = AminoAcid['Q'];
-        Gap['-'] = Gap['.'] = true;
+        Class['B'] = Class['b'] = ClassB;
+        Class['Z'] = Class['z'] = ClassZ;
+        Class['-'] = Class['.'] = GapClass;
+        for (int c = 0; c < 256; ++c) DivergenceSymbol[c] = DivergenceSymbolOfClass[Class[c]];
     }
 };
 
@@ -58,15 +81,8 @@ double LogBase2(double x)
     return std::log(x) / std::log(2.0);
 }
 
-void ReadRow(const TRowLetters& rows, std::int32_t row, std::string& letters)
-{
-    rows.Fill(row, letters);
-    if (letters.size() != static_cast<std::size_t>(rows.Width))
-        throw Exception("alignment row " + std::to_string(row + 1) + " has " +
-                        std::to_string(letters.size()) + " columns, not " + std::to_string(rows.Width));
-}
-
-double Divergence(const std::array<double, Symbols>& weighted, double weightSum)
+// The divergence of a column from its weighted letter sums ([symbol]).
+double Divergence(const double* weighted, double weightSum)
 {
     std::array<double, Symbols> f{};
     const double total = weightSum + Symbols * PseudoCount;
@@ -90,6 +106,217 @@ double Divergence(const std::array<double, Symbols>& weighted, double weightSum)
     return d * (1.0 - weighted[GapSymbol] / weightSum);
 }
 
+// The rows of a TRowLetters as bytes: where it has a view of them, that view; otherwise read
+// into one of its buffers.
+class TRowReader {
+public:
+    TRowReader(const TRowLetters& rows, int buffers) : FRows(rows), FBuffers(rows.View ? 0 : buffers) {}
+
+    // Row row's Width letters; valid until the next call with the same buffer.
+    const unsigned char* Row(std::int32_t row, int buffer = 0)
+    {
+        std::string_view letters;
+        if (FRows.View) {
+            letters = FRows.View(row);
+        } else {
+            FRows.Fill(row, FBuffers[buffer]);
+            letters = FBuffers[buffer];
+        }
+        if (letters.size() != static_cast<std::size_t>(FRows.Width))
+            throw Exception("alignment row " + std::to_string(row + 1) + " has " +
+                            std::to_string(letters.size()) + " columns, not " + std::to_string(FRows.Width));
+        return reinterpret_cast<const unsigned char*>(letters.data());
+    }
+
+private:
+    const TRowLetters& FRows;
+    std::vector<std::string> FBuffers;
+};
+
+// The first of part of n things cut into parts parts.
+std::size_t PartStart(std::size_t n, int parts, int part)
+{
+    return n * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
+}
+
+// Runs work(part) for each of parts parts, each but the first on a thread of its own (or here,
+// where the system gives no thread); then raises the first part's exception, in part order.
+void InParallel(int parts, const std::function<void(int part)>& work)
+{
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(parts));
+    const auto attempt = [&](int part) {
+        try {
+            work(part);
+        } catch (...) {
+            failures[static_cast<std::size_t>(part)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    std::vector<int> here = {0};
+    for (int part = 1; part < parts; ++part) {
+        try {
+            threads.emplace_back(attempt, part);
+        } catch (const std::system_error&) {
+            here.push_back(part);
+        }
+    }
+    for (const int part : here) attempt(part);
+    for (std::thread& thread : threads) thread.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+}
+
+struct TClassCounts {
+    std::vector<std::int32_t> Counts;    // [column * Classes + class]
+    std::vector<std::int32_t> FirstRow;  // [column * AminoAcids + amino acid]; -1: not there
+};
+
+// The count of every letter class in every column of rows [first, last), and the row where
+// each amino acid first appears there (the entropy sums in that order). A block of rows is
+// counted in bytes, which keep the counts of the whole width in the first-level cache, and
+// then added to the totals. Where an amino acid first appears in a block, that block's rows
+// are read again in the columns concerned: that happens at most 20 times a column.
+TClassCounts CountClasses(TRowReader& reader, std::int32_t first, std::int32_t last, std::size_t cells)
+{
+    const TLetterTables& tables = Tables();
+    TClassCounts result;
+    result.Counts.assign(cells * Classes, 0);
+    result.FirstRow.assign(cells * AminoAcids, -1);
+    std::vector<std::uint8_t> blockCounts(cells * Classes, 0);
+    struct TFresh {
+        std::int32_t Column;
+        std::uint32_t Missing;  // bit k: amino acid k is new here and not yet found
+    };
+    std::vector<TFresh> fresh;
+    for (std::int32_t from = first; from < last; from += ByteBlockRows) {
+        const std::int32_t to = std::min(last, from + ByteBlockRows);
+        for (std::int32_t r = from; r < to; ++r) {
+            const unsigned char* letters = reader.Row(r);
+            std::uint8_t* count = blockCounts.data();
+            for (std::size_t c = 0; c < cells; ++c, count += Classes) ++count[tables.Class[letters[c]]];
+        }
+        fresh.clear();
+        for (std::size_t c = 0; c < cells; ++c) {
+            std::int32_t* total = result.Counts.data() + c * Classes;
+            const std::uint8_t* block = blockCounts.data() + c * Classes;
+            std::uint32_t missing = 0;
+            for (int k = 0; k < AminoAcids; ++k)
+                missing |= static_cast<std::uint32_t>(total[k] == 0 && block[k] > 0) << k;
+            for (int k = 0; k < Classes; ++k) total[k] += block[k];
+            if (missing) fresh.push_back({static_cast<std::int32_t>(c), missing});
+        }
+        std::fill(blockCounts.begin(), blockCounts.end(), std::uint8_t{0});
+        for (std::int32_t r = from; r < to && !fresh.empty(); ++r) {
+            const unsigned char* letters = reader.Row(r);
+            std::size_t kept = 0;
+            for (TFresh f : fresh) {
+                const int k = tables.Class[letters[f.Column]];
+                const std::uint32_t bit = std::uint32_t{1} << k;
+                if (f.Missing & bit) {
+                    result.FirstRow[static_cast<std::size_t>(f.Column) * AminoAcids + k] = r;
+                    f.Missing &= ~bit;
+                }
+                if (f.Missing) fresh[kept++] = f;
+            }
+            fresh.resize(kept);
+        }
+    }
+    return result;
+}
+
+// The parts' counts together: counts add up, and an amino acid first appears in the first part
+// that has it.
+TClassCounts Merged(std::vector<TClassCounts>& parts)
+{
+    TClassCounts result = std::move(parts.front());
+    for (std::size_t p = 1; p < parts.size(); ++p) {
+        for (std::size_t i = 0; i < result.Counts.size(); ++i) result.Counts[i] += parts[p].Counts[i];
+        for (std::size_t i = 0; i < result.FirstRow.size(); ++i)
+            if (result.FirstRow[i] < 0) result.FirstRow[i] = parts[p].FirstRow[i];
+    }
+    return result;
+}
+
+// Henikoff's share of a letter in a column: 1/(its count there x the distinct letters there),
+// a gap none ([column * Symbols + symbol]).
+std::vector<double> Shares(const std::vector<std::int32_t>& counts, std::size_t cells)
+{
+    std::vector<double> share(cells * Symbols, 0.0);
+    for (std::size_t c = 0; c < cells; ++c) {
+        std::array<std::int32_t, Symbols> d{};
+        for (int k = 0; k < Classes; ++k) d[DivergenceSymbolOfClass[k]] += counts[c * Classes + k];
+        int distinct = 0;
+        for (int s = 0; s < AminoAcids; ++s) distinct += d[s] > 0;
+        for (int s = 0; s < AminoAcids; ++s) share[c * Symbols + s] = d[s] ? 1.0 / (d[s] * distinct) : 0.0;
+    }
+    return share;
+}
+
+// The Henikoff weights of rows [first, last) into weights: a row's shares summed over its
+// columns in order (a gap adds a share of 0, which changes no sum), divided by the width. A
+// few rows are summed side by side, each sum on its own.
+void RowWeights(TRowReader& reader, std::int32_t first, std::int32_t last, const std::vector<double>& share,
+                std::size_t cells, std::vector<double>& weights)
+{
+    const TLetterTables& tables = Tables();
+    for (std::int32_t from = first; from < last; from += WeightBlock) {
+        const int n = static_cast<int>(std::min<std::int32_t>(WeightBlock, last - from));
+        const unsigned char* letters[WeightBlock];
+        for (int k = 0; k < WeightBlock; ++k) letters[k] = reader.Row(from + std::min(k, n - 1), k);
+        double weight[WeightBlock] = {};
+        const double* columnShare = share.data();
+        for (std::size_t c = 0; c < cells; ++c, columnShare += Symbols)
+            for (int k = 0; k < WeightBlock; ++k)
+                weight[k] += columnShare[tables.DivergenceSymbol[letters[k][c]]];
+        for (int k = 0; k < n; ++k)
+            weights[static_cast<std::size_t>(from + k)] = weight[k] / static_cast<double>(cells);
+    }
+}
+
+// Adds every row's weight, in row order, to the sums of the symbols it has in columns
+// [firstColumn, lastColumn) ([column * Symbols + symbol]). A block of rows at a time updates a
+// tile of columns row by row: the tile's sums stay in the first-level cache, and a sum is not
+// met again before the next row, so the additions do not wait for each other. The next
+// block's letters are fetched into the cache meanwhile.
+void AddWeights(TRowReader& reader, const std::vector<double>& weights, std::size_t firstColumn,
+                std::size_t lastColumn, std::vector<double>& sums)
+{
+    const TLetterTables& tables = Tables();
+    const auto rowCount = static_cast<std::int32_t>(weights.size());
+    std::array<std::array<const unsigned char*, RowTile>, 2> blocks{};
+    const auto fetch = [&](std::int32_t from, std::array<const unsigned char*, RowTile>& letters) {
+        const int n = static_cast<int>(std::min<std::int32_t>(RowTile, rowCount - from));
+        for (int k = 0; k < n; ++k) {
+            letters[static_cast<std::size_t>(k)] = reader.Row(from + k, k + (from / RowTile % 2) * RowTile);
+            for (std::size_t c = firstColumn; c < lastColumn; c += 64) __builtin_prefetch(letters[k] + c);
+        }
+    };
+    if (rowCount > 0) fetch(0, blocks[0]);
+    for (std::int32_t from = 0, b = 0; from < rowCount; from += RowTile, b ^= 1) {
+        if (from + RowTile < rowCount) fetch(from + RowTile, blocks[b ^ 1]);
+        const int n = static_cast<int>(std::min<std::int32_t>(RowTile, rowCount - from));
+        for (std::size_t tile = firstColumn; tile < lastColumn; tile += ColumnTile) {
+            const std::size_t end = std::min(lastColumn, tile + ColumnTile);
+            for (int k = 0; k < n; ++k) {
+                const double w = weights[static_cast<std::size_t>(from + k)];
+                const unsigned char* row = blocks[b][static_cast<std::size_t>(k)];
+                double* columnSums = sums.data() + tile * Symbols;
+                for (std::size_t c = tile; c < end; ++c, columnSums += Symbols)
+                    columnSums[tables.DivergenceSymbol[row[c]]] += w;
+            }
+        }
+    }
+}
+
+// The threads for an alignment of cells letters: one for a small one, and for rows that are
+// read into buffers (their source need not allow several readers).
+int ThreadsFor(const TRowLetters& rows)
+{
+    const std::size_t cells = static_cast<std::size_t>(rows.Rows) * static_cast<std::size_t>(rows.Width);
+    if (!rows.View || cells < ThreadedCells) return 1;
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, MaxThreads));
+}
+
 }  // namespace
 
 TRowLetters RowLettersOf(const std::vector<std::string>& rows)
@@ -98,6 +325,7 @@ TRowLetters RowLettersOf(const std::vector<std::string>& rows)
     result.Rows = static_cast<std::int32_t>(rows.size());
     result.Width = rows.empty() ? 0 : static_cast<std::int32_t>(rows.front().size());
     result.Fill = [&rows](std::int32_t row, std::string& letters) { letters = rows[row]; };
+    result.View = [&rows](std::int32_t row) { return std::string_view(rows[row]); };
     return result;
 }
 
@@ -122,74 +350,63 @@ std::vector<TColumnConservation> ColumnConservation(const TRowLetters& rows)
 {
     const std::int32_t width = rows.Width;
     if (rows.Rows <= 0 || width <= 0) return {};
-    const TLetterTables& tables = Tables();
     const std::size_t cells = static_cast<std::size_t>(width);
+    const int parts = ThreadsFor(rows);
 
-    // First pass: the letter counts of every column, and for the entropy the order in which the
-    // amino acids first appear (the sum runs in that order).
-    std::vector<std::array<std::int32_t, Symbols>> divergenceCounts(cells);
-    std::vector<std::array<std::int32_t, AminoAcids>> aminoCounts(cells);
-    std::vector<std::array<std::int8_t, AminoAcids>> firstSeen(cells);
-    std::vector<std::int8_t> seenCount(cells, 0);
-    std::vector<std::int32_t> gaps(cells, 0);
-    std::string letters;
-    for (std::int32_t r = 0; r < rows.Rows; ++r) {
-        ReadRow(rows, r, letters);
-        for (std::size_t c = 0; c < cells; ++c) {
-            const auto byte = static_cast<unsigned char>(letters[c]);
-            ++divergenceCounts[c][tables.DivergenceSymbol[byte]];
-            gaps[c] += tables.Gap[byte];
-            const int amino = tables.AminoAcid[byte];
-            if (amino >= 0 && aminoCounts[c][amino]++ == 0)
-                firstSeen[c][seenCount[c]++] = static_cast<std::int8_t>(amino);
-        }
-    }
+    std::vector<TClassCounts> partCounts(static_cast<std::size_t>(parts));
+    InParallel(parts, [&](int p) {
+        TRowReader reader(rows, 1);
+        partCounts[static_cast<std::size_t>(p)] =
+            CountClasses(reader, static_cast<std::int32_t>(PartStart(rows.Rows, parts, p)),
+                         static_cast<std::int32_t>(PartStart(rows.Rows, parts, p + 1)), cells);
+    });
+    const TClassCounts classes = Merged(partCounts);
+    const std::vector<std::int32_t>& counts = classes.Counts;
+    const std::vector<std::int32_t>& firstRow = classes.FirstRow;
 
-    // Henikoff weights: a letter in a column adds 1/(its count there x the distinct letters
-    // there), a gap nothing. The per-column shares are fixed now; the second pass sums each
-    // row's weight and at once adds it to the weighted letter sums of its columns.
-    std::vector<std::array<double, Symbols>> share(cells);
-    for (std::size_t c = 0; c < cells; ++c) {
-        int distinct = 0;
-        for (int s = 0; s < AminoAcids; ++s) distinct += divergenceCounts[c][s] > 0;
-        for (int s = 0; s < AminoAcids; ++s)
-            share[c][s] = divergenceCounts[c][s] ? 1.0 / (divergenceCounts[c][s] * distinct) : 0.0;
-        share[c][GapSymbol] = 0.0;
-    }
-    std::vector<std::array<double, Symbols>> weighted(cells, std::array<double, Symbols>{});
-    std::vector<std::uint8_t> symbols(cells);
+    // The weights, each row on its own; their sum and the weighted sums in row order.
+    const std::vector<double> share = Shares(counts, cells);
+    std::vector<double> weights(static_cast<std::size_t>(rows.Rows));
+    InParallel(parts, [&](int p) {
+        TRowReader reader(rows, WeightBlock);
+        RowWeights(reader, static_cast<std::int32_t>(PartStart(rows.Rows, parts, p)),
+                   static_cast<std::int32_t>(PartStart(rows.Rows, parts, p + 1)), share, cells, weights);
+    });
     double weightSum = 0.0;
-    for (std::int32_t r = 0; r < rows.Rows; ++r) {
-        ReadRow(rows, r, letters);
-        double weight = 0.0;
-        for (std::size_t c = 0; c < cells; ++c) {
-            const auto s =
-                static_cast<std::uint8_t>(tables.DivergenceSymbol[static_cast<unsigned char>(letters[c])]);
-            symbols[c] = s;
-            if (s != GapSymbol) weight += share[c][s];
-        }
-        weight /= width;
-        weightSum += weight;
-        for (std::size_t c = 0; c < cells; ++c) weighted[c][symbols[c]] += weight;
-    }
+    for (const double w : weights) weightSum += w;
+    std::vector<double> sums(cells * Symbols, 0.0);
+    InParallel(parts, [&](int p) {
+        TRowReader reader(rows, 2 * RowTile);
+        AddWeights(reader, weights, PartStart(cells, parts, p), PartStart(cells, parts, p + 1), sums);
+    });
 
     std::vector<TColumnConservation> result(cells);
     std::vector<double> windowed(cells);
     for (std::size_t c = 0; c < cells; ++c) {
         TColumnConservation& column = result[c];
+        const std::int32_t* count = counts.data() + c * Classes;
+        std::array<std::int8_t, AminoAcids> seen{};
+        int distinct = 0;
         std::int32_t counted = 0;
-        for (int k = 0; k < seenCount[c]; ++k) counted += aminoCounts[c][firstSeen[c][k]];
+        for (int k = 0; k < AminoAcids; ++k)
+            if (count[k] > 0) {
+                seen[distinct++] = static_cast<std::int8_t>(k);
+                counted += count[k];
+            }
+        const std::int32_t* firstOf = firstRow.data() + c * AminoAcids;
+        std::sort(seen.begin(), seen.begin() + distinct,
+                  [firstOf](std::int8_t a, std::int8_t b) { return firstOf[a] < firstOf[b]; });
         if (counted > 0) {
             double sum = 0.0;
-            for (int k = 0; k < seenCount[c]; ++k) {
-                const double p = static_cast<double>(aminoCounts[c][firstSeen[c][k]]) / counted;
+            for (int k = 0; k < distinct; ++k) {
+                const double p = static_cast<double>(count[seen[k]]) / counted;
                 sum += p * std::log2(p);
             }
             column.Entropy = -sum + 0.0;
         }
-        column.GapFraction = static_cast<double>(gaps[c]) / rows.Rows;
-        column.Jsd = Divergence(weighted[c], weightSum);
-        const double divergenceGaps = static_cast<double>(divergenceCounts[c][GapSymbol]) / rows.Rows;
+        column.GapFraction = static_cast<double>(count[GapClass]) / rows.Rows;
+        column.Jsd = Divergence(sums.data() + c * Symbols, weightSum);
+        const double divergenceGaps = static_cast<double>(count[GapClass] + count[OtherClass]) / rows.Rows;
         windowed[c] = divergenceGaps <= GapCutoff ? column.Jsd : -1000.0;
     }
     // The window: columns past the gap cutoff neither change nor count; the first and last

@@ -8,17 +8,21 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TAlignment;
 
 // The rows of an alignment, handed over one at a time so that a large alignment never needs a
 // second copy: Fill(row, letters) sets letters to the Width letters of the row, '-' or '.' at
-// a gap; the case of a letter does not matter. Rows are read twice, in order.
+// a gap; the case of a letter does not matter. Rows are read in order, two to three times. Where the rows are
+// held as text already, View (when set) gives a row's letters without a copy, valid as long as
+// the rows are.
 struct TRowLetters {
     std::int32_t Rows = 0;
     std::int32_t Width = 0;
     std::function<void(std::int32_t row, std::string& letters)> Fill;
+    std::function<std::string_view(std::int32_t row)> View;
 };
 
 // The rows of a loaded alignment without its column ruler; the alignment must outlive the result.
@@ -34,6 +38,7 @@ struct TColumnConservation {
                                     // a gap or a letter outside the 20 here
 };
 
-// One record per column; no rows gives no records. Costs two passes over the rows and memory
+// One record per column; no rows gives no records. Costs two passes over the rows (and a third
+// over the first rows, until each column has shown all its amino acids) and memory
 // proportional to the width.
 std::vector<TColumnConservation> ColumnConservation(const TRowLetters& rows);

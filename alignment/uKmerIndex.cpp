@@ -1,7 +1,10 @@
 #include "alignment/uKmerIndex.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+
+#include "alignment/uKmerCodes.h"
 
 TKmerIndex::TKmerIndex(TKmerAlphabet alphabet)
 {
@@ -19,6 +22,39 @@ TKmerIndex::TKmerIndex(TKmerAlphabet alphabet)
 }
 
 namespace {
+
+// Whether GaplessCodesAvx512 may be called here.
+bool CompressesBy64()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool available = KmerCodesAvx512Built && __builtin_cpu_supports("avx512vbmi2") &&
+                                  __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    return available;
+#else
+    return false;
+#endif
+}
+
+// Adds bit c of bits(i) to count[c] (c = 0 .. 7) for every i below n. Byte c of a 64-bit sum
+// counts bit c, so that no count waits for the one before; the sums go to count before a byte
+// can overflow.
+template <class TBits>
+void CountByBytes(std::size_t n, std::int32_t (&count)[8], TBits bits)
+{
+    static const auto spread = [] {
+        std::array<std::uint64_t, 256> table{};
+        for (std::size_t m = 0; m < 256; ++m)
+            for (std::size_t c = 0; c < 8; ++c)
+                if ((m >> c) & 1) table[m] |= std::uint64_t{1} << (8 * c);
+        return table;
+    }();
+    for (std::size_t from = 0; from < n; from += 255) {
+        const std::size_t to = std::min(n, from + 255);
+        std::uint64_t sums = 0;
+        for (std::size_t i = from; i < to; ++i) sums += spread[bits(i)];
+        for (std::size_t c = 0; c < 8; ++c) count[c] += static_cast<std::int32_t>((sums >> (8 * c)) & 0xff);
+    }
+}
 
 // Calls found(code) for every word of k letters of text, a letter outside the alphabet
 // breaking the words through it.
@@ -69,18 +105,55 @@ void TKmerIndex::Hits(const char* letters, std::size_t length, std::vector<std::
             // Protein: a letter outside the alphabet reads as code 31, which no chain word has,
             // so every word is three independent loads, with no run to keep.
             const auto* text = reinterpret_cast<const unsigned char*>(letters);
-            for (std::size_t i = 0; i + 3 <= length; ++i) {
-                const unsigned word = (unsigned{FDense[text[i]]} << 10) |
-                                      (unsigned{FDense[text[i + 1]]} << 5) | unsigned{FDense[text[i + 2]]};
-                const unsigned m = group[word];
-                for (std::size_t c = 0; c < chains; ++c) count[c] += static_cast<std::int32_t>((m >> c) & 1u);
-            }
+            CountByBytes(length < 3 ? 0 : length - 2, count, [&](std::size_t i) {
+                return group[(unsigned{FDense[text[i]]} << 10) | (unsigned{FDense[text[i + 1]]} << 5) |
+                             unsigned{FDense[text[i + 2]]}];
+            });
         } else {
             ForEachWord(letters, length, FCode, FK, FBits, [&](std::uint32_t word) {
                 const unsigned m = group[word];
                 for (std::size_t c = 0; c < chains; ++c) count[c] += static_cast<std::int32_t>((m >> c) & 1u);
             });
         }
+        std::copy_n(count, chains, hits.data() + 8 * g);
+    }
+}
+
+void TKmerIndex::RecordHits(const char* record, std::size_t length, std::vector<std::int32_t>& hits) const
+{
+    const auto* text = reinterpret_cast<const unsigned char*>(record);
+    if (FBits != 5 || FK != 3) {
+        FLetters.resize(length);
+        char* to = FLetters.data();
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            to[n] = record[i];
+            n += static_cast<std::size_t>(text[i] != '-');
+        }
+        Hits(FLetters.data(), n, hits);
+        return;
+    }
+    // Protein: the letters' codes without the gaps (branch-free: the gaps fall anywhere), then
+    // each word from three codes at hand.
+    FCodes.resize(length + 64);
+    std::uint8_t* codes = FCodes.data();
+    std::size_t n = 0;
+    if (CompressesBy64()) {
+        n = GaplessCodesAvx512(text, length, FDense, codes);
+    } else {
+        for (std::size_t i = 0; i < length; ++i) {
+            codes[n] = FDense[text[i]];
+            n += static_cast<std::size_t>(text[i] != '-');
+        }
+    }
+    hits.assign(FWordPositions.size(), 0);
+    for (std::size_t g = 0; g < FGroups.size(); ++g) {
+        const std::uint8_t* group = FGroups[g].data();
+        const std::size_t chains = std::min<std::size_t>(8, FWordPositions.size() - 8 * g);
+        std::int32_t count[8] = {};
+        CountByBytes(n < 3 ? 0 : n - 2, count, [&](std::size_t i) {
+            return group[(unsigned{codes[i]} << 10) | (unsigned{codes[i + 1]} << 5) | unsigned{codes[i + 2]}];
+        });
         std::copy_n(count, chains, hits.data() + 8 * g);
     }
 }

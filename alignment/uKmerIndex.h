@@ -33,6 +33,9 @@ public:
     // Hits of each chain in a row's letters (no gaps): the number of the row's word positions
     // whose word the chain has. hits gets one entry per chain.
     void Hits(const char* letters, std::size_t length, std::vector<std::int32_t>& hits) const;
+    // The same for a record as the alignment file has it, gaps ('-') and all: the hits of its
+    // letters without the gaps. Saves taking the gaps out first; not for concurrent use.
+    void RecordHits(const char* record, std::size_t length, std::vector<std::int32_t>& hits) const;
 
 private:
     std::int32_t FK;
@@ -42,4 +45,6 @@ private:
     std::vector<std::int32_t> FWordPositions;
     // Per group of 8 chains, per word code: bit c set when chain 8 g + c has the word.
     std::vector<std::vector<std::uint8_t>> FGroups;
+    mutable std::vector<std::uint8_t> FCodes;  // RecordHits' letters as codes
+    mutable std::string FLetters;              // RecordHits' letters
 };

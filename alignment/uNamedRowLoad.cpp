@@ -11,8 +11,9 @@ namespace {
 
 class TNamedRowFilter : public TRecordFilter {
 public:
-    TNamedRowFilter(const std::function<bool(const std::string&)>& wanted, TEveryRow* everyRow)
-        : FWanted(wanted), FEveryRow(everyRow)
+    TNamedRowFilter(const std::function<bool(const std::string&)>& wanted, TEveryRow* everyRow,
+                    TRecordWatcher* watcher)
+        : FWanted(wanted), FEveryRow(everyRow), FWatcher(watcher)
     {
     }
 
@@ -26,6 +27,7 @@ public:
             FEveryRow->Names.push_back(name);
             FEveryRow->Letters.emplace_back(letters, length);
         }
+        if (FWatcher) FWatcher->Record(name, letters, length);
         return FWanted(name);
     }
 
@@ -35,15 +37,17 @@ public:
 private:
     const std::function<bool(const std::string&)>& FWanted;
     TEveryRow* FEveryRow;
+    TRecordWatcher* FWatcher;
     std::vector<unsigned char> FHasLetter;
 };
 
 }  // namespace
 
 void LoadNamedRows(TAlignment& alignment, const std::string& fileName, const TAlignmentReadOptions& options,
-                   const std::function<bool(const std::string& name)>& wanted, TEveryRow* everyRow)
+                   const std::function<bool(const std::string& name)>& wanted, TEveryRow* everyRow,
+                   TRecordWatcher* watcher)
 {
-    TNamedRowFilter filter(wanted, everyRow);
+    TNamedRowFilter filter(wanted, everyRow, watcher);
     LoadAlignmentFile(alignment, fileName, options, &filter);
 
     // The gap columns of the whole alignment, as RemoveGapColumns finds them.
@@ -84,6 +88,8 @@ void LoadNamedRows(TAlignment& alignment, const std::string& fileName, const TAl
             row.resize(to);
         }
     }
+
+    if (watcher) watcher->Finished(has);
 
     auto ruler = std::make_unique<TColumnRuler>();
     const std::string dots(has.size() - gapColumns.size(), '.');

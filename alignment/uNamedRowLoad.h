@@ -20,7 +20,8 @@
 //
 // With everyRow set, the names and letters of every row are kept there as well, one byte a
 // letter ('-' at a gap), in file order, gap columns removed, each row as wide as the alignment:
-// for a reading of all rows (conservation) without the cost of a row object each.
+// for a reading of all rows (conservation) without the cost of a row object each. Watcher,
+// when given, sees every record too.
 struct TEveryRow {
     std::vector<std::string> Names;
     std::vector<std::string> Letters;
@@ -28,5 +29,17 @@ struct TEveryRow {
     // short record, whose row object ends there.
     std::vector<std::int32_t> Columns;
 };
+
+// Sees every record as it is read, before its gap columns are known (letters as the reader
+// hands them to a TRecordFilter), and once the whole file is read the columns that hold a
+// letter in some record (1) or in none (0), after everyRow (when given) is complete.
+class TRecordWatcher {
+public:
+    virtual ~TRecordWatcher() = default;
+    virtual void Record(const std::string& name, const char* letters, std::size_t length) = 0;
+    virtual void Finished(const std::vector<unsigned char>& hasLetter) = 0;
+};
+
 void LoadNamedRows(TAlignment& alignment, const std::string& fileName, const TAlignmentReadOptions& options,
-                   const std::function<bool(const std::string& name)>& wanted, TEveryRow* everyRow = nullptr);
+                   const std::function<bool(const std::string& name)>& wanted, TEveryRow* everyRow = nullptr,
+                   TRecordWatcher* watcher = nullptr);

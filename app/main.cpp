@@ -18,10 +18,7 @@
 #include "platform/FileIO.h"
 #include "platform/StandardStreams.h"
 #include "platform/TemporaryFiles.h"
-
-#ifndef COLMARK_VERSION
-#define COLMARK_VERSION "unknown"
-#endif
+#include "platform/Version.h"
 
 namespace {
 
@@ -106,7 +103,7 @@ int main(int argc, char** argv)
             std::fputs(ConfigurationKeysHelp().c_str(), stdout);
             return FlushedStandardOutput(messages);
         case TCommandLineAction::Version:
-            std::fputs("colmark " COLMARK_VERSION "\n", stdout);
+            std::printf("colmark %s\n", VersionText());
             return FlushedStandardOutput(messages);
         case TCommandLineAction::UsageError:
             messages.Error(commandLine.Error);

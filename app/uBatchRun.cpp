@@ -5,9 +5,10 @@
 #include <memory>
 #include <optional>
 #include <system_error>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "alignment/uSequences.h"
+#include "app/uBatchManifest.h"
 #include "check/uCheckCore.h"
 #include "check/uRunConfiguration.h"
 #include "outputs/uResidueMapOutput.h"
@@ -22,21 +23,8 @@
 
 namespace {
 
-const char* const ManifestHeader = "structure\talignment\trow\tchain\tmodel\tlabel";
 const char* const PartsHeader =
     "label\tstatus\treason\tchain_residues\tin_row_letters\tunder_gaps\tidentical\tidentity_percent";
-
-std::vector<std::string> SplitTabs(const std::string& line)
-{
-    std::vector<std::string> fields(1);
-    for (char c : line) {
-        if (c == '\t')
-            fields.emplace_back();
-        else
-            fields.back() += c;
-    }
-    return fields;
-}
 
 // A field of the output tables never holds their separators.
 std::string Field(const std::string& text)
@@ -177,20 +165,6 @@ private:
     std::vector<TPlacedResidue> FResidues;
 };
 
-// Indices of lines grouped by a key, groups in order of first appearance.
-template <class TKey>
-std::vector<std::vector<std::size_t>> GroupedBy(const std::vector<std::size_t>& indices, TKey key)
-{
-    std::vector<std::vector<std::size_t>> groups;
-    std::unordered_map<std::string, std::size_t> groupOf;
-    for (std::size_t i : indices) {
-        const auto [it, isNew] = groupOf.try_emplace(key(i), groups.size());
-        if (isNew) groups.emplace_back();
-        groups[it->second].push_back(i);
-    }
-    return groups;
-}
-
 TChainSpec PartOf(const TManifestLine& line)
 {
     TChainSpec spec;
@@ -201,10 +175,10 @@ TChainSpec PartOf(const TManifestLine& line)
     return spec;
 }
 
-void FailAll(TBatchFiles& files, const std::vector<TManifestLine>& lines,
-             const std::vector<std::size_t>& group, const std::string& reason)
+void FailAll(TBatchFiles& files, TManifestIndex& index, std::uint64_t begin, std::uint64_t end,
+             const std::string& reason)
 {
-    for (std::size_t i : group) files.Failed(lines[i].Label, reason);
+    for (std::uint64_t i = begin; i < end; ++i) files.Failed(index.Line(i).Label, reason);
 }
 
 // The alignment of a group, with every row's letters when the batch scores the columns.
@@ -214,18 +188,20 @@ struct TLoadedAlignment {
     std::vector<TScoredPart> Scored;  // the finished parts of every structure of the group
 };
 
-void RunStructureGroup(const TRunConfiguration& alignmentRun, TLoadedAlignment& loaded,
-                       const std::vector<TManifestLine>& lines, const std::vector<std::size_t>& group,
-                       TBatchFiles& files, TMessages& messages)
+// At most this many parts go to the core at once: a structure with many parts is not held
+// as one list.
+constexpr std::uint64_t PartsAtOnce = 4096;
+
+void RunStructureGroup(const TRunConfiguration& alignmentRun, TLoadedAlignment& loaded, TManifestIndex& index,
+                       std::uint64_t begin, std::uint64_t end, TBatchFiles& files, TMessages& messages)
 {
     TRunConfiguration run = alignmentRun;
-    run.PdbFileName = lines[group.front()].Structure;
+    run.PdbFileName = index.Line(begin).Structure;
     run.Parts.clear();
-    for (std::size_t i : group) run.Parts.push_back(PartOf(lines[i]));
     if (!FileExists(run.PdbFileName)) {
         const std::string problem = PathProblem(run.PdbFileName);
         FailAll(
-            files, lines, group,
+            files, index, begin, end,
             NamedFile("structure file", run.PdbFileName) + (problem.empty() ? " not found" : " " + problem));
         return;
     }
@@ -233,22 +209,33 @@ void RunStructureGroup(const TRunConfiguration& alignmentRun, TLoadedAlignment& 
     try {
         LoadCheckStructure(run, *protein, messages);
     } catch (const std::exception& e) {
-        FailAll(files, lines, group, e.what());
+        FailAll(files, index, begin, end, e.what());
         return;
     }
     const TEveryRow* rows = loaded.Rows ? &*loaded.Rows : nullptr;
     TBatchOutput output(files, rows, loaded.Scored);
-    // The batch scores by identity (matrix.ini), so the loaded scoring is the identity one.
-    RunCheckParts(run, *protein, loaded.Alignment, loaded.Alignment.Scoring, messages, {&output}, {}, rows);
+    for (std::uint64_t from = begin; from < end; from += PartsAtOnce) {
+        run.Parts.clear();
+        for (std::uint64_t i = from; i < end && i < from + PartsAtOnce; ++i)
+            run.Parts.push_back(PartOf(index.Line(i)));
+        // The batch scores by identity (matrix.ini), so the loaded scoring is the identity one.
+        RunCheckParts(run, *protein, loaded.Alignment, loaded.Alignment.Scoring, messages, {&output}, {},
+                      rows);
+    }
 }
 
-void RunAlignmentGroup(const std::vector<TManifestLine>& lines, const std::vector<std::size_t>& group,
-                       TBatchFiles& files, TMessages& messages)
+void RunAlignmentGroup(TManifestIndex& index, std::uint64_t begin, std::uint64_t end, TBatchFiles& files,
+                       TMessages& messages)
 {
     TRunConfiguration run;
-    run.AlignmentFileName = lines[group.front()].Alignment;
+    run.AlignmentFileName = index.Line(begin).Alignment;
     run.ScoringFileName = ExecutableDirectory() + "matrix.ini";
-    for (std::size_t i : group) run.Parts.push_back(PartOf(lines[i]));
+    // The alignment is read for the rows its parts name: a part for each row once.
+    std::unordered_set<std::string> rowNames;
+    for (std::uint64_t i = begin; i < end; ++i) {
+        TManifestLine line = index.Line(i);
+        if (rowNames.insert(line.Row).second) run.Parts.push_back(PartOf(line));
+    }
     run.StoreEveryRow = files.Scores();
     TLoadedAlignment loaded;
     if (run.StoreEveryRow) loaded.Rows.emplace();
@@ -256,13 +243,19 @@ void RunAlignmentGroup(const std::vector<TManifestLine>& lines, const std::vecto
         if (!FileExists(run.AlignmentFileName))
             throw Exception(NamedFile("alignment file", run.AlignmentFileName) + " not found");
         // identity: the batch has no scoring choice
-        LoadCheckAlignment(run, loaded.Alignment, loaded.Rows ? &*loaded.Rows : nullptr);
+        TScoringSystem identity;
+        LoadScoringSystem(identity, run.ScoringFileName);
+        LoadCheckAlignment(run, identity, loaded.Alignment, loaded.Rows ? &*loaded.Rows : nullptr);
     } catch (const std::exception& e) {
-        FailAll(files, lines, group, e.what());
+        FailAll(files, index, begin, end, e.what());
         return;
     }
-    for (const auto& structureGroup : GroupedBy(group, [&](std::size_t i) { return lines[i].Structure; }))
-        RunStructureGroup(run, loaded, lines, structureGroup, files, messages);
+    for (std::uint64_t from = begin; from < end;) {
+        std::uint64_t to = from + 1;
+        while (to < end && index.StructureGroupOf(to) == index.StructureGroupOf(from)) ++to;
+        RunStructureGroup(run, loaded, index, from, to, files, messages);
+        from = to;
+    }
     // Scored once over every structure of the alignment: parts in different rows are pairs
     // whichever files they come from.
     if (loaded.Rows)
@@ -274,82 +267,24 @@ const char* const BatchUsage = "usage: colmark --batch MANIFEST --out DIR [--sco
 
 }  // namespace
 
-std::vector<TManifestLine> ReadManifest(const std::string& fileName)
-{
-    std::string text;
-    if (!TryReadWholeFile(fileName, text)) {
-        const std::string problem = PathProblem(fileName);
-        throw Exception(
-            NamedFile("manifest", fileName) +
-            (problem.empty() ? (FileExists(fileName) ? " cannot be read" : " not found") : " " + problem));
-    }
-    const auto where = [&](std::int32_t lineNumber) {
-        return NamedFile("manifest", fileName) + ", line " + std::to_string(lineNumber) + ": ";
-    };
-    std::vector<TManifestLine> lines;
-    std::unordered_map<std::string, std::int32_t> lineOfLabel;
-    std::int32_t lineNumber = 0;
-    std::size_t start = 0;
-    bool headerSeen = false;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!headerSeen) {
-            if (line != ManifestHeader)
-                throw Exception(where(lineNumber) + "the header must be the six tab-separated names " +
-                                "'structure alignment row chain model label'");
-            headerSeen = true;
-            continue;
-        }
-        if (line.empty()) continue;
-        const std::vector<std::string> fields = SplitTabs(line);
-        if (fields.size() != 6)
-            throw Exception(where(lineNumber) + std::to_string(fields.size()) +
-                            " tab-separated fields where the header names 6");
-        TManifestLine part;
-        part.Structure = fields[0];
-        part.Alignment = fields[1];
-        part.Row = fields[2];
-        part.Chain = fields[3].empty() ? "-" : fields[3];
-        part.Label = fields[5];
-        part.LineNumber = lineNumber;
-        const char* const names[] = {"structure", "alignment", "row", "", "", "label"};
-        for (std::size_t f : {0u, 1u, 2u, 5u})
-            if (fields[f].empty()) throw Exception(where(lineNumber) + "the " + names[f] + " is empty");
-        if (!fields[4].empty() &&
-            (!TryStrToInt(fields[4], part.Model) || (part.Model < 0 && part.Model != -1)))
-            throw Exception(where(lineNumber) + "the model '" + fields[4] +
-                            "' is no model number (a whole number, -1 or empty for the first model)");
-        if (const auto [it, isNew] = lineOfLabel.try_emplace(part.Label, lineNumber); !isNew)
-            throw Exception(where(lineNumber) + "the label '" + part.Label + "' is already on line " +
-                            std::to_string(it->second));
-        lines.push_back(std::move(part));
-    }
-    if (!headerSeen)
-        throw Exception(NamedFile("manifest", fileName) + " is empty; its first line must be the header");
-    return lines;
-}
-
 void RunBatch(const std::string& manifestFileName, const std::string& outDirectory, TMessages& messages,
               bool scores)
 {
-    const std::vector<TManifestLine> lines = ReadManifest(manifestFileName);
+    TManifestIndex index(manifestFileName);
     std::error_code error;
     std::filesystem::create_directories(outDirectory, error);
     if (error)
         throw Exception(NamedFile("output folder", outDirectory) + " cannot be made: " + error.message());
 
     TBatchFiles files(outDirectory, scores);
-    std::vector<std::size_t> all(lines.size());
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-    for (const auto& group : GroupedBy(all, [&](std::size_t i) { return lines[i].Alignment; }))
-        RunAlignmentGroup(lines, group, files, messages);
+    for (std::uint64_t from = 0; from < index.Count();) {
+        std::uint64_t to = from + 1;
+        while (to < index.Count() && index.AlignmentGroupOf(to) == index.AlignmentGroupOf(from)) ++to;
+        RunAlignmentGroup(index, from, to, files, messages);
+        from = to;
+    }
     files.Close();
-    messages.Inform("batch: " + std::to_string(lines.size()) + " parts, " + std::to_string(files.Ok()) +
+    messages.Inform("batch: " + std::to_string(index.Count()) + " parts, " + std::to_string(files.Ok()) +
                     " ok, " + std::to_string(files.FailedCount()) + " failed; written to " +
                     Quoted(outDirectory));
 }

@@ -9,7 +9,8 @@
 // The parts are grouped by alignment and, within it, by structure (each in order of first
 // appearance, the parts of a group in manifest order): an alignment is read once with the rows
 // its parts name, a structure once for each alignment it goes with, and each is released when
-// its group's last part is done. Into DIR (made when missing), each file put in place whole:
+// its group's last part is done. The manifest itself is not held (uBatchManifest.h). Into DIR (made when
+// missing), each file put in place whole:
 //   residues.tsv.gz  the residue map's lines of every finished part, the column part named label
 //   parts.tsv        label status reason chain_residues in_row_letters under_gaps identical
 //                    identity_percent: one line per manifest line, in the order of the groups
@@ -21,24 +22,10 @@
 // that fails (and every part of an input that cannot be read) is a failed line with its reason; a manifest
 // that is missing or malformed raises before anything is written.
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "check/uMessages.h"
-
-struct TManifestLine {
-    std::string Structure;
-    std::string Alignment;
-    std::string Row;
-    std::string Chain;  // "-": none given
-    std::int32_t Model = -1;
-    std::string Label;
-    std::int32_t LineNumber = 0;  // in the manifest file
-};
-
-// The manifest's parts; raises an Exception naming the file and, for its text, the line.
-std::vector<TManifestLine> ReadManifest(const std::string& fileName);
 
 // Runs every part of the manifest and writes DIR's files; raises what ends the batch.
 void RunBatch(const std::string& manifestFileName, const std::string& outDirectory, TMessages& messages,

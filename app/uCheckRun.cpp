@@ -10,6 +10,7 @@
 #include "check/uCheckCore.h"
 #include "outputs/uDiagnostics.h"
 #include "outputs/uRasmolOutput.h"
+#include "outputs/uSuperpositionReport.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
@@ -18,15 +19,15 @@
 namespace {
 
 // What is worth saying before the run starts: a missing configuration or scoring file, the
-// configuration's own problems, and an alignment awaited from a terminal.
-void WarnBeforeTheRun(const TRunConfiguration& run, TMessages& messages)
+// configuration's own problems, and an alignment awaited from a terminal. Gives the scoring setup
+// it read, which the run then uses.
+TScoringSystem WarnBeforeTheRun(const TRunConfiguration& run, TMessages& messages)
 {
     if (!run.ConfigurationFileFound && !run.FindChains.Enabled)
         messages.Warn(NamedFile("configuration file", run.ConfigurationFileName) +
                       " not found; running with every default (no structure, alignment from standard input)");
     for (const std::string& warning : run.Warnings) messages.Warn(warning);
-    // Read here for what it says (and to fail before the run on an unreadable file); the run
-    // reads it again into its alignment.
+    // Read here for what it says (and to fail before the run on an unreadable file).
     TScoringSystem scoring;
     const std::string scoringWarning = LoadScoringSystem(scoring, run.ScoringFileName);
     if (!scoringWarning.empty()) messages.Warn(scoringWarning);
@@ -34,6 +35,7 @@ void WarnBeforeTheRun(const TRunConfiguration& run, TMessages& messages)
         messages.Warn(
             std::string(run.FindChains.Enabled ? "alignment '-'" : "no fasta_file in [check_task]") +
             ": reading the alignment from standard input (end it with Ctrl-D)");
+    return scoring;
 }
 
 }  // namespace
@@ -49,7 +51,7 @@ void CheckRun(const TRunConfiguration& run, TMessages& messages, TStructureRelea
 {
     // Nothing is written before the outputs are known to be none of the inputs nor each other.
     CheckInputFiles(run, messages);
-    WarnBeforeTheRun(run, messages);
+    const TScoringSystem identity = WarnBeforeTheRun(run, messages);
 
     TRasmolOutput rasmol;
     // Found by sequence, a part's line is its chain's association line; the part adds only
@@ -61,7 +63,10 @@ void CheckRun(const TRunConfiguration& run, TMessages& messages, TStructureRelea
     std::vector<TCheckOutput*> outputs{&diagnostics};
     if (run.WriteScript) outputs.insert(outputs.begin(), &rasmol);
     for (const auto& output : extra) outputs.push_back(output.get());
-    RunCheckCore(run, messages, outputs, release);
+    // The fits once for the run, after the outputs that apply them.
+    TSuperpositionReport superpositions(messages);
+    if (SuperposesStructureFiles(run)) outputs.push_back(&superpositions);
+    RunCheckCore(run, identity, messages, outputs, release);
     // Standard output that failed on the way is reported once every file is in place.
     if (const std::string& failure = rasmol.StandardOutputFailure(); !failure.empty())
         throw Exception(run.ScriptFileName.empty()

@@ -25,6 +25,7 @@ enum class TOptionKind {
     Model,
     Scoring,
     UnionName,
+    ColorBy,
     MinIdentity,
     MinPlaced
 };
@@ -46,6 +47,7 @@ constexpr TOption Options[] = {
     {"--min-placed", TOptionKind::MinPlaced, "PCT", "... and this share placed in a column (default 50)"},
     {"--scoring", TOptionKind::Scoring, "NAME", "identity (matrix.ini, default) or blosum62: chain to row"},
     {"--union-name", TOptionKind::UnionName, "NAME", "the union set's name in the script (default align)"},
+    {"--color-by", TOptionKind::ColorBy, "SCORE", "apdb, irmsd or conservation: PyMOL, Jmol colour by it"},
     {"--quiet", TOptionKind::Quiet, nullptr, "no summaries and no warnings on standard error"},
     {"--help", TOptionKind::Help, nullptr, "show this text and exit"},
     {"--version", TOptionKind::Version, nullptr, "show the version and exit"},
@@ -175,6 +177,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
                                 "31 characters)");
                 run.UnionName = value;
                 run.UnionNameConfigured = true;
+                break;
+            case TOptionKind::ColorBy:
+                if (!IsColorByName(value))
+                    return fail("--color-by '" + value + "' is none of apdb, irmsd, conservation");
+                run.ColorBy = value;
                 break;
             case TOptionKind::MinIdentity:
             case TOptionKind::MinPlaced: {

@@ -80,6 +80,11 @@ bool IsValidSetName(const std::string& name)
     return true;
 }
 
+bool IsColorByName(const std::string& name)
+{
+    return name == "apdb" || name == "irmsd" || name == "conservation";
+}
+
 std::string ConfigurationPathOf(const std::string& name)
 {
     return IsAbsolutePath(name) ? name : WorkingDirectory() + name;
@@ -128,7 +133,7 @@ TRunConfiguration ReadRunConfiguration(const std::string& name)
         if (!fileName.empty()) run.Outputs.push_back({kind.Key, std::move(fileName)});
     }
     const std::string colorBy = ini.ReadString(TaskSection, "color_by", "");
-    if (colorBy == "apdb" || colorBy == "irmsd" || colorBy == "conservation")
+    if (IsColorByName(colorBy))
         run.ColorBy = colorBy;
     else if (!colorBy.empty())
         run.Warnings.push_back("color_by '" + colorBy + "' is none of apdb, irmsd, conservation; ignored");

@@ -8,6 +8,9 @@
 // at most 31 characters.
 bool IsValidSetName(const std::string& name);
 
+// A score the scripts can colour by (color_by): apdb, irmsd or conservation.
+bool IsColorByName(const std::string& name);
+
 // Maximum length of a label.
 constexpr std::size_t MaxLabelLength = 255;
 

@@ -21,11 +21,13 @@ std::unique_ptr<TCheckOutput> Make(const std::string& fileName, TMessages& messa
 }
 
 constexpr TOutputKind Kinds[] = {
-    {"pymol_file", "a PyMOL script (.pml) to write as well", "PyMOL script", Make<TPymolOutput>, "--pymol"},
-    {"jmol_file", "a Jmol script (.spt) to write as well", "Jmol script", Make<TJmolOutput>, "--jmol"},
+    {"pymol_file", "a PyMOL script (.pml) to write as well", "PyMOL script", Make<TPymolOutput>, "--pymol",
+     true},
+    {"jmol_file", "a Jmol script (.spt) to write as well", "Jmol script", Make<TJmolOutput>, "--jmol", true},
     {"map_file", "a residue map, tab-separated (.tsv), to write as well", "residue map",
      Make<TResidueMapOutput>, "--map"},
-    {"html_file", "a self-contained web page to write as well", "web page", Make<THtmlOutput>, "--html"},
+    {"html_file", "a self-contained web page to write as well", "web page", Make<THtmlOutput>, "--html",
+     true},
     {"score_file", "column scores: structure consistency, conservation (.tsv)", "score file",
      Make<TScoreFileOutput>, "--scores"},
 };
@@ -59,6 +61,13 @@ std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs(const TRunConfi
         if (const TOutputKind* kind = OutputKindOf(output.Key))
             outputs.push_back(kind->Make(output.FileName, messages));
     return outputs;
+}
+
+bool SuperposesStructureFiles(const TRunConfiguration& run)
+{
+    for (const TOutputRequest& output : run.Outputs)
+        if (const TOutputKind* kind = OutputKindOf(output.Key); kind && kind->Superposes) return true;
+    return false;
 }
 
 bool ReadsEveryRow(const TRunConfiguration& run)

@@ -20,6 +20,7 @@ struct TOutputKind {
     const char* Role;  // what the file is, in messages: "PyMOL script"
     std::unique_ptr<TCheckOutput> (*Make)(const std::string& fileName, TMessages& messages);
     const char* Option = nullptr;  // its option in the two-file call, e.g. "--pymol"; none: nullptr
+    bool Superposes = false;       // it moves every structure file after the first onto the first
 };
 
 // In the order --help lists them, the outputs are made and the run names what it wrote.
@@ -34,6 +35,9 @@ const TOutputKind* OutputKindOfOption(const std::string& option);
 // Outputs that say something on standard error say it to messages.
 std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs(const TRunConfiguration& run,
                                                                  TMessages& messages);
+
+// Whether an output asked for superposes the structure files; the run then says the fits.
+bool SuperposesStructureFiles(const TRunConfiguration& run);
 
 // Whether an output asked for reads every row of the alignment, not only the parts' rows.
 bool ReadsEveryRow(const TRunConfiguration& run);

@@ -2,16 +2,18 @@
 """The batch mode at scale (standard library only, deterministic data).
 
   batch_scale.py --tool COLMARK [--data DIR] [--parts N] [--structures S] [--alignments A]
-                 [--single-sample K] [--workflow/--no-workflow]
+                 [--single-sample K] [--rounds R] [--large-parts M] [--workflow/--no-workflow]
 
 Generates S structure files of two chains each (backbone atoms, ~150-250 residues a chain) and A
 family alignments; structure s belongs to family s % A, whose alignment holds, for each chain of
 each of its structures, P = N / (2 S) mutated and gapped copies of the chain's sequence
 (s<s>_<X>_<k>) and the parts align each chain into each of its rows. Measures:
-  - the batch mode on the whole manifest: parts per second (one process, one core) and peak RSS;
+  - the batch mode on the whole manifest: parts per second (one process, one core) and peak RSS,
+    and the peak RSS on a manifest of M lines (the lines repeated under new labels);
   - one colmark process per part, on K parts drawn across the manifest: parts per second;
-  - the Snakemake workflow with 4 shards on 2 cores against the same 4 shard batches run by
-    hand two at a time (the workflow's own cost) and against half the one-process time.
+  - the Snakemake workflow with 4 shards on 2 cores against the bare batch mode with the same 4
+    shards run two at a time (the workflow's own cost: its start, the split, the join), R times
+    each, the two alternating; and against half the one-process time on the whole manifest.
 """
 import argparse
 import os
@@ -127,6 +129,8 @@ def main():
     ap.add_argument("--structures", type=int, default=5000)
     ap.add_argument("--alignments", type=int, default=500)
     ap.add_argument("--single-sample", type=int, default=500)
+    ap.add_argument("--rounds", type=int, default=3)
+    ap.add_argument("--large-parts", type=int, default=1000000)
     ap.add_argument("--workflow", action=argparse.BooleanOptionalAction, default=True)
     a = ap.parse_args()
     tool = os.path.abspath(a.tool)
@@ -149,22 +153,57 @@ def main():
           % (swall, single_rate, k))
     print("  batch / single per core:   %8.1fx  (goal >= 20x)" % (batch_rate / single_rate), flush=True)
 
+    if a.large_parts > n:
+        large = repeated(manifest, a.large_parts)
+        lwall, lrss = timed([tool, "--batch", large, "--out", os.path.join(work, "large")], work)
+        print("  batch mode, %d lines: %8.1f s  %9.0f parts/s  peak RSS %6.1f MiB  (goal < 256 MiB)"
+              % (a.large_parts, lwall, a.large_parts / lwall, lrss / 1024.0), flush=True)
+        shutil.rmtree(os.path.join(work, "large"))
+
     if not a.workflow:
         return
+    here = os.path.dirname(os.path.abspath(__file__))
+    workflow = os.path.join(here, "..", "workflow")
     env = dict(os.environ, PATH="/usr/bin:" + os.environ.get("PATH", ""))
-    snakefile = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "workflow", "Snakefile")
-    out = os.path.join(work, "workflow")
-    wwall, wrss = timed(["snakemake", "-s", snakefile, "--cores", "2", "--quiet", "--config", "manifest=" + manifest,
-                         "outdir=" + out, "shards=4", "colmark=" + tool], work, env)
-    # The same four shard batches by hand, two at a time.
-    shards = sorted(os.listdir(os.path.join(out, "shards")))
-    cmds = ["%s --batch %s --out %s" % (tool, os.path.join(out, "shards", s, "manifest.tsv"),
-                                        os.path.join(work, "bare", s)) for s in shards]
-    bwall, _ = timed(["sh", "-c", "printf '%s\\n' \"$@\" | xargs -P 2 -I{} sh -c {}", "sh"] + cmds, work)
-    print("  workflow, 4 shards, 2 cores: %6.1f s  (%.0f parts/s)" % (wwall, n / wwall))
-    print("  the 4 shards by hand, 2 at a time: %6.1f s  -> workflow overhead %+.1f%% (goal < 15%%)"
-          % (bwall, 100.0 * (wwall / bwall - 1)))
-    print("  against half the 1-process time (%.1f s): %+.1f%%" % (wall / 2, 100.0 * (wwall / (wall / 2) - 1)))
+    # The bare batch mode on the shards the workflow makes of the manifest, two at a time.
+    shard_dir = os.path.join(work, "bare-shards")
+    shards = [os.path.join(shard_dir, "%04d.tsv" % k) for k in range(4)]
+    os.makedirs(shard_dir)
+    subprocess.run([sys.executable, os.path.join(workflow, "scripts", "split_manifest.py"), manifest] + shards,
+                   check=True)
+    print("  workflow, 4 shards, 2 cores, against the bare batch mode on the same 4 shards two at a time:")
+    ratios = []
+    for r in range(a.rounds):
+        cmds = ["%s --batch %s --out %s" % (tool, s, os.path.join(work, "bare-%d" % r, "%d" % k))
+                for k, s in enumerate(shards)]
+        bwall, _ = timed(["sh", "-c", "printf '%s\\n' \"$@\" | xargs -P 2 -I{} sh -c {}", "sh"] + cmds, work)
+        out = os.path.join(work, "workflow-%d" % r)
+        wwall, _ = timed(["snakemake", "-s", os.path.join(workflow, "Snakefile"), "--cores", "2", "--quiet",
+                          "--config", "manifest=" + manifest, "outdir=" + out, "shards=4", "colmark=" + tool],
+                         work, env)
+        ratios.append(wwall / bwall)
+        print("    round %d: bare %6.2f s, workflow %6.2f s (%.0f parts/s): %+.1f%%  against half the 1-process"
+              " time: %+.1f%%" % (r + 1, bwall, wwall, n / wwall, 100.0 * (wwall / bwall - 1),
+                                 100.0 * (wwall / (wall / 2) - 1)), flush=True)
+        shutil.rmtree(out)
+        shutil.rmtree(os.path.join(work, "bare-%d" % r))
+    ratios.sort()
+    print("  workflow overhead, median of %d: %+.1f%% (goal < 15%%)" % (len(ratios), 100.0 * (ratios[len(ratios) // 2] - 1)))
+
+
+def repeated(manifest, lines):
+    """A manifest of the given number of lines: the manifest's lines again and again, new labels."""
+    path = manifest[: -len(".tsv")] + "-%d.tsv" % lines
+    if os.path.exists(path):
+        return path
+    body = open(manifest).read().splitlines()[1:]
+    with open(path + ".part", "w") as f:
+        f.write(HEADER)
+        for i in range(lines):
+            fields = body[i % len(body)].rsplit("\t", 1)
+            f.write("%s\t%s#%d\n" % (fields[0], fields[1], i // len(body)))
+    os.replace(path + ".part", path)
+    return path
 
 
 if __name__ == "__main__":

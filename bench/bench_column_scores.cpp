@@ -9,8 +9,9 @@
 //
 // Figures:
 //   Conservation/Rows     ColumnConservation over the loaded alignment read row by row
-//                         through RowLettersOf (the way a run reads it)
-//   Conservation/Strings  the same from rows already held as strings (the arithmetic alone)
+//                         through RowLettersOf's copies (one thread)
+//   Conservation/Strings  the same from rows already held as strings, as a run holds them
+//                         (viewed in place, the work shared among threads)
 //   Structures/N          ScoreStructures of 6 structures of N residues (15 pairs)
 
 #include <benchmark/benchmark.h>

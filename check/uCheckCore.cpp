@@ -195,48 +195,50 @@ void LoadPartStructures(const TRunConfiguration& config, const TProtein& runStru
     }
 }
 
-TScoringSystem LoadCheckAlignment(const TRunConfiguration& config, TAlignment& alignment, TEveryRow* everyRow)
+TAlignmentReadOptions AlignmentReadOptions(const TRunConfiguration& config)
 {
-    LoadScoringSystem(alignment.Scoring, config.ScoringFileName);
-    const TScoringSystem identity = alignment.Scoring;
-    alignment.Scoring = ScoringNamed(config.ScoringName, identity);
     TAlignmentReadOptions readOptions;
     readOptions.DotIsGap = config.DotIsGap;
     readOptions.MaxColumns = config.MaxColumns;
+    return readOptions;
+}
+
+void LoadCheckAlignment(const TRunConfiguration& config, const TScoringSystem& identity,
+                        TAlignment& alignment, TEveryRow* everyRow, TPartFinder* finder)
+{
+    alignment.Scoring = ScoringNamed(config.ScoringName, identity);
+    const TAlignmentReadOptions readOptions = AlignmentReadOptions(config);
     // The parts read their named rows only, and the diagnostics the rows a missing name may
     // have meant; every other row is only streamed past for the width and the gap columns.
     std::vector<std::string> rowNames;
     for (const TChainSpec& spec : config.Parts) rowNames.push_back(spec.Row());
     const auto wanted = [&](const std::string& name) {
-        // Found by sequence, the rows are read from everyRow's text; row objects are made
-        // afterwards for the rows the parts take.
+        // Found by sequence, the rows go through the finder as they are read; row objects are
+        // made afterwards for the rows the parts take.
         if (config.FindChains.Enabled) return false;
         for (const std::string& rowName : rowNames)
             if (name == rowName || IsNearMissRowName(name, rowName)) return true;
         return false;
     };
-    if (config.FindChains.Enabled && !everyRow)
-        throw std::logic_error("finding chains needs every row's text");
-    NamingFile("alignment file", config.AlignmentFileName,
-               [&] { LoadNamedRows(alignment, config.AlignmentFileName, readOptions, wanted, everyRow); });
-    return identity;
+    if (config.FindChains.Enabled && !finder) throw std::logic_error("finding chains needs its finder");
+    TRecordWatcher* const watcher = finder ? finder->Watcher() : nullptr;
+    NamingFile("alignment file", config.AlignmentFileName, [&] {
+        LoadNamedRows(alignment, config.AlignmentFileName, readOptions, wanted, everyRow, watcher);
+    });
 }
 
 void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAlignment& alignment,
                    const TScoringSystem& identity, TMessages& messages,
                    const std::vector<TCheckOutput*>& outputs, const TPartStructures& own,
-                   const TEveryRow* everyRow)
+                   const TEveryRow* everyRow, TPartFinder* finder)
 {
     TOutputList out(outputs);
     // BLOSUM62 is a protein matrix: a nucleic-acid chain is aligned by identity all the same.
     const TScoringSystem* nucleicAcidScoring = config.ScoringName == "identity" ? nullptr : &identity;
     // Found by sequence, the parts name their rows only once the alignment is there.
-    if (config.FindChains.Enabled && !everyRow)
-        throw std::logic_error("finding chains needs every row's text");
+    if (config.FindChains.Enabled && !finder) throw std::logic_error("finding chains needs its finder");
     const std::vector<TChainSpec> parts =
-        config.FindChains.Enabled
-            ? AssociatedParts(protein, alignment, *everyRow, config, messages, nucleicAcidScoring)
-            : config.Parts;
+        config.FindChains.Enabled ? finder->Parts(alignment, messages, nucleicAcidScoring) : config.Parts;
     const TAlignmentTextNotes& notes = alignment.LoadNotes;
     TRunInfo run;
     run.ShortestRow = static_cast<std::int32_t>(notes.ShortestRow);
@@ -259,8 +261,7 @@ void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAl
     run.ReadOptions.MaxColumns = config.MaxColumns;
     run.Protein = &protein;
     run.Alignment = &alignment;
-    // Found by sequence, every row's text is at hand anyway (the rows as objects are not).
-    run.EveryRow = config.StoreEveryRow || config.FindChains.Enabled ? everyRow : nullptr;
+    run.EveryRow = config.StoreEveryRow ? everyRow : nullptr;
     out.RunStarted(run);
 
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -289,7 +290,7 @@ void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAl
     out.RunFinished();
 }
 
-void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
+void RunCheckCore(const TRunConfiguration& config, const TScoringSystem& identity, TMessages& messages,
                   const std::vector<TCheckOutput*>& outputs, TStructureRelease release)
 {
     auto kept = std::make_unique<TProtein>(config.PdbFileName);
@@ -298,10 +299,13 @@ void RunCheckCore(const TRunConfiguration& config, TMessages& messages,
     LoadPartStructures(config, *kept, own, messages);
     TAlignment alignment;
     TEveryRow everyRow;
-    // Finding chains by sequence reads every row's text instead of a row object each.
-    TEveryRow* const everyRowOrNull = config.StoreEveryRow || config.FindChains.Enabled ? &everyRow : nullptr;
-    const TScoringSystem identity = LoadCheckAlignment(config, alignment, everyRowOrNull);
-    RunCheckParts(config, *kept, alignment, identity, messages, outputs, own, everyRowOrNull);
+    TEveryRow* const everyRowOrNull = config.StoreEveryRow ? &everyRow : nullptr;
+    // Finding chains by sequence, the rows pass the chains' prefilter as they are read.
+    std::unique_ptr<TPartFinder> finder;
+    if (config.FindChains.Enabled)
+        finder = std::make_unique<TPartFinder>(*kept, config, AlignmentReadOptions(config), everyRowOrNull);
+    LoadCheckAlignment(config, identity, alignment, everyRowOrNull, finder.get());
+    RunCheckParts(config, *kept, alignment, identity, messages, outputs, own, everyRowOrNull, finder.get());
     if (release == TStructureRelease::AtProcessEnd) {
         LeaveToProcessEnd(std::move(kept));
         for (auto& structure : own) LeaveToProcessEnd(std::move(structure));

@@ -7,8 +7,8 @@
 #include "alignment/uChainAssociation.h"
 #include "alignment/uSequences.h"
 #include "check/uPartLookup.h"
+#include "check/uStructureLoad.h"
 #include "platform/Exception.h"
-#include "platform/FileIO.h"
 #include "structure/uPDBStructure.h"
 
 namespace {
@@ -30,55 +30,34 @@ const TChain& ChainOf(const TModel& model, const std::string& name, const std::s
     throw Exception(file + " has no chain '" + name + "' in the model read");
 }
 
-void CheckRowsPresent(const TEveryRow& everyRow, const std::vector<std::string>& rows,
+void CheckRowsPresent(const std::vector<std::string>& names, const std::vector<std::string>& rows,
                       const std::string& file)
 {
     for (const std::string& row : rows) {
-        if (std::find(everyRow.Names.begin(), everyRow.Names.end(), row) != everyRow.Names.end()) continue;
+        if (std::find(names.begin(), names.end(), row) != names.end()) continue;
         // Only the rows named are read: no other spelling of a name is at hand to hint at.
         throw Exception(file + " has no row named '" + row + "'");
     }
 }
 
-// The chains' associations in their order; nucleic-acid chains compared by nucleicAcidScoring
-// when it is given.
-std::vector<TChainAssociation> AssociateByKind(const TEveryRow& everyRow, const TScoringSystem& scoring,
-                                               const std::vector<const TChain*>& chains,
-                                               const TAssociationOptions& options,
-                                               const std::function<bool(const std::string&)>& takes,
-                                               const TScoringSystem* nucleicAcidScoring)
-{
-    if (!nucleicAcidScoring) return AssociateChains(everyRow, scoring, chains, options, takes);
-    std::vector<const TChain*> ofKind[2];
-    for (const TChain* chain : chains) ofKind[IsNucleicAcidChain(*chain) ? 1 : 0].push_back(chain);
-    std::vector<TChainAssociation> found = AssociateChains(everyRow, scoring, ofKind[0], options, takes);
-    std::vector<TChainAssociation> nucleic =
-        AssociateChains(everyRow, *nucleicAcidScoring, ofKind[1], options, takes);
-    found.insert(found.end(), std::make_move_iterator(nucleic.begin()),
-                 std::make_move_iterator(nucleic.end()));
-    std::vector<TChainAssociation> ordered;
-    for (const TChain* chain : chains)
-        for (TChainAssociation& association : found)
-            if (association.Chain == chain) ordered.push_back(std::move(association));
-    return ordered;
-}
-
 // Gives the alignment, which holds the column ruler only, a row object for the first row of
 // each name, in file order before the ruler: the rows the parts look up by name.
-void AddNamedRows(TAlignment& alignment, const TEveryRow& everyRow, const std::vector<std::string>& names)
+void AddNamedRows(TAlignment& alignment, const TAssociationScan& scan, const std::vector<std::string>& names)
 {
     const std::int32_t ruler = alignment.Count() - 1;
     const std::int32_t width = alignment.Rows(ruler).Count();
     alignment.DeleteRow(ruler);
     std::vector<std::string> added;
-    for (std::size_t r = 0; r < everyRow.Names.size(); ++r) {
-        const std::string& name = everyRow.Names[r];
+    const std::vector<std::string>& every = scan.Names();
+    for (std::size_t r = 0; r < every.size(); ++r) {
+        const std::string& name = every[r];
         if (std::find(names.begin(), names.end(), name) == names.end()) continue;
         if (std::find(added.begin(), added.end(), name) != added.end()) continue;
         added.push_back(name);
         // As the loader builds a row from its record; the record's gap columns are gone already.
+        const std::string letters = scan.RowText(static_cast<std::int32_t>(r));
         auto row = std::make_unique<TProteinText>();
-        row->AddLetters(everyRow.Letters[r].data(), static_cast<std::size_t>(everyRow.Columns[r]), 1);
+        row->AddLetters(letters.data(), letters.size(), 1);
         row->Name = name;
         alignment.AddRow(std::move(row));
     }
@@ -96,33 +75,64 @@ bool FindingReadsRow(const TChainFinding& finding, const std::string& name)
            std::find(finding.Rows.begin(), finding.Rows.end(), name) != finding.Rows.end();
 }
 
-std::vector<TChainSpec> AssociatedParts(const TProtein& protein, TAlignment& alignment,
-                                        const TEveryRow& everyRow, const TRunConfiguration& run,
-                                        TMessages& messages, const TScoringSystem* nucleicAcidScoring)
+TPartFinder::TPartFinder(const TProtein& protein, const TRunConfiguration& run,
+                         const TAlignmentReadOptions& readOptions, const TEveryRow* everyRow)
+    : FRun(run), FStructureFile(NamedFile("structure file", run.PdbFileName))
 {
     const TChainFinding& finding = run.FindChains;
-    const std::string structureFile = NamedFile("structure file", run.PdbFileName);
-    // A missing structure file reads as an empty structure: name the real cause, not the model.
-    if (protein.Count() == 0 && !FileExists(run.PdbFileName)) throw Exception(structureFile + " not found");
-    const TModel& model = ModelOf(protein, finding.ModelNumber, structureFile);
-    CheckRowsPresent(everyRow, finding.Rows, NamedInput("alignment file", run.AlignmentFileName));
+    const TModel* model = nullptr;
+    try {
+        // A missing structure file reads as an empty structure: name the real cause, not the model.
+        if (protein.Count() == 0)
+            if (std::string missing = MissingStructureText(protein); !missing.empty())
+                throw Exception(missing);
+        model = &ModelOf(protein, finding.ModelNumber, FStructureFile);
+    } catch (const std::exception&) {
+        FModelError = std::current_exception();
+        return;
+    }
+    std::vector<const TChain*> chains;
+    try {
+        if (finding.Chains.empty()) {
+            for (std::int32_t c = 0; c < model->Count(); ++c) chains.push_back(model->Chains(c));
+        } else {
+            for (const std::string& name : finding.Chains) {
+                const TChain* chain = &ChainOf(*model, name, FStructureFile);
+                if (std::find(chains.begin(), chains.end(), chain) == chains.end()) chains.push_back(chain);
+            }
+        }
+    } catch (const std::exception&) {
+        // Raised once the rows the finding names are checked, as the reading finds them.
+        FChainError = std::current_exception();
+        chains.clear();
+    }
     TAssociationOptions options;
     options.MinIdentityPercent = finding.MinIdentityPercent;
     options.MinPlacedPercent = finding.MinPlacedPercent;
-    std::vector<const TChain*> chains;
-    if (finding.Chains.empty()) {
-        for (std::int32_t c = 0; c < model.Count(); ++c) chains.push_back(model.Chains(c));
-    } else {
-        for (const std::string& name : finding.Chains) {
-            const TChain* chain = &ChainOf(model, name, structureFile);
-            if (std::find(chains.begin(), chains.end(), chain) == chains.end()) chains.push_back(chain);
-        }
-    }
-    const std::vector<TChainAssociation> associations = AssociateByKind(
-        everyRow, alignment.Scoring, chains, options,
-        [&](const std::string& name) { return FindingReadsRow(finding, name); }, nucleicAcidScoring);
+    FScan = std::make_unique<TAssociationScan>(
+        chains, options, [&finding](const std::string& name) { return FindingReadsRow(finding, name); },
+        run.AlignmentFileName, readOptions, everyRow);
+}
+
+TPartFinder::~TPartFinder() = default;
+
+TRecordWatcher* TPartFinder::Watcher()
+{
+    return FScan.get();
+}
+
+std::vector<TChainSpec> TPartFinder::Parts(TAlignment& alignment, TMessages& messages,
+                                           const TScoringSystem* nucleicAcidScoring)
+{
+    const TChainFinding& finding = FRun.FindChains;
+    if (FModelError) std::rethrow_exception(FModelError);
+    const std::string alignmentFile = NamedInput("alignment file", FRun.AlignmentFileName);
+    CheckRowsPresent(FScan->Names(), finding.Rows, alignmentFile);
+    if (FChainError) std::rethrow_exception(FChainError);
+    const std::vector<TChainAssociation> associations =
+        FScan->Associate(alignment.Scoring, nucleicAcidScoring);
     if (associations.empty())
-        throw Exception(structureFile + ": no chain of the model has residues colmark knows");
+        throw Exception(FStructureFile + ": no chain of the model has residues colmark knows");
 
     std::vector<TChainSpec> parts;
     for (const TChainAssociation& association : associations) {
@@ -138,11 +148,11 @@ std::vector<TChainSpec> AssociatedParts(const TProtein& protein, TAlignment& ali
     }
     std::vector<std::string> rowNames;
     for (const TChainSpec& part : parts) rowNames.push_back(part.RowName);
-    AddNamedRows(alignment, everyRow, rowNames);
+    AddNamedRows(alignment, *FScan, rowNames);
     if (parts.empty())
-        throw Exception("no chain of the " + structureFile + " matches a row of the " +
-                        NamedInput("alignment file", run.AlignmentFileName) + " (at least " +
-                        std::to_string(static_cast<int>(finding.MinIdentityPercent)) + "% identical and " +
-                        std::to_string(static_cast<int>(finding.MinPlacedPercent)) + "% placed)");
+        throw Exception("no chain of the " + FStructureFile + " matches a row of the " + alignmentFile +
+                        " (at least " + std::to_string(static_cast<int>(finding.MinIdentityPercent)) +
+                        "% identical and " + std::to_string(static_cast<int>(finding.MinPlacedPercent)) +
+                        "% placed)");
     return parts;
 }

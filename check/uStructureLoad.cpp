@@ -4,8 +4,15 @@
 
 #include "check/uMessages.h"
 #include "platform/Exception.h"
+#include "platform/FileIO.h"
 #include "structure/uPDBErrors.h"
 #include "structure/uPDBStructure.h"
+
+std::string MissingStructureText(const TProtein& protein)
+{
+    if (FileExists(protein.FileName)) return "";
+    return NamedFile("structure file", protein.FileName) + " not found";
+}
 
 std::string UnusedFieldHint(const TProtein& protein)
 {

@@ -6,7 +6,7 @@
 #include "alignment/uSequences.h"
 #include "check/uMessages.h"
 #include "check/uPartLookup.h"
-#include "platform/FileIO.h"
+#include "check/uStructureLoad.h"
 #include "platform/FileIdentity.h"
 #include "structure/uPDBStructure.h"
 
@@ -58,7 +58,7 @@ std::string StructureFileProblem(const TProtein& protein)
     if (fileName.empty()) return "no structure file is configured (key pdb_file in [check_task])";
     if (std::string problem = PathProblem(fileName); !problem.empty())
         return NamedFile("structure file", fileName) + " " + problem;
-    if (!FileExists(fileName)) return NamedFile("structure file", fileName) + " not found";
+    if (std::string missing = MissingStructureText(protein); !missing.empty()) return missing;
     if (protein.Format == TStructureFormat::Cif)
         return NamedFile("structure file", fileName) + " holds no atoms (read as mmCIF)";
     return NamedFile("structure file", fileName) + " holds no ATOM records";
@@ -164,8 +164,8 @@ void TDiagnosticsOutput::PartFinished(const TPartInfo& part, const TPartSummary&
              "residues out");
     if (!part.InRunStructure)
         Warn("part '" + part.Label + "' is in " + NamedFile("structure file", part.PdbFileName) +
-             ", not in [check_task]'s: the RasMol and Jmol scripts, which hold that one structure, "
-             "leave its residues out");
+             ", not in [check_task]'s: the RasMol script, which holds that one structure, leaves its "
+             "residues out");
     const std::string label = part.Label;
     std::string where = "chain " + ChainText(part.FoundChainId);
     if (part.ModelNumber != -1) where += " model " + std::to_string(part.ModelNumber);

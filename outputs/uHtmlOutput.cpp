@@ -8,15 +8,13 @@
 #include "check/uMessages.h"
 #include "outputs/uPageRows.h"
 #include "outputs/uPageStructure.h"
+#include "outputs/uPageStructureFiles.h"
 #include "outputs/uScoredParts.h"
 #include "outputs/uWebAssets.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
+#include "platform/Version.h"
 #include "structure/uPDBStructure.h"
-
-#ifndef COLMARK_VERSION
-#define COLMARK_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -166,7 +164,13 @@ THtmlOutput::THtmlOutput(std::string fileName) : FFileName(std::move(fileName)) 
 
 std::string THtmlOutput::DataJson() const
 {
-    const TPageStructure structure = PageStructureOf(Run().Protein);
+    // Several structure files: each in the view, the first where a single one stands.
+    const std::vector<TStructureFile> files = StructureFilesOf(AllParts());
+    const bool severalFiles = files.size() > 1;
+    std::vector<TPageStructure> pages =
+        severalFiles ? PageStructuresOf(files) : std::vector<TPageStructure>{PageStructureOf(Run().Protein)};
+    const std::vector<std::int32_t> fileOfPart = FileOfParts(AllParts(), files);
+    const TPageStructure& structure = pages.front();
     std::string out = "{\"pdbFile\":" + Json(Run().PdbFileName) +
                       ",\"alignmentFile\":" + Json(Run().AlignmentFileName) +
                       ",\"unionName\":" + Json(Run().UnionName) +
@@ -175,13 +179,15 @@ std::string THtmlOutput::DataJson() const
         const TRecordedPart& part = AllParts()[p];
         const TPartInfo& info = part.Info;
         const std::int32_t modelIndex = info.FoundChainId.empty() ? -1 : info.FoundModelPosition - 1;
+        const TPageStructure& own = severalFiles ? pages[static_cast<std::size_t>(fileOfPart[p])] : structure;
         if (p) out += ',';
         out += "{\"label\":" + Json(info.Label) + ",\"row\":" + Json(info.RowName) +
                ",\"model\":" + std::to_string(info.ModelNumber) + ",\"chain\":" + Json(info.ChainId) +
                ",\"foundChain\":" + Json(info.FoundChainId) +
-               ",\"viewChain\":" + Json(structure.ViewChain(info.FoundChainId)) +
+               ",\"viewChain\":" + Json(own.ViewChain(info.FoundChainId)) +
                ",\"modelIndex\":" + std::to_string(modelIndex) +
                ",\"ok\":" + (part.Finished ? "true" : "false") + ",\"failure\":" + Json(part.Failure);
+        if (severalFiles) out += ",\"file\":" + std::to_string(fileOfPart[p]);
         const TPartSummary& s = part.Summary;
         out += ",\"summary\":{\"chainResidues\":" + std::to_string(s.ChainResidues) +
                ",\"placed\":" + std::to_string(s.Placed) + ",\"identical\":" + std::to_string(s.Identical) +
@@ -210,8 +216,9 @@ std::string THtmlOutput::DataJson() const
            ",\"note\":" + Json(rows.Note) + ",\"packed\":\"" + GzipBase64(PageRowsPayload(rows)) + "\"}";
     out += ",\"scores\":" + ScoresJson(Run(), AllParts());
     out += std::string(",\"chainsBySegment\":") + (structure.ChainsBySegment ? "true" : "false") +
-           ",\"structure\":";
+           ",\"chainNames\":" + ChainNamesJson(structure) + ",\"structure\":";
     AppendJsonString(out, structure.Text);
+    if (severalFiles) out += ",\"structureFiles\":" + PageStructureFilesJson(AllParts(), files, pages);
     out += '}';
     return out;
 }
@@ -243,7 +250,7 @@ std::string THtmlOutput::PageText() const
         if (marker == "TITLE")
             replacement = HtmlText(title);
         else if (marker == "VERSION")
-            replacement = COLMARK_VERSION;
+            replacement = VersionText();
         else if (marker == "DATA")
             replacement = DataJson();
         else if (marker == "LIBRARY")

@@ -1,6 +1,5 @@
 #include "outputs/uJmolOutput.h"
 
-#include <cstdio>
 #include <map>
 #include <set>
 
@@ -107,7 +106,8 @@ void TJmolOutput::WriteOutput()
                 continue;
             }
             FFileModels[file.Protein] = ++position;
-            load += " " + JmolString(file.FileName);
+            load += ' ';
+            load += JmolString(file.FileName);
         }
         Line(text, load);
         Line(text, "frame all");
@@ -116,21 +116,9 @@ void TJmolOutput::WriteOutput()
             const std::string said = SuperpositionText(AllParts(), files[f], files.front());
             Line(text, "print " + JmolString("colmark: " + said));
             if (!files[f].Fit.Fitted) continue;
-            const TSuperposition& fit = files[f].Fit;
-            std::string matrix = "[";
-            char number[40];
-            for (std::size_t i = 0; i < 3; ++i) {
-                matrix += "[";
-                for (std::size_t j = 0; j < 3; ++j) {
-                    std::snprintf(number, sizeof number, "%.9f,", fit.Rotation[i][j]);
-                    matrix += number;
-                }
-                std::snprintf(number, sizeof number, "%.6f],", fit.Translation[i]);
-                matrix += number;
-            }
-            matrix += "[0,0,0,1]]";
             Line(text, "select */" + std::to_string(FFileModels[files[f].Protein]) + ".0");
-            Line(text, "rotateSelected @{" + matrix + "}");
+            Line(text,
+                 "rotateSelected @{" + FitMatrixText(files[f].Fit, {",", "[", "],", "[0,0,0,1]"}) + "}");
         }
     }
 

@@ -5,6 +5,7 @@
 
 #include "check/uResidueNotation.h"
 #include "outputs/uColourScores.h"
+#include "outputs/uScriptLines.h"
 #include "outputs/uStructureFiles.h"
 
 namespace {
@@ -221,23 +222,11 @@ void TPymolOutput::WriteOutput()
         Line(text, "/cmd.load(" + PythonString(files[f].FileName) + ", \"" + object + "\")");
         if (f == 0) continue;
         const std::string said = SuperpositionText(AllParts(), files[f], files.front());
-        if (FMessages) FMessages->Inform(said);
         Line(text, "/print(" + PythonString(" colmark: " + said) + ")");
         if (!files[f].Fit.Fitted) continue;
-        const TSuperposition& fit = files[f].Fit;
-        std::string matrix;
-        char number[40];
-        for (std::size_t i = 0; i < 3; ++i) {
-            for (std::size_t j = 0; j < 3; ++j) {
-                std::snprintf(number, sizeof number, "%.9f, ", fit.Rotation[i][j]);
-                matrix += number;
-            }
-            std::snprintf(number, sizeof number, "%.6f, ", fit.Translation[i]);
-            matrix += number;
-        }
         // Floats throughout: an integer in the list crashes Debian's PyMOL 2.5.
-        Line(text, "/cmd.transform_selection(\"" + object + "\", [" + matrix +
-                       "0.0, 0.0, 0.0, 1.0], state=0, homogenous=1)");
+        const std::string matrix = FitMatrixText(files[f].Fit, {", ", "", ", ", "0.0, 0.0, 0.0, 1.0"});
+        Line(text, "/cmd.transform_selection(\"" + object + "\", " + matrix + ", state=0, homogenous=1)");
     }
 
     // One object per model the parts use, when the file has several.

@@ -12,26 +12,20 @@
 // and the part's residues are selected there: a model's atoms only. "structure" then stays
 // loaded but hidden. Every other structure file a part uses is an object of its own
 // (structure2, structure3 ...), superposed onto the first structure through the alignment; the
-// fit's RMSD and pair count are said on standard error and printed when the script runs.
+// fit's RMSD and pair count are printed when the script runs (the run says them on standard
+// error, once for every output: uSuperpositionReport).
 
 #include <string>
 
-#include "check/uMessages.h"
 #include "outputs/uRecordedRun.h"
 
 class TPymolOutput : public TRecordedRun {
 public:
-    // Without messages the fits are printed by the script only.
     explicit TPymolOutput(std::string fileName) : FFileName(std::move(fileName)) {}
-    TPymolOutput(std::string fileName, TMessages& messages)
-        : FFileName(std::move(fileName)), FMessages(&messages)
-    {
-    }
 
 protected:
     void WriteOutput() override;
 
 private:
     std::string FFileName;
-    TMessages* FMessages = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "outputs/uScriptLines.h"
 
+#include <cstdio>
+
 #include "platform/Ascii.h"
 #include "structure/uAANames.h"
 
@@ -109,4 +111,23 @@ std::string MarkedLine(std::int32_t k, char letter, std::string_view residueName
 {
     return MarkedSelectionLine(
         k, ResidueSelection(letter, residueName, residueNumber, chainLetter, modelNumber));
+}
+
+std::string FitMatrixText(const TSuperposition& fit, const TMatrixLayout& layout)
+{
+    std::string matrix = "[";
+    char number[40];
+    for (std::size_t i = 0; i < 3; ++i) {
+        matrix += layout.RowOpen;
+        for (std::size_t j = 0; j < 3; ++j) {
+            std::snprintf(number, sizeof number, "%.9f", fit.Rotation[i][j]);
+            matrix += number;
+            matrix += layout.Separator;
+        }
+        std::snprintf(number, sizeof number, "%.6f", fit.Translation[i]);
+        matrix += number;
+        matrix += layout.RowClose;
+    }
+    matrix += layout.LastRow;
+    return matrix + "]";
 }

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "alignment/uSuperposition.h"
+
 // The fixed lines of the RasMol script. k runs over the column numbers 1 to ColumnCount;
 // UnionSet is the name of the union of all column sets.
 
@@ -34,3 +36,14 @@ std::string ResidueSelection(char letter, std::string_view residueName, std::int
                              char chainLetter, std::int32_t modelNumber);
 std::string AtomRangeSelection(std::int32_t first, std::int32_t last);
 std::string MarkedSelectionLine(std::int32_t k, const std::string& selection);
+
+// A fit as the 4x4 matrix a viewer's command takes, between brackets: three rows of the rotation
+// (9 decimals) and the translation (6 decimals), the numbers parted by Separator and each row
+// between RowOpen and RowClose, then LastRow, the viewer's spelling of 0 0 0 1.
+struct TMatrixLayout {
+    std::string_view Separator;
+    std::string_view RowOpen;
+    std::string_view RowClose;
+    std::string_view LastRow;
+};
+std::string FitMatrixText(const TSuperposition& fit, const TMatrixLayout& layout);

@@ -91,6 +91,35 @@ EInOutError InOutError(int errnoValue)
     return EInOutError("I/O error " + std::to_string(errnoValue), errnoValue);
 }
 
+void SeekFile(std::FILE* file, std::uint64_t offset)
+{
+#ifdef _WIN32
+    const int failed = _fseeki64(file, static_cast<__int64>(offset), SEEK_SET);
+#else
+    const int failed = fseeko(file, static_cast<off_t>(offset), SEEK_SET);
+#endif
+    if (failed) throw InOutError(errno);
+}
+
+std::FILE* OpenScratchFile()
+{
+#ifdef _WIN32
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"cmk", 0, name) == 0) {
+        errno = EACCES;
+        return nullptr;
+    }
+    // "D": deleted when closed, also when the process ends without closing it.
+    std::FILE* file = _wfopen(name, L"w+bD");
+    if (!file) DeleteFileW(name);
+    return file;
+#else
+    return std::tmpfile();
+#endif
+}
+
 bool FileExists(const std::string& fileName)
 {
     struct stat st {};

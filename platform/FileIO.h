@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +11,14 @@ class EInOutError;
 EInOutError InOutError(int errnoValue);
 
 bool FileExists(const std::string& fileName);
+
+// Moves an open file to a byte offset (beyond 2 GiB on Windows too); raises EInOutError.
+void SeekFile(std::FILE* file, std::uint64_t offset);
+
+// An unnamed scratch file opened for update, gone when closed; nullptr with errno set on failure.
+// On Windows std::tmpfile makes it in the drive's root, which users may not write to, so the
+// user's temporary folder is used there.
+std::FILE* OpenScratchFile();
 
 // The whole content of a file; false when it cannot be opened or read.
 bool TryReadWholeFile(const std::string& fileName, std::string& text);

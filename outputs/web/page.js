@@ -6,7 +6,9 @@
   var started = performance.now();
   var data = JSON.parse(document.getElementById('colmark-data').textContent);
   var columnCount = data.columnCount;
-  var colours = { marked: '#e8710a', placed: '#7fb3d5', chain: '#c8c8c8', current: '#1f4fd1' };
+  // Apart from each other, the schemes' colours and the white background for normal vision and
+  // deuteranopia alike (the page test measures it): orange, light blue, grey, dark indigo.
+  var colours = { marked: '#e8710a', placed: '#7fb3d5', chain: '#b8b8b8', current: '#1a237e' };
 
   // The marked residues of every column, in part and chain order (the column sets of the script).
   var columns = [];
@@ -16,6 +18,19 @@
   // Where each residue of an aligned chain stands: [{ part, column, identical }] by residue key.
   var residueWhere = new Map();
 
+  // Several structure files: the 3D view holds each file's models after the previous file's, so
+  // a part's model is found at its file's offset.
+  var structureFiles = data.structureFiles || null;
+  var modelOffsets = [0];
+  if (structureFiles) structureFiles.forEach(function (file, f) { modelOffsets[f + 1] = modelOffsets[f] + file.models; });
+  function viewModelOf(part) {
+    return structureFiles && part.modelIndex >= 0 ? modelOffsets[part.file] + part.modelIndex : part.modelIndex;
+  }
+  // A file's name as the page shows it: without its folders and its format's endings.
+  function fileStem(file) {
+    return file.replace(/^.*[\\/]/, '').replace(/\.gz$/i, '').replace(/\.(pdb|ent|cif|mmcif)$/i, '');
+  }
+
   function residueKey(modelIndex, chain, number, insertionCode) {
     return modelIndex + '|' + chain + '|' + number + '|' + insertionCode;
   }
@@ -24,6 +39,7 @@
     var text = res.name + res.number + (res.insertionCode !== ' ' ? res.insertionCode : '');
     if (res.chain.trim() !== '') text += ':' + res.chain;
     if (res.model >= 0) text += '/' + res.model;
+    if (structureFiles) text += '[' + fileStem(structureFiles[res.file].file) + ']';
     return text;
   }
 
@@ -32,7 +48,8 @@
       var res = {
         part: partIndex, column: r[0], name: r[1], number: r[2], insertionCode: r[3], letter: r[4].toUpperCase(),
         identical: r[6] === 1,
-        chain: part.foundChain, viewChain: part.viewChain, model: part.model, modelIndex: part.modelIndex
+        chain: part.foundChain, viewChain: part.viewChain, model: part.model, modelIndex: viewModelOf(part),
+        file: part.file || 0
       };
       var key = residueKey(res.modelIndex, res.viewChain, res.number, res.insertionCode);
       var where = residueWhere.get(key);
@@ -50,7 +67,16 @@
   // The chain an atom of the 3D view belongs to, as the parts' viewChain names it: the chain
   // column of the file's own records, or the code the tool wrote in the segment columns.
   function chainOf(atom) {
-    return data.chainsBySegment ? (atom.pdbline || '').substring(72, 76).trim() : atom.chain;
+    var bySegment = modelBySegment ? modelBySegment[atom.model] : data.chainsBySegment;
+    return bySegment ? (atom.pdbline || '').substring(72, 76).trim() : atom.chain;
+  }
+  // The chain's own name, as the labels, the grid and the parts name it: a code of the segment
+  // columns stands for the name the tool gave with it.
+  function chainNameOf(atom) {
+    var names = modelBySegment ? chainNamesOfModel[atom.model] : data.chainNames;
+    if (!names) return atom.chain;
+    var code = chainOf(atom);
+    return Object.prototype.hasOwnProperty.call(names, code) ? names[code] : code;
   }
 
   var state = { column: 0, drawn: 0, large: false, software: false, residues: [], atomCount: 0, viewer: false,
@@ -218,7 +244,9 @@
       if (!part.ok) return;
       var letters = partLetters(part);
       rows.push({ name: part.row, kind: 'part', part: index, letters: letters, text: letters.row });
-      rows.push({ name: 'structure ' + part.label + (part.foundChain.trim() ? ' chain ' + part.foundChain : ''),
+      var chain = part.foundChain.trim() ? ' chain ' + part.foundChain : '';
+      if (structureFiles) chain = ' [' + fileStem(structureFiles[part.file].file) + (chain ? ':' + part.foundChain : '') + ']';
+      rows.push({ name: 'structure ' + part.label + chain,
                   kind: 'structure', part: index, letters: letters, text: letters.structure });
     });
     var partRowCount = rows.length;
@@ -474,10 +502,11 @@
   // Each scheme colours a grid cell ({ background, text } or null) and, where it has one, a
   // residue of the 3D view; legend lists its colours. A new scheme is one more entry.
 
-  // Residue classes as Clustal colours them.
-  var classColours = [['AILMFWVC', '#80a0f0', 'hydrophobic'], ['KR', '#f01505', 'positive'], ['DE', '#c048c0', 'negative'],
-                      ['NQST', '#15c015', 'polar'], ['G', '#f09048', 'glycine'], ['P', '#c0c000', 'proline'],
-                      ['HY', '#15a4a4', 'aromatic']];
+  // Residue classes in Clustal's hues, moved apart in lightness where deuteranopia would merge
+  // them (Clustal's own red, green and orange look alike then).
+  var classColours = [['AILMFWVC', '#6ba3ff', 'hydrophobic'], ['KR', '#f01505', 'positive'], ['DE', '#be47bf', 'negative'],
+                      ['NQST', '#00a439', 'polar'], ['G', '#ff9e5f', 'glycine'], ['P', '#c0c000', 'proline'],
+                      ['HY', '#0ba2a4', 'aromatic']];
   var classOf = {};
   classColours.forEach(function (entry) { entry[0].split('').forEach(function (letter) { classOf[letter] = entry[1]; }); });
 
@@ -516,13 +545,12 @@
 
   var schemes = [
     { id: 'marks', label: 'marked residues',
-      legend: [[colours.marked, 'identical in row and structure (marked)'], ['#dbe9f4', 'different letters'],
-               [colours.placed, 'different (3D)']],
+      legend: [[colours.marked, 'identical in row and structure (marked)'], [colours.placed, 'different letters']],
       cell: function (row, col) {
         if (row.kind === 'row') return null;
         var a = row.letters.row[col], b = row.letters.structure[col];
         if (a === '-' || b === '-') return null;
-        return { background: a === b ? colours.marked : '#dbe9f4' };
+        return { background: a === b ? colours.marked : colours.placed };
       },
       residue: function (res, key) {
         var cls = residueClass.get(key);
@@ -546,7 +574,7 @@
   // A scheme per column score: every residue of a column in the column's colour.
   if (columnScores) columnScores.kinds.forEach(function (kind) {
     schemes.push({ id: kind.id, label: kind.label + ' (column score' + (kind.usable ? ')' : ': ' + columnScores.why + ')'),
-      score: kind, usable: kind.usable,
+      score: kind, usable: kind.usable, get legend() { return kind.legend; },  // made once the scores are unpacked
       cell: function (row, col, letter) {
         return letter === '-' || !kind.looks || col < 1 || col > columnCount ? null : kind.looks[col - 1];
       },
@@ -565,7 +593,7 @@
     grid.setScheme(scheme);
     var legend = document.getElementById('schemeLegend');
     legend.textContent = '';
-    (scheme.score ? scheme.score.legend : scheme.legend).forEach(function (entry) {
+    scheme.legend.forEach(function (entry) {
       var item = document.createElement('span');
       var swatch = document.createElement('span');
       swatch.className = 'sw';
@@ -643,7 +671,8 @@
       }
       var found = part.residueAt.get(cell.column);
       if (found) text += ' (structure ' + found[1] + found[2] + (found[3] !== ' ' ? found[3] : '') +
-                         (part.foundChain.trim() ? ':' + part.foundChain : '') + (found[6] ? ', marked' : '') + ')';
+                         (part.foundChain.trim() ? ':' + part.foundChain : '') +
+                         (structureFiles ? ' in ' + structureFiles[part.file].file : '') + (found[6] ? ', marked' : '') + ')';
     }
     return columnScores ? text + '; ' + columnScores.describe(cell.column) : text;
   }
@@ -742,7 +771,7 @@
     // Large structures (beyond some 20,000 atoms) are drawn more coarsely and without
     // antialiasing, and keep the file's secondary structure instead of computing it, so that
     // they open in seconds even where WebGL runs in software.
-    var large = data.structure.length > 1600000;
+    var large = structureTextLength() > 1600000;
     state.large = large;
     state.software = softwareRendering();
     // In software WebGL every drawing rasterises the whole cartoon: a large one with two segments
@@ -751,10 +780,10 @@
       backgroundColor: 'white', antialias: !large && !state.software,
       cartoonQuality: large ? (state.software ? 2 : 3) : state.software ? 5 : 10
     });
-    var models = viewer.addModels(data.structure, 'pdb', { noComputeSecondaryStructure: large });
+    var models = addStructures(large);
     // The models the parts used; the first one when none did.
     var shown = new Set();
-    data.parts.forEach(function (part) { if (part.ok && part.modelIndex >= 0) shown.add(part.modelIndex); });
+    data.parts.forEach(function (part) { if (part.ok && part.modelIndex >= 0) shown.add(viewModelOf(part)); });
     if (shown.size === 0) shown.add(0);
     models.forEach(function (model, index) {
       if (!shown.has(index)) {
@@ -774,7 +803,7 @@
       // (P in nucleic acids) atoms, so those and the ligands are enough, a pick in a quarter of the time.
       model.setHoverable({ predicate: function (atom) {
         return atom.atom === 'CA' || atom.atom === 'P' || (atom.hetflag && atom.resn !== 'HOH');
-      } }, true, function (atom) { pointAt(atom); }, function () { pointAt(null); });
+      } }, true, function (atom) { pointAt(hiddenModels.has(atom.model) ? null : atom); }, function () { pointAt(null); });
     });
     // The viewer picks the atom under a mouse that stood still this long: at once where a pick is
     // cheap, after 20 ms where it costs some 30 ms (a large structure), so that moving stays smooth.
@@ -792,7 +821,106 @@
     viewer.render();
     state.timings.drawn = performance.now() - started;
     state.viewer = true;
-    window.colmark.viewer = viewer;
+    addStructureToggles();
+  }
+
+  // ---- several structure files ----
+  // Each file after the first is moved onto the first by the tool's fit through the alignment
+  // (the PyMOL and Jmol scripts apply the same one), and each can be hidden and shown again.
+
+  var modelBySegment = null;      // by model of the view: whether its chains go by segment codes
+  var chainNamesOfModel = [];     // by model of the view: its chains' names by code, or null
+  var hiddenModels = new Set();   // models of hidden files
+  var modelsOfFile = [];
+  var fileOfModel = [];
+
+  // The file a model of the view comes from, as residue names carry it ('' for one file).
+  function fileNoteOfModel(model) {
+    return structureFiles && fileOfModel[model] !== undefined ? '[' + fileStem(structureFiles[fileOfModel[model]].file) + ']' : '';
+  }
+
+  function structureTextLength() {
+    var length = data.structure.length;
+    if (structureFiles) structureFiles.forEach(function (file) { length += file.structure ? file.structure.length : 0; });
+    return length;
+  }
+
+  // Moves every atom of the model by a row-major rotation and translation [r11 r12 r13 t1 r21 ...].
+  function moveModel(model, m) {
+    model.selectedAtoms({}).forEach(function (atom) {
+      var x = atom.x, y = atom.y, z = atom.z;
+      atom.x = m[0] * x + m[1] * y + m[2] * z + m[3];
+      atom.y = m[4] * x + m[5] * y + m[6] * z + m[7];
+      atom.z = m[8] * x + m[9] * y + m[10] * z + m[11];
+    });
+  }
+
+  // The models of every structure file, in the order the parts' model indices count them.
+  function addStructures(large) {
+    var options = { noComputeSecondaryStructure: large };
+    // addModels answers every model of the view so far.
+    var models = viewer.addModels(data.structure, 'pdb', options).slice();
+    if (!structureFiles) return models;
+    modelBySegment = [];
+    structureFiles.forEach(function (file, f) {
+      var own = f === 0 ? models.slice() : viewer.addModels(file.structure, 'pdb', options).slice(models.length);
+      if (f > 0) {
+        if (file.fit.fitted) own.forEach(function (model) { moveModel(model, file.fit.matrix); });
+        models = models.concat(own);
+      }
+      // The parts count a file's models as the tool read them; the view must hold as many.
+      if (own.length !== file.models)
+        console.warn(file.file + ': the 3D view reads ' + own.length + ' models, the tool ' + file.models);
+      own.forEach(function (model) {
+        modelBySegment[model.getID()] = file.chainsBySegment;
+        chainNamesOfModel[model.getID()] = file.chainNames || null;
+        fileOfModel[model.getID()] = f;
+      });
+      modelsOfFile.push(own);
+    });
+    return models;
+  }
+
+  function fitText(file) {
+    var fit = file.fit;
+    if (!fit.fitted) return 'left where it is: only ' + fit.allPairs + ' CA pairs in shared columns';
+    return 'RMSD ' + fit.rmsd.toFixed(3) + ' \u00c5 over ' + fit.pairs + ' of ' + fit.allPairs + ' CA pairs';
+  }
+
+  function showFile(f, shown) {
+    modelsOfFile[f].forEach(function (model) {
+      if (shown) { model.show(); hiddenModels.delete(model.getID()); } else { model.hide(); hiddenModels.add(model.getID()); }
+    });
+    state.hiddenFiles = modelsOfFile.map(function (own) { return own.some(function (m) { return hiddenModels.has(m.getID()); }); });
+    // The current column's balls and labels follow the files on show.
+    if (state.column) highlight(columns[state.column]);
+    viewer.render();
+  }
+
+  // One labelled check box per file over the 3D view, with its fit.
+  function addStructureToggles() {
+    if (!structureFiles) return;
+    var box = document.createElement('div');
+    box.id = 'structureFiles';
+    box.setAttribute('role', 'group');
+    box.setAttribute('aria-label', 'structure files in the 3D view');
+    structureFiles.forEach(function (file, f) {
+      var line = document.createElement('label');
+      var check = document.createElement('input');
+      check.type = 'checkbox';
+      check.checked = true;
+      check.id = 'structureFile' + f;
+      check.addEventListener('change', function () { showFile(f, check.checked); });
+      line.appendChild(check);
+      var name = document.createElement('b');
+      name.textContent = file.file;
+      line.appendChild(name);
+      line.appendChild(document.createTextNode(f === 0 ? ': the others superposed onto it' : ': ' + fitText(file)));
+      line.title = f === 0 ? 'every other file is superposed onto this one' : file.fit.said;
+      box.appendChild(line);
+    });
+    document.getElementById('viewer').appendChild(box);
+    state.hiddenFiles = structureFiles.map(function () { return false; });
   }
 
   // ---- from the 3D view to the alignment ----
@@ -816,7 +944,7 @@
     }
     var where = residueWhere.get(residueKey(atom.model, chainOf(atom), atom.resi, atom.icode)) || [];
     var name = atom.resn + atom.resi + (atom.icode && atom.icode !== ' ' ? atom.icode : '') +
-               (chainOf(atom).trim() ? ':' + chainOf(atom) : '');
+               (chainNameOf(atom).trim() ? ':' + chainNameOf(atom) : '') + fileNoteOfModel(atom.model);
     var placed = where.filter(function (w) { return w.column > 0; });
     var rowsOf = placed.map(function (w) { return grid.partRowOf(w.part); });
     state.pointed = { name: name, columns: placed.map(function (w) { return w.column; }), rows: rowsOf };
@@ -905,7 +1033,7 @@
           .filter(function (atom) { return atom.resn === res.name; });
       var found = [];
       atoms.forEach(function (atom) {
-        var id = atom.resi + (atom.icode || ' ').trim() + ':' + chainOf(atom);
+        var id = atom.resi + (atom.icode || ' ').trim() + ':' + chainNameOf(atom);
         if (found.indexOf(id) < 0) found.push(id);
       });
       state.residues.push({ model: res.modelIndex, chain: res.chain, number: res.number,
@@ -936,6 +1064,10 @@
 
   var pendingDraw = null, drewThisFrame = false, overviewOnScreen = true;
 
+  function shownAtoms(atoms) {
+    return hiddenModels.size ? atoms.filter(function (atom) { return !hiddenModels.has(atom.model); }) : atoms;
+  }
+
   // Draws the residues of the current column over the cartoon, labelled and centred; the
   // overview when there are none. A step adds spheres and labels for the new column's atoms
   // alone and draws once: the cartoon and its colours stay as they were built.
@@ -953,8 +1085,9 @@
     if (picked.length) {
       var shape = viewer.addShape({ color: colours.current });
       picked.forEach(function (item) {
-        var anchor = item.atoms.length ? item.atoms[0] : null;
-        item.atoms.forEach(function (atom) {
+        var atoms = shownAtoms(item.atoms);
+        var anchor = atoms.length ? atoms[0] : null;
+        atoms.forEach(function (atom) {
           shape.addSphere({ center: { x: atom.x, y: atom.y, z: atom.z }, radius: 0.9, color: colours.current });
           [atom.x, atom.y, atom.z].forEach(function (v, i) { low[i] = Math.min(low[i], v); high[i] = Math.max(high[i], v); });
           if (atom.atom === 'CA') anchor = atom;
@@ -1119,6 +1252,7 @@
     columns[state.column] && state.column > 0 && columns[state.column].forEach(function (res) {
       atoms = atoms.concat(atomsOfResidue.get(residueKey(res.modelIndex, res.viewChain, res.number, res.insertionCode)) || []);
     });
+    atoms = shownAtoms(atoms);
     if (!atoms.length) { resetView(); return; }
     var set = new Set(atoms);
     viewer.zoomTo({ predicate: function (atom) { return set.has(atom); } });
@@ -1140,9 +1274,12 @@
     var col = state.column, lines = ['column\tpart\trow\tresidue\tnumber\tinsertion\tchain\tmodel'];
     if (col > 0) columns[col].forEach(function (res) {
       var part = data.parts[res.part];
-      lines.push([col, part.label, part.row, res.name, res.number, res.insertionCode.trim(), res.chain.trim(),
-                  res.model >= 0 ? res.model : ''].join('\t'));
+      var fields = [col, part.label, part.row, res.name, res.number, res.insertionCode.trim(), res.chain.trim(),
+                    res.model >= 0 ? res.model : ''];
+      if (structureFiles) fields.push(structureFiles[res.file].file);
+      lines.push(fields.join('\t'));
     });
+    if (structureFiles) lines[0] += '\tfile';
     return lines.join('\n') + '\n';
   }
 
@@ -1175,6 +1312,14 @@
   window.colmark.columnText = columnText;
   window.colmark.linkAddress = linkAddress;
   window.colmark.view = function () { return viewer ? viewer.getView() : null; };
+  window.colmark.viewer = function () { return viewer; };
+  // The colours that tell things apart, for the colour checks: the background, the view's own
+  // colours and each scheme's legend.
+  window.colmark.palette = function () {
+    return { background: '#ffffff', colours: colours,
+             schemes: schemes.map(function (scheme) { return { id: scheme.id, legend: scheme.legend }; }) };
+  };
+  window.colmark.showFile = function (f, shown) { showFile(f, shown); };
 
   setStatus(overviewText());
   followAddress();

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "Gzip.h"
 #include "RunTool.h"
 #include "TestSupport.h"
 #include "alignment/uChainAssociation.h"
 #include "alignment/uNamedRowLoad.h"
 #include "alignment/uSequences.h"
+#include "platform/Ascii.h"
 #include "structure/uAANames.h"
 #include "structure/uPDBStructure.h"
 
@@ -509,5 +511,162 @@ TEST(ChainAssociation, RowTextsFindWhatRowObjectsFind)
     ASSERT_EQ(fromTexts.size(), 1u);
     EXPECT_EQ(fromTexts[0].Counts.Placed, static_cast<std::int32_t>(globin.size()));
     same(AssociateChains(*alignment, {tail.get()}), AssociateChains(every, Shipped(), {tail.get()}));
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+std::vector<const TChain*> ChainsOf(const TModel& model)
+{
+    std::vector<const TChain*> chains;
+    for (std::int32_t c = 0; c < model.Count(); ++c) chains.push_back(model.Chains(c));
+    return chains;
+}
+
+// How the scan is given the file: re-read by name (keeping `keep` rows a chain), not re-readable
+// (as standard input is), or with every row's text kept by the same reading.
+struct TScanForm {
+    const char* Name;
+    std::size_t Keep;
+    bool ReReadable, EveryRow;
+};
+constexpr TScanForm ScanForms[] = {
+    {"default", 128, true, false},
+    {"one row kept", 1, true, false},
+    {"not re-readable", 1, false, false},
+    {"every row kept", 1, true, true},
+};
+
+struct TScanResult {
+    std::vector<TChainAssociation> Associations;
+    std::vector<std::string> RowTexts;  // of the rows found, as the scan gives them
+    std::int32_t ReReads = 0;
+};
+
+TScanResult Scan(const std::string& path, const std::vector<const TChain*>& chains, const TScanForm& form,
+                 const std::function<bool(const std::string&)>& takes = {})
+{
+    TAlignment rulerOnly;
+    TEveryRow every;
+    TAssociationScan scan(chains, {}, takes, form.ReReadable ? path : std::string(), {},
+                          form.EveryRow ? &every : nullptr, form.Keep);
+    LoadNamedRows(
+        rulerOnly, path, {}, [](const std::string&) { return false; }, form.EveryRow ? &every : nullptr,
+        &scan);
+    TScanResult result;
+    result.Associations = scan.Associate(Shipped());
+    for (const TChainAssociation& a : result.Associations)
+        if (a.Row >= 0) result.RowTexts.push_back(scan.RowText(a.Row));
+    result.ReReads = scan.ReReads();
+    return result;
+}
+
+// The texts of the rows found, as every row's compact text has them.
+std::vector<std::string> EveryRowTexts(const std::string& path, const std::vector<TChainAssociation>& found)
+{
+    TAlignment rulerOnly;
+    TEveryRow every;
+    LoadNamedRows(
+        rulerOnly, path, {}, [](const std::string&) { return false; }, &every);
+    std::vector<std::string> texts;
+    for (const TChainAssociation& a : found)
+        if (a.Row >= 0) {
+            const auto r = static_cast<std::size_t>(a.Row);
+            texts.push_back(every.Letters[r].substr(0, static_cast<std::size_t>(every.Columns[r])));
+        }
+    return texts;
+}
+
+}  // namespace
+
+// Associating while the file is read finds what the row objects find, and gives the found rows'
+// texts as every row's text has them, however the rows' texts are come by: the first rows by hits
+// kept and the rest read again (plain or gzipped), every record kept where the file cannot be read
+// again, or every row's text. The real alignments, each row's letters as a chain against the
+// rest (many rows of the protease are as good: the search goes far past the rows kept), and a
+// file of CR LF lines over 64 KiB, lower-case rows and records split across the reader's blocks.
+TEST(ChainAssociation, ScanWhileReadingFindsWhatRowObjectsFind)
+{
+    const std::string dir = MakeTempDir("association-scan");
+    // The protease's rows three times (64 KiB blocks cut records): as written, lower case, CR LF.
+    {
+        const std::string rows = ReadFile(Data + "cases/hiv_protease_hivp/hivp_xray.fa");
+        std::string text;
+        for (int copy = 0; copy < 3; ++copy)
+            for (std::size_t at = 0; at < rows.size();) {
+                std::size_t end = rows.find('\n', at);
+                if (end == std::string::npos) end = rows.size();
+                std::string line = rows.substr(at, end - at);
+                if (line.starts_with(">")) {
+                    line += '_';
+                    line += std::to_string(copy);
+                } else if (copy == 1) {
+                    line = ToLowerAscii(line);
+                }
+                text += line + (copy == 2 ? "\r\n" : "\n");
+                at = end + 1;
+            }
+        WriteFile(dir + "/threefold.fa", text);
+    }
+    WriteFile(dir + "/globins.fasta.gz", Gzip(ReadFile(Data + "cases/hemoglobin_2hhb/globins.fasta")));
+    WriteFile(dir + "/hivp.fa.gz", Gzip(ReadFile(Data + "cases/hiv_protease_hivp/hivp_xray.fa")));
+    const std::pair<std::string, std::string> sets[] = {
+        {Data + "cases/hemoglobin_2hhb/globins.fasta", "cases/hemoglobin_2hhb/2hhb.pdb"},
+        {dir + "/globins.fasta.gz", "cases/hemoglobin_2hhb/2hhb.pdb"},
+        {Data + "cases/hiv_protease_hivp/hivp_xray.fa", "cases/hiv_protease_hivp/hivp.pdb"},
+        {dir + "/hivp.fa.gz", "cases/hiv_protease_hivp/hivp.pdb"},
+        {Data + "cases/ferredoxin_1a70/uniref50.fa", "cases/ferredoxin_1a70/1a70.pdb"},
+        {Data + "cases/cytochrome_c_d1yeb/cytc.fasta", "cases/cytochrome_c_d1yeb/d1yeb__.pdb"},
+        {dir + "/threefold.fa", "cases/hiv_protease_hivp/hivp.pdb"},
+    };
+    std::int32_t reReads = 0;
+    for (const auto& [alignmentFile, structureFile] : sets) {
+        SCOPED_TRACE(alignmentFile);
+        auto alignment = LoadAsParts(alignmentFile);
+        auto protein = LoadStructure(Data + structureFile);
+        std::vector<std::vector<const TChain*>> chainSets{ChainsOf(*protein->Models(0))};
+        std::vector<std::unique_ptr<TChain>> rowChains;
+        const std::int32_t rows = alignment->Count() - 1;
+        for (std::int32_t r = 0; r < rows; r += std::max(1, rows / 12)) {
+            rowChains.push_back(ChainOfLetters(alignment->Rows(r).Text(), "X"));
+            chainSets.push_back({rowChains.back().get()});
+        }
+        for (const std::vector<const TChain*>& chains : chainSets) {
+            const std::vector<TChainAssociation> objects = AssociateChains(*alignment, chains);
+            const std::vector<std::string> texts = EveryRowTexts(alignmentFile, objects);
+            for (const TScanForm& form : ScanForms) {
+                SCOPED_TRACE(form.Name);
+                const TScanResult scanned = Scan(alignmentFile, chains, form);
+                ExpectSameAssociations(objects, scanned.Associations, true);
+                EXPECT_EQ(scanned.RowTexts, texts);
+                reReads += scanned.ReReads;
+                if (!form.ReReadable || form.EveryRow) {
+                    EXPECT_EQ(scanned.ReReads, 0);
+                }
+            }
+        }
+    }
+    EXPECT_GT(reReads, 0);  // the rows kept did not always suffice
+
+    // A row filter: only the later half of the protease's rows may be taken.
+    const std::string hivp = Data + "cases/hiv_protease_hivp/hivp_xray.fa";
+    auto alignment = LoadAsParts(hivp);
+    std::vector<std::string> later;
+    for (std::int32_t r = (alignment->Count() - 1) / 2; r < alignment->Count() - 1; ++r)
+        later.push_back(alignment->Rows(r).Name);
+    const auto takes = [&](const std::string& name) {
+        return std::find(later.begin(), later.end(), name) != later.end();
+    };
+    auto protein = LoadStructure(Data + "cases/hiv_protease_hivp/hivp.pdb");
+    TAlignment rulerOnly;
+    TEveryRow every;
+    LoadNamedRows(
+        rulerOnly, hivp, {}, [](const std::string&) { return false; }, &every);
+    const auto texts = AssociateChains(every, Shipped(), ChainsOf(*protein->Models(0)), {}, takes);
+    for (const TScanForm& form : ScanForms) {
+        SCOPED_TRACE(form.Name);
+        ExpectSameAssociations(texts, Scan(hivp, ChainsOf(*protein->Models(0)), form, takes).Associations,
+                               true);
+    }
     std::filesystem::remove_all(dir);
 }

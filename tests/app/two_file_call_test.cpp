@@ -139,6 +139,81 @@ TEST_F(TwoFileCall, MapAndScriptEqualTheConfiguredRunsForTheSamePairs)
     }
 }
 
+// An NMR entry (1LCD: lac repressor headpiece on two DNA strands, 3 models), PDB and mmCIF: each
+// chain finds its row in model 1 by default and in the model --model names, and the map and the
+// script are the configured run's for the same chains, rows and model.
+TEST_F(TwoFileCall, NmrEntryFindsItsRowsInTheModelAsked)
+{
+    const std::string alignment = Data("nmr/lac_repressor_1lcd/lac.fasta");
+    const std::vector<std::string> lines{"colmark: chain B -> row lacO_B: 11 of 11 identical (100.0%)",
+                                         "colmark: chain C -> row lacO_C: 11 of 11 identical (100.0%)",
+                                         "colmark: chain A -> row LACI_ECOLI: 51 of 51 identical (100.0%)"};
+    for (const char* structure :
+         {"nmr/lac_repressor_1lcd/1lcd.pdb.gz", "nmr/lac_repressor_1lcd/1lcd.cif.gz"}) {
+        for (const std::string model : {"", "2", "3"}) {
+            SCOPED_TRACE(std::string(structure) + " model " + model);
+            std::string sections;
+            for (const auto& [row, chain] : {std::pair{"lacO_B", "B"}, {"lacO_C", "C"}, {"LACI_ECOLI", "A"}})
+                sections += std::string("[") + row + "]\nchain=" + chain + "\n" +
+                            (model.empty() ? "" : "model=" + model + "\n");
+            WriteFile(Dir + "/run.ini", "[check_task]\npdb_file=" + Data(structure) + "\nfasta_file=" +
+                                            alignment + "\nscr_file=ini.spt\nmap_file=ini.tsv\n" + sections);
+            const TToolResult ini = Run({"run.ini"});
+            ASSERT_EQ(ini.ExitCode, 0) << ini.Stderr;
+            std::vector<std::string> args{"--map", "two.tsv", "--script", "two.spt"};
+            if (!model.empty()) args.insert(args.end(), {"--model", model});
+            args.push_back(Data(structure));
+            args.push_back(alignment);
+            const TToolResult two = Run(args);
+            ASSERT_EQ(two.ExitCode, 0) << two.Stderr;
+            EXPECT_EQ(ChainLines(two), lines);
+            const std::string map = ReadFile(Dir + "/two.tsv");
+            EXPECT_EQ(map, ReadFile(Dir + "/ini.tsv"));
+            EXPECT_EQ(ReadFile(Dir + "/two.spt"), ReadFile(Dir + "/ini.spt"));
+            // Every residue of the map is of the model asked for (the second column).
+            const std::string tab = "\t" + (model.empty() ? std::string("1") : model) + "\t";
+            const std::vector<std::string> mapLines = LinesStartingWith(map, "");
+            ASSERT_EQ(mapLines.size(), 1u + 11 + 11 + 51);
+            for (std::size_t i = 1; i < mapLines.size(); ++i)
+                EXPECT_NE(mapLines[i].find(tab), std::string::npos) << mapLines[i];
+        }
+    }
+    const TToolResult r = Run({"--model", "4", Data("nmr/lac_repressor_1lcd/1lcd.pdb.gz"), alignment});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Stderr.find("has no model 4"), std::string::npos) << r.Stderr;
+}
+
+// The alignment gzipped, from standard input (which cannot be read twice), or with CR LF line
+// ends gives the map of the plain file; on the protease's 425 rows, many as good as the best.
+TEST_F(TwoFileCall, TheAlignmentInEveryFormGivesTheSameMap)
+{
+    for (const char* set : {"hemoglobin_2hhb/2hhb.pdb:hemoglobin_2hhb/globins.fasta",
+                            "hiv_protease_hivp/hivp.pdb:hiv_protease_hivp/hivp_xray.fa"}) {
+        SCOPED_TRACE(set);
+        const std::string pair = set;
+        const std::string structure = Data("cases/" + pair.substr(0, pair.find(':')));
+        const std::string alignment = Data("cases/" + pair.substr(pair.find(':') + 1));
+        const std::string text = ReadFile(alignment);
+        WriteFile(Dir + "/aln.fa.gz", Gzip(text));
+        std::string crlf;
+        for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        WriteFile(Dir + "/crlf.fa", crlf);
+        const TToolResult plain = Run({"--map", "plain.tsv", structure, alignment});
+        ASSERT_EQ(plain.ExitCode, 0) << plain.Stderr;
+        const std::string expected = ReadFile(Dir + "/plain.tsv");
+        struct TForm {
+            std::string Alignment, Stdin;
+        };
+        for (const TForm& form : {TForm{"aln.fa.gz", ""}, TForm{"-", text}, TForm{"crlf.fa", ""}}) {
+            SCOPED_TRACE(form.Alignment);
+            const TToolResult r = Run({"--map", "form.tsv", structure, form.Alignment}, form.Stdin);
+            ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+            EXPECT_EQ(ChainLines(r), ChainLines(plain));
+            EXPECT_EQ(ReadFile(Dir + "/form.tsv"), expected);
+        }
+    }
+}
+
 // "-" reads the alignment from standard input; --script - writes the script to standard output;
 // --quiet leaves standard error empty.
 TEST_F(TwoFileCall, StandardStreamsAndQuiet)
@@ -198,6 +273,7 @@ TEST_F(TwoFileCall, UsageErrorsExitTwoWithTheSynopsis)
         {{"--model", "x2", "a", "b"}, "--model 'x2' is not an integer"},
         {{"--min-placed", "101", "a", "b"}, "--min-placed '101' is not a percentage from 0 to 100"},
         {{"--union-name", "1x", "a", "b"}, "--union-name '1x' is not a valid set name"},
+        {{"--color-by=rmsd", "a", "b"}, "--color-by 'rmsd' is none of apdb, irmsd, conservation"},
         {{"a", "b", "c"}, "too many arguments"},
         {{"--map", "m.tsv", "run.ini"}, "options go with STRUCTURE and ALIGNMENT"},
     };
@@ -247,6 +323,26 @@ TEST_F(TwoFileCall, ScoringByKeyAndOption)
     const std::string dna = "dna/lac_operator_1lcd/1lcd_model1.pdb.gz";
     const std::string dnaRows = "dna/lac_operator_1lcd/lac_operator.fasta";
     EXPECT_EQ(option("blosum62", dna, dnaRows), option("identity", dna, dnaRows));
+}
+
+// --color-by colours the scripts as the key color_by does: the PyMOL script of the two-file call
+// equals the configured run's with the same parts, and is not the one without the option.
+TEST_F(TwoFileCall, ColorByIsTheKeysOption)
+{
+    const std::string structure = Data("cases/hemoglobin_2hhb/2hhb.pdb");
+    const std::string alignment = Data("cases/hemoglobin_2hhb/globins.fasta");
+    WriteFile(Dir + "/run.ini", "[check_task]\npdb_file=" + structure + "\nfasta_file=" + alignment +
+                                    "\nscr_file=out.spt\npymol_file=ini.pml\ncolor_by=conservation\n"
+                                    "[HBA_HUMAN]\nchain=A\n[HBB_HUMAN]\nchain=B\n");
+    ASSERT_EQ(Run({"run.ini"}).ExitCode, 0);
+    const TToolResult coloured = Run({"--chain", "A", "--chain", "B", "--color-by", "conservation", "--pymol",
+                                      "two.pml", structure, alignment});
+    ASSERT_EQ(coloured.ExitCode, 0) << coloured.Stderr;
+    ASSERT_EQ(Run({"--chain", "A", "--chain", "B", "--pymol", "plain.pml", structure, alignment}).ExitCode,
+              0);
+    const std::string script = ReadFile(Dir + "/two.pml");
+    EXPECT_EQ(script, ReadFile(Dir + "/ini.pml"));
+    EXPECT_NE(script, ReadFile(Dir + "/plain.pml"));
 }
 
 TEST_F(TwoFileCall, AnUnknownScoringIsWarnedAboutOrAUsageError)

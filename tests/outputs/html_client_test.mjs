@@ -6,9 +6,12 @@
 // against the PDB case's expected script.
 //
 //   node html_client_test.mjs <colmark> <cases dir> [screenshot dir]
+//   node html_client_test.mjs --files|--colours <colmark> <cases dir> [screenshot dir]   (several structure
+//                                                 files on <cases dir>/../scores, a PDB and an mmCIF file;
+//                                                 the colours for everyone)
 //   node html_client_test.mjs --measure <page.html> [column [screenshot.png]]    (for benchmarks; STEPS=N
 //                                                                                 also times N tour steps)
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -144,7 +147,7 @@ async function hoverCells(page) {
 // mouse first: 20 ms for a large structure).
 async function hoverView(page) {
   const spots = await page.evaluate(() => {
-    const viewer = colmark.viewer, r = document.querySelector('#viewer canvas').getBoundingClientRect(), out = [];
+    const viewer = colmark.viewer(), r = document.querySelector('#viewer canvas').getBoundingClientRect(), out = [];
     if (!viewer) return out;
     const atoms = viewer.getModel().selectedAtoms({ atom: 'CA' });
     for (let i = 0; i < atoms.length && out.length < 40; i += Math.max(1, Math.floor(atoms.length / 97))) {
@@ -308,6 +311,48 @@ function prepareCase(tool, caseDir, work, structure, renamed = {}) {
   return { name, dir, renamed, script: fs.readFileSync(fs.existsSync(expected) ? expected : path.join(dir, scriptName), 'latin1') };
 }
 
+// The page names a residue's chain by the structure's own name wherever it names one: pointed at
+// in the 3D view (the status line), hovered in the grid (the tip) and in the column as text.
+// chains: the expected chain name of each of column col's residues (null: none to check).
+async function checkChainNames(page, col, chains, fail) {
+  const seen = await page.evaluate((k) => colmark.columns[k].map((res) => {
+    const part = colmark.data.parts[res.part];
+    const said = `column ${k} of row ${part.row} (marked)`;
+    const atoms = colmark.viewer().getModel(res.modelIndex).selectedAtoms({ resi: res.number })
+      .filter((a) => a.resn === res.name && (a.icode || ' ').trim() === res.insertionCode.trim());
+    let status = null;
+    for (const atom of atoms) {
+      colmark.pointAt(atom);
+      const text = document.getElementById('status').textContent;
+      if (text.includes(said)) { status = text; break; }
+    }
+    colmark.pointAt(null);
+    return { status, row: colmark.grid.rows.findIndex((r) => r.kind === 'structure' && r.part === res.part),
+             residue: res.name + res.number + res.insertionCode.trim() };
+  }), col);
+  if (seen.length !== chains.length) fail(`column ${col}: ${seen.length} residues in the page, ${chains.length} expected`);
+  const textLines = (await page.evaluate(() => colmark.columnText())).trim().split('\n').slice(1);
+  const quoted = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  for (let i = 0; i < seen.length; ++i) {
+    const { status, row, residue } = seen[i], chain = chains[i] ?? null;
+    const name = residue + (chain === null ? '' : ':' + chain);
+    if (!status) { fail(`pointing at ${residue} of column ${col}: no status names its column`); continue; }
+    if (chain === null) continue;
+    // After the name: the file in brackets (several files) or the colon before the column.
+    if (!new RegExp(`^pointed at ${quoted(name)}(\\[[^\\]]*\\])?: `).test(status)) fail(`pointing at ${name}: status "${status}"`);
+    const cell = await page.evaluate((r, k) => {
+      colmark.grid.showRow(r);
+      colmark.goToColumn(k, false);
+      return { x: colmark.grid.columnX(k), y: colmark.grid.rowY(r) };
+    }, row, col);
+    await page.mouse.move(cell.x, cell.y);
+    const tip = await page.$eval('#tip', (e) => e.textContent);
+    if (!new RegExp(`\\(structure ${quoted(name)}[ ,)]`).test(tip)) fail(`hovering ${name} in the grid: tip "${tip}"`);
+    const fields = (textLines[i] || '').split('\t');
+    if (fields[6] !== chain) fail(`column ${col} as text names ${residue}'s chain "${fields[6]}", not ${chain}`);
+  }
+}
+
 async function checkCase(browser, testCase, shots, failures, checkAddresses) {
   const fail = (text) => failures.push(`${testCase.name}: ${text}`);
   const columns = scriptColumns(testCase.script);
@@ -324,6 +369,8 @@ async function checkCase(browser, testCase, shots, failures, checkAddresses) {
   if (state.column !== middle) fail(`#col=${middle} opened column ${state.column}`);
   const status = await page.$eval('#status', (e) => e.textContent);
   if (!status.startsWith(`column ${middle}: `)) fail(`status line "${status}"`);
+  await checkChainNames(page, middle, columns.get(middle).map((e) => (e.chain === null ? null : testCase.renamed[e.chain] ?? e.chain)),
+                        fail);
 
   // Every column: the page's residues equal the script's set. A few through the address
   // (hashchange), all through the page's own column step (one call, the machine is shared).
@@ -452,7 +499,7 @@ async function checkLayout(browser, testCase, size, shots, failures) {
   // 3D view is drawn anew in them.
   if (size.width === 1400) {
     const before = await (await page.$('#viewer')).screenshot({ type: 'png' });
-    for (const [id, letter, colour] of [['clustal', 'K', '#f01505'], ['clustal', 'G', '#f09048'], ['identity', null, '#6464ff'],
+    for (const [id, letter, colour] of [['clustal', 'K', '#f01505'], ['clustal', 'G', '#ff9e5f'], ['identity', null, '#6464ff'],
                                         ['marks', null, null]]) {
       await page.select('#scheme', id);
       const seen = await page.evaluate((l) => {
@@ -627,19 +674,20 @@ function scoreFile(file) {
 function viewAgainstGrid(page) {
   return page.evaluate(() => {
     const g = colmark.grid, wrong = [], seen = { residues: 0, coloured: 0 };
-    const viewer = colmark.viewer;
+    const viewer = colmark.viewer();
     colmark.data.parts.forEach((part, p) => {
       const row = g.partRowOf(p);
       for (const r of part.residues) {
         if (r[0] <= 0) continue;
-        const atom = viewer.getModel(part.modelIndex).selectedAtoms({ chain: part.viewChain, resi: r[2], atom: 'CA' })
+        const files = colmark.data.structureFiles || [], offset = files.slice(0, part.file || 0).reduce((n, f) => n + f.models, 0);
+        const atom = viewer.getModel(offset + part.modelIndex).selectedAtoms({ chain: part.viewChain, resi: r[2], atom: 'CA' })
           .find((a) => (a.icode || ' ') === r[3] || (!a.icode && r[3] === ' '));
         if (!atom) continue;
         ++seen.residues;
         const style = atom.style.cartoon || {};
         const colour = style.colorfunc ? style.colorfunc(atom) : null;
         const look = g.lookOf(row, r[0]);
-        const expected = look ? look.background : '#c8c8c8';
+        const expected = look ? look.background : colmark.palette().colours.chain;
         if (look) ++seen.coloured;
         if (colour !== expected && wrong.length < 5) wrong.push({ part: part.label, column: r[0], residue: r[1] + r[2], colour, expected });
       }
@@ -657,6 +705,28 @@ function viewAgainstGrid(page) {
 async function checkScores(browser, tool, caseDir, work, shots, failures) {
   const fail = (text) => failures.push(`${path.basename(caseDir)} scores: ${text}`);
   const dir = runWith(tool, caseDir, work, 'scores_' + path.basename(caseDir), ['html_file=page.html', 'score_file=scores.tsv']);
+  const problems = [];
+  await checkScorePage(browser, dir, shots && path.join(shots, 'hemoglobin_2hhb_apdb'), problems, fail);
+  // The same chains, a structure file each (the score files' case): each file in 3D by the scores.
+  const split = path.join(work, 'scores_split');
+  const source = path.join(caseDir, '..', '..', 'scores', 'globin3_2hhb');
+  fs.mkdirSync(split, { recursive: true });
+  for (const chain of 'ABD') fs.copyFileSync(path.join(source, 'split', `2hhb${chain}.pdb.gz`), path.join(split, `2hhb${chain}.pdb.gz`));
+  fs.copyFileSync(path.join(source, 'globins.fasta'), path.join(split, 'globins.fasta'));
+  fs.writeFileSync(path.join(split, 'colmark.ini'),
+                   '[check_task]\npdb_file=2hhbA.pdb.gz\nfasta_file=globins.fasta\nscr_file=out.scr\nrun=0\n' +
+                   'html_file=page.html\nscore_file=scores.tsv\n' +
+                   [['HBA_HUMAN', 'A'], ['HBB_HUMAN', 'B'], ['HBB_HORSE', 'D']].map(([row, chain], i) =>
+                     `\n[${row}]\nchain=${chain}\n` + (i ? `pdb_file=2hhb${chain}.pdb.gz\n` : '')).join(''));
+  execFileSync(tool, [], { cwd: split, stdio: ['ignore', 'ignore', 'pipe'] });
+  await checkScorePage(browser, split, shots && path.join(shots, 'globin3_2hhb_files_apdb'), problems, fail);
+  await checkWithoutScores(browser, tool, caseDir, work, problems, fail);
+  for (const problem of problems) fail(problem);
+}
+
+// The page of a run with a score file in folder dir (see checkScores); shot: the stem of its
+// screenshots at 800x600 and 1920x1080.
+async function checkScorePage(browser, dir, shot, problems, fail) {
   const scores = scoreFile(path.join(dir, 'scores.tsv'));
   // A column whose APDB lies below 100, so its colour is not the scale's end.
   const col = [...scores.keys()].find((k) => scores.get(k).apdb !== '' && +scores.get(k).apdb < 100 && +scores.get(k).apdb > 0) ??
@@ -664,7 +734,6 @@ async function checkScores(browser, tool, caseDir, work, shots, failures) {
   if (col === undefined) { fail('the score file has no APDB value'); return; }
   const expected = scores.get(col);
 
-  const problems = [];
   const { page } = await openPage(browser, pathToFileURL(path.join(dir, 'page.html')).href, problems);
   await page.waitForFunction(() => colmark.state.scoresReady, { timeout: 30000 });
   await page.evaluate((k) => colmark.goToColumn(k, true), col);
@@ -714,20 +783,22 @@ async function checkScores(browser, tool, caseDir, work, shots, failures) {
     fail(`the grid tooltip stands at ${JSON.stringify(tipBox)}, the mouse at ${part.x},${part.y}, the window ${inner}`);
   if (!cellTip.startsWith(`${part.name}, column ${col}: ${part.letter} (structure ${part.residue}`) || !cellTip.endsWith(printed))
     fail(`grid tooltip of column ${col}: "${cellTip}", expected ${part.name}, ${part.residue} and "${printed}"`);
-  if (shots) {
+  if (shot) {
     for (const size of [{ width: 800, height: 600 }, { width: 1920, height: 1080 }]) {
       await page.setViewport(size);
       await new Promise((resolve) => setTimeout(resolve, 500));
       await page.mouse.move(part.x, part.y);
       const again = await page.evaluate((k, r) => ({ x: colmark.grid.columnX(k), y: colmark.grid.rowY(r) }), col, after.cell.row);
       await page.mouse.move(again.x, again.y);
-      await page.screenshot({ path: path.join(shots, `hemoglobin_2hhb_apdb_${size.width}x${size.height}.png`) });
+      await page.screenshot({ path: `${shot}_${size.width}x${size.height}.png` });
     }
   }
   await page.close();
+}
 
-  // Without a score file: no score scheme and no track; with one structure: conservation only,
-  // and the page opens in color_by's scheme.
+// Without a score file: no score scheme and no track; with one structure: conservation only,
+// and the page opens in color_by's scheme.
+async function checkWithoutScores(browser, tool, caseDir, work, problems, fail) {
   const plain = runWith(tool, caseDir, work, 'plain_' + path.basename(caseDir), ['html_file=page.html']);
   const single = runWith(tool, caseDir, work, 'single_' + path.basename(caseDir),
                          ['html_file=page.html', 'score_file=scores.tsv', 'pymol_file=out.pml', 'color_by=conservation'],
@@ -747,11 +818,339 @@ async function checkScores(browser, tool, caseDir, work, shots, failures) {
       fail(`${path.basename(folder)}: the APDB scheme does not say why it is off: ${JSON.stringify(seen.labels)}`);
     await opened.page.close();
   }
+}
+
+// ---- several structure files ----
+
+// The CA atoms of a PDB file's own records: "chain|number|insertion" -> [x, y, z].
+function fileCaAtoms(file) {
+  const text = zlib.gunzipSync(fs.readFileSync(file)).toString('latin1'), atoms = new Map();
+  for (const line of text.split('\n')) {
+    if (/^ENDMDL/.test(line)) break;
+    if (!/^ATOM  /.test(line) || line.substring(12, 16).trim() !== 'CA' || !' A'.includes(line[16])) continue;
+    const key = `${line[21]}|${+line.substring(22, 26)}|${line[26].trim()}`;
+    if (!atoms.has(key)) atoms.set(key, [30, 38, 46].map((at) => +line.substring(at, at + 8)));
+  }
+  return atoms;
+}
+
+function rmsdOf(squares) { return Math.sqrt(squares.reduce((a, b) => a + b, 0) / squares.length); }
+
+// 2HHB chains A, B and D, one file each, in rows HBA_HUMAN, HBB_HUMAN and HBB_HORSE: the page
+// holds the three files, the second and third moved onto the first by colmark's fit (the CA
+// pairs' RMSD from the viewer's own coordinates equals the reported one, and the files' own
+// coordinates lie far apart), each file hidden and shown by its check box from the keyboard,
+// a column's residues found in every file, pointing at a residue of a later file naming its
+// column, the column's residues as text naming the files. Screenshots at 800x600 and 1920x1080.
+async function checkSeveralFiles(browser, tool, casesDir, work, shots, failures) {
+  const fail = (text) => failures.push(`several structure files: ${text}`);
+  const source = path.join(casesDir, '..', 'scores', 'globin3_2hhb');
+  const dir = path.join(work, 'globin3_2hhb_split');
+  fs.mkdirSync(dir, { recursive: true });
+  for (const chain of 'ABD') fs.copyFileSync(path.join(source, 'split', `2hhb${chain}.pdb.gz`), path.join(dir, `2hhb${chain}.pdb.gz`));
+  fs.copyFileSync(path.join(source, 'globins.fasta'), path.join(dir, 'globins.fasta'));
+  const parts = [['HBA_HUMAN', 'A'], ['HBB_HUMAN', 'B'], ['HBB_HORSE', 'D']];
+  fs.writeFileSync(path.join(dir, 'colmark.ini'),
+                   '[check_task]\npdb_file=2hhbA.pdb.gz\nfasta_file=globins.fasta\nscr_file=out.scr\nhtml_file=page.html\n' +
+                   'map_file=out.tsv\npymol_file=out.pml\nunion_name=aligned\n' + parts.map(([row, chain], i) =>
+                     `[${row}]\nchain=${chain}\n` + (i ? `pdb_file=2hhb${chain}.pdb.gz\n` : '')).join(''));
+  const run = spawnSync(tool, [], { cwd: dir, encoding: 'utf8' });
+  if (run.status !== 0) { fail(`colmark: ${run.stderr}`); return; }
+  // The fits as colmark reports them on standard error, once for the page and the PyMOL script.
+  const said = [...run.stderr.matchAll(/^colmark: superposition: part '(\w+)' .* RMSD (\d+\.\d{3}) A over (\d+) of (\d+) CA pairs$/mg)]
+    .map((m) => ({ part: m[1], rmsd: m[2], pairs: +m[3], allPairs: +m[4] }));
+  if (said.map((s) => s.part).join() !== 'HBB_HUMAN,HBB_HORSE') { fail(`superposition lines: ${run.stderr}`); return; }
+  // The map: each part's residue number by column (on row letters), each column's marked residues.
+  const [head, ...lines] = fs.readFileSync(path.join(dir, 'out.tsv'), 'utf8').trim().split('\n');
+  const names = head.split('\t');
+  const map = lines.map((line) => Object.fromEntries(line.split('\t').map((v, i) => [names[i], v])));
+  const placed = new Map(parts.map(([row]) => [row, new Map()]));
+  const marked = new Map();
+  for (const r of map) {
+    if (r.row_letter !== '-' && r.column !== '0') placed.get(r.part).set(+r.column, `${r.chain}|${r.number}|${r.insertion_code}`);
+    if (r.identical === 'yes') {
+      if (!marked.has(+r.column)) marked.set(+r.column, []);
+      marked.get(+r.column).push({ file: r.structure_file, chain: r.chain, number: +r.number });
+    }
+  }
+
+  const problems = [];
+  const { page } = await openPage(browser, pathToFileURL(path.join(dir, 'page.html')).href, problems);
+  // The viewer's CA atoms by model: "chain|number|insertion" -> [x, y, z].
+  const viewCa = new Map((await page.evaluate(() => {
+    const viewer = colmark.viewer();
+    return [0, 1, 2].map((m) => [m, viewer.getModel(m).selectedAtoms({ atom: 'CA' })
+      .map((a) => [`${a.chain}|${a.resi}|${(a.icode || '').trim()}`, [a.x, a.y, a.z]])]);
+  })).map(([m, atoms]) => [m, new Map(atoms)]));
+  const fixed = placed.get('HBA_HUMAN');
+  said.forEach((fit, i) => {
+    const moving = placed.get(fit.part), model = i + 1, own = fileCaAtoms(path.join(dir, `2hhb${parts[model][1]}.pdb.gz`));
+    const pairs = [...moving.keys()].filter((k) => fixed.has(k) && viewCa.get(0).has(fixed.get(k)) &&
+                                                  viewCa.get(model).has(moving.get(k)))
+      .map((k) => [viewCa.get(model).get(moving.get(k)), viewCa.get(0).get(fixed.get(k)), own.get(moving.get(k))]);
+    if (pairs.length !== fit.allPairs) fail(`${fit.part}: ${pairs.length} CA pairs in shared columns, colmark says ${fit.allPairs}`);
+    const squares = pairs.map(([a, b]) => (a[0] - b[0]) ** 2 + (a[1] - b[1]) ** 2 + (a[2] - b[2]) ** 2);
+    const kept = squares.filter((d) => d <= 4.0);
+    const rmsd = rmsdOf(kept);
+    console.log(`${fit.part} in the page: ${kept.length} of ${pairs.length} CA pairs within 2 A, RMSD ${rmsd.toFixed(4)} ` +
+                `(reported ${fit.rmsd} over ${fit.pairs})`);
+    if (kept.length !== fit.pairs || rmsd.toFixed(3) !== fit.rmsd)
+      fail(`${fit.part}: the viewer's CA pairs give RMSD ${rmsd.toFixed(4)} over ${kept.length}, colmark says ${fit.rmsd} over ${fit.pairs}`);
+    const before = rmsdOf(pairs.map(([, b, c]) => (c[0] - b[0]) ** 2 + (c[1] - b[1]) ** 2 + (c[2] - b[2]) ** 2));
+    if (!(before > 10)) fail(`${fit.part}: the file's own coordinates lie within ${before.toFixed(2)} A: no real transform tested`);
+  });
+  const shown = await page.$eval('#structureFiles', (e) => e.textContent).catch(() => '');
+  for (const fit of said)
+    if (!shown.includes(`RMSD ${fit.rmsd} \u00c5 over ${fit.pairs} of ${fit.allPairs} CA pairs`)) fail(`the page does not show the fit of ${fit.part}: "${shown}"`);
+
+  // A column with a marked residue in every file: its residues, each in its own file's model.
+  const files = ['2hhbA.pdb.gz', '2hhbB.pdb.gz', '2hhbD.pdb.gz'];
+  const k = [...marked.keys()].sort((a, b) => a - b).find((c) => files.every((f) => marked.get(c).some((r) => r.file === f)));
+  // Chosen by a click on the third file's structure row, where hovering names the file.
+  const cell = await page.evaluate((col) => {
+    const row = colmark.grid.rows.findIndex((r) => r.kind === 'structure' && r.part === 2);
+    colmark.grid.showRow(row);
+    colmark.goToColumn(col, false);  // the grid scrolled to the column
+    return { x: colmark.grid.columnX(col), y: colmark.grid.rowY(row) };
+  }, k);
+  await page.keyboard.press('Escape');
+  await page.mouse.move(cell.x, cell.y);
+  const tip = await page.$eval('#tip', (e) => e.textContent);
+  if (!tip.includes(' in 2hhbD.pdb.gz')) fail(`hover on the third file's row at column ${k}: "${tip}"`);
+  await page.mouse.click(cell.x, cell.y);
+  await page.waitForFunction((col) => colmark.state.column === col && colmark.state.drawn === col, { timeout: 120000 }, k);
+  const residues = await page.evaluate(() => colmark.state.residues);
+  const want = marked.get(k).map((r) => `${files.indexOf(r.file)}|${r.chain}|${r.number}`).sort().join(' ');
+  const got = residues.filter((r) => r.atoms > 0 && r.found.length === 1).map((r) => `${r.model}|${r.chain}|${r.number}`).sort().join(' ');
+  if (got !== want) fail(`column ${k}: the page selects ${got}, the map marks ${want}`);
+  const labelCount = () => page.$$eval('#viewer .label', (l) => l.length);
+  if (await labelCount() !== marked.get(k).length) fail(`column ${k}: ${await labelCount()} labels for ${marked.get(k).length} residues`);
+  const text = await page.evaluate(() => colmark.columnText());
+  if (!files.every((f) => text.includes('\t' + f + '\n'))) fail(`column ${k} as text does not name every file: ${JSON.stringify(text)}`);
+  if (shots) await page.screenshot({ path: path.join(shots, 'several_files_1000x700.png') });
+
+  // The second file's check box, from the keyboard: its model hidden, its residue's ball and
+  // label gone, the view drawn anew; again: back.
+  const viewerShot = async () => (await page.$('#viewer')).screenshot({ type: 'png' });
+  const before = await viewerShot();
+  await page.focus('#structureFile1');
+  await page.keyboard.press('Space');
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  let seen = await page.evaluate(() => ({ hidden: colmark.state.hiddenFiles, model: colmark.viewer().getModel(1).hidden,
+                                          label: document.querySelector('label[for], #structureFiles label') && document.getElementById('structureFile1').labels.length }));
+  if (JSON.stringify(seen.hidden) !== '[false,true,false]' || !seen.model || !seen.label) fail(`Space on the second check box: ${JSON.stringify(seen)}`);
+  if (await labelCount() !== marked.get(k).length - 1) fail(`hidden file: ${await labelCount()} labels left`);
+  const hiddenShot = await viewerShot();
+  if (Buffer.compare(before, hiddenShot) === 0) fail('the 3D view looks the same with the second file hidden');
+  if (shots) fs.writeFileSync(path.join(shots, 'several_files_second_hidden.png'), hiddenShot);
+  await page.keyboard.press('Space');
+  seen = await page.evaluate(() => ({ hidden: colmark.state.hiddenFiles, model: colmark.viewer().getModel(1).hidden }));
+  if (JSON.stringify(seen.hidden) !== '[false,false,false]' || seen.model) fail(`Space again: ${JSON.stringify(seen)}`);
+  if (await labelCount() !== marked.get(k).length) fail(`shown again: ${await labelCount()} labels`);
+
+  // Pointing at a residue of the third file names its column and row.
+  const pointed = await page.evaluate((col) => {
+    const atom = colmark.viewer().getModel(2).selectedAtoms({ atom: 'CA' })[40];
+    colmark.pointAt(atom);
+    return { status: document.getElementById('status').textContent, residue: atom.resi, pointed: colmark.state.pointed };
+  }, k);
+  const column = [...placed.get('HBB_HORSE')].find(([, key]) => key === `D|${pointed.residue}|`);
+  if (!column || !pointed.status.includes(`column ${column[0]} of row HBB_HORSE`)) fail(`pointing at D${pointed.residue} of the third file: "${pointed.status}"`);
+  await page.evaluate(() => colmark.pointAt(null));
+
+  for (const size of [{ width: 800, height: 600 }, { width: 1920, height: 1080 }]) {
+    await page.setViewport(size);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const box = await page.$eval('#structureFiles', (e) => {
+      const r = e.getBoundingClientRect(), v = document.getElementById('viewer').getBoundingClientRect();
+      return { inside: r.left >= v.left && r.right <= v.right + 1 && r.bottom <= v.bottom + 1 && r.top >= v.top, height: r.height, view: v.height };
+    });
+    if (!box.inside || box.height > 0.5 * box.view) fail(`at ${size.width}x${size.height} the check boxes do not fit the view: ${JSON.stringify(box)}`);
+    if (shots) await page.screenshot({ path: path.join(shots, `several_files_${size.width}x${size.height}.png`) });
+  }
   for (const problem of problems) fail(problem);
+  await page.close();
+}
+
+// A PDB file and an mmCIF file in one page, the mmCIF one with chain names longer than a
+// character (AX, CHAINB): a column's residues of both files are named by their chain's own
+// name (pointed at in 3D, in the grid's tip, in the column as text), and so is every residue
+// of either file pointed at, aligned by a part or not.
+async function checkPdbAndCif(browser, tool, casesDir, work, shots, failures) {
+  const fail = (text) => failures.push(`a PDB and an mmCIF file: ${text}`);
+  const source = path.join(casesDir, 'hiv_protease_hivp'), cif = 'hiv_protease_hivp_long_chain_names.cif.gz';
+  const dir = path.join(work, 'hivp_pdb_and_cif');
+  fs.mkdirSync(dir, { recursive: true });
+  for (const name of ['hivp.pdb', 'hivp_xray.fa']) fs.copyFileSync(path.join(source, name), path.join(dir, name));
+  fs.copyFileSync(path.join(casesDir, '..', 'cif', cif), path.join(dir, cif));
+  fs.writeFileSync(path.join(dir, 'colmark.ini'),
+                   '[check_task]\npdb_file=hivp.pdb\nfasta_file=hivp_xray.fa\nscr_file=out.scr\nhtml_file=page.html\n' +
+                   `union_name=aligned\n[d1hpva_]\nchain=A\n[d1hpvb_]\nchain=CHAINB\npdb_file=${cif}\n`);
+  const run = spawnSync(tool, [], { cwd: dir, encoding: 'utf8' });
+  if (run.status !== 0) { fail(`colmark: ${run.stderr}`); return; }
+  const problems = [];
+  const { page } = await openPage(browser, pathToFileURL(path.join(dir, 'page.html')).href, problems);
+  const partChains = ['A', 'CHAINB'];
+  const k = await page.evaluate(() => colmark.columns.findIndex((c) => c.some((r) => r.part === 0) && c.some((r) => r.part === 1)));
+  if (k < 1) fail('no column with a marked residue of each file');
+  else {
+    await page.evaluate((col) => colmark.goToColumn(col, true), k);
+    const parts = await page.evaluate((col) => colmark.columns[col].map((r) => r.part), k);
+    await checkChainNames(page, k, parts.map((p) => partChains[p]), fail);
+  }
+  // Every CA atom of each file pointed at: the chain the part aligned, or the file's other one.
+  const named = await page.evaluate(() => [0, 1].map((m) => {
+    const counts = {};
+    for (const atom of colmark.viewer().getModel(m).selectedAtoms({ atom: 'CA' })) {
+      colmark.pointAt(atom);
+      const status = document.getElementById('status').textContent;
+      const match = /^pointed at [A-Z]{3}-?\d+[A-Z]?(?::(\w+))?\[[^\]]+\]: (.*)$/.exec(status);
+      const key = match ? (match[1] ?? '(none)') + (match[2] === 'no part aligned this chain' ? ' unaligned' : ' aligned')
+                        : 'unreadable: ' + status;
+      counts[key] = (counts[key] || 0) + 1;
+    }
+    colmark.pointAt(null);
+    return counts;
+  }));
+  const expected = [['A aligned', 'B unaligned'], ['AX unaligned', 'CHAINB aligned']];
+  named.forEach((counts, m) => {
+    const keys = Object.keys(counts).sort();
+    console.log(`file ${m + 1} pointed at: ${JSON.stringify(counts)}`);
+    if (JSON.stringify(keys) !== JSON.stringify(expected[m])) fail(`file ${m + 1}: the residues pointed at are named ${JSON.stringify(counts)}`);
+  });
+  if (shots) {
+    await page.evaluate((col) => {
+      const res = colmark.columns[col].find((r) => r.part === 1);
+      colmark.pointAt(colmark.viewer().getModel(1).selectedAtoms({ resi: res.number, atom: 'CA' })
+        .find((a) => { colmark.pointAt(a); return document.getElementById('status').textContent.includes('(marked)'); }));
+    }, k);
+    await page.screenshot({ path: path.join(shots, 'pdb_and_cif_pointed.png') });
+  }
+  for (const problem of problems) fail(problem);
+  await page.close();
+}
+
+// ---- colours for everyone ----
+
+// sRGB "#rrggbb" -> linear RGB, and the way back.
+const linear = (hex) => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16) / 255)
+  .map((c) => (c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+// Deuteranopia of severity 1.0 on linear RGB (Machado, Oliveira and Fernandes 2009, table 1).
+const DEUTERANOPIA = [[0.367322, 0.860646, -0.227968], [0.280085, 0.672501, 0.047413], [-0.011820, 0.042940, 0.968881]];
+const deuteranopia = (rgb) => DEUTERANOPIA.map((row) => Math.min(1, Math.max(0, row[0] * rgb[0] + row[1] * rgb[1] + row[2] * rgb[2])));
+// CIE L*a*b* (D65) of linear RGB.
+function cieLab(rgb) {
+  const [x, y, z] = [[0.4124, 0.3576, 0.1805], [0.2126, 0.7152, 0.0722], [0.0193, 0.1192, 0.9505]]
+    .map((row) => row[0] * rgb[0] + row[1] * rgb[1] + row[2] * rgb[2]);
+  const f = (t) => (t > 216 / 24389 ? Math.cbrt(t) : (24389 / 27 * t + 16) / 116);
+  const [fx, fy, fz] = [f(x / 0.95047), f(y), f(z / 1.08883)];
+  return [116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)];
+}
+const deltaE = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+// WCAG's contrast ratio of two linear RGB colours.
+const luminance = (rgb) => 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
+const contrast = (a, b) => (Math.max(luminance(a), luminance(b)) + 0.05) / (Math.min(luminance(a), luminance(b)) + 0.05);
+
+// The page's colours that tell things apart stay apart, for normal vision and under a
+// deuteranopia simulation (CIE76 delta E at least MIN_DELTA_E): in each colour scheme its
+// legend's colours, the rest of the chain, the current column's colour and the background.
+// Black text (the grid's letters) on every scheme colour and every text of the page against its
+// background reach 4.5:1. In Chromium's own deuteranopia emulation the current column's balls
+// stand out of the 3D view.
+const MIN_DELTA_E = 20;
+async function checkColours(browser, testCase, shots, failures) {
+  const fail = (text) => failures.push(`colours: ${text}`);
+  const problems = [];
+  const { page } = await openPage(browser, pathToFileURL(path.join(testCase.dir, 'page.html')).href, problems);
+  const palette = await page.evaluate(() => colmark.palette());
+  for (const scheme of palette.schemes) {
+    const named = [...scheme.legend, [palette.colours.chain, 'rest of the chain (3D)'],
+                   [palette.colours.current, 'current column'], [palette.background, 'background']];
+    for (let i = 0; i < named.length; ++i) {
+      for (let j = i + 1; j < named.length; ++j) {
+        const [a, b] = [linear(named[i][0]), linear(named[j][0])];
+        const normal = deltaE(cieLab(a), cieLab(b)), simulated = deltaE(cieLab(deuteranopia(a)), cieLab(deuteranopia(b)));
+        if (Math.min(normal, simulated) < MIN_DELTA_E)
+          fail(`scheme ${scheme.id}: ${named[i][0]} (${named[i][1]}) and ${named[j][0]} (${named[j][1]}): delta E ` +
+               `${normal.toFixed(1)}, under deuteranopia ${simulated.toFixed(1)}`);
+      }
+      if (i < scheme.legend.length && contrast(linear(named[i][0]), [0, 0, 0]) < 4.5)
+        fail(`scheme ${scheme.id}: black letters on ${named[i][0]}: ${contrast(linear(named[i][0]), [0, 0, 0]).toFixed(2)}:1`);
+    }
+  }
+  // Every text of the page against the background it stands on (transparent ones see through).
+  const texts = await page.evaluate(() => {
+    const rgba = (text) => (text.match(/[\d.]+/g) || []).map(Number);
+    const seen = new Map();
+    for (const element of document.querySelectorAll('body *')) {
+      const own = [...element.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim());
+      const style = getComputedStyle(element);
+      if (!own || style.visibility === 'hidden' || style.display === 'none' || !element.getClientRects().length) continue;
+      let background = [255, 255, 255];
+      const layers = [];
+      for (let e = element; e; e = e.parentElement) {
+        const c = rgba(getComputedStyle(e).backgroundColor);
+        if (c.length === 4 && c[3] === 0) continue;
+        layers.push(c);
+        if (c.length === 3 || c[3] === 1) break;
+      }
+      for (const c of layers.reverse()) {
+        const alpha = c.length === 4 ? c[3] : 1;
+        background = background.map((v, i) => alpha * c[i] + (1 - alpha) * v);
+      }
+      const colour = rgba(style.color).slice(0, 3);
+      const key = colour.join() + '/' + background.map(Math.round).join();
+      if (!seen.has(key)) seen.set(key, { colour, background, where: element.id || element.className || element.tagName });
+    }
+    return [...seen.values()];
+  });
+  const toLinear = (c) => c.map((v) => v / 255).map((v) => (v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4));
+  for (const t of texts) {
+    const ratio = contrast(toLinear(t.colour), toLinear(t.background));
+    if (ratio < 4.5) fail(`text of ${t.where}: rgb(${t.colour}) on rgb(${t.background.map(Math.round)}): ${ratio.toFixed(2)}:1`);
+  }
+  // The current column's balls in Chromium's deuteranopia: pixels near the current colour's
+  // simulation appear with the column, not in the overview.
+  const target = cieLab(deuteranopia(linear(palette.colours.current)));
+  const near = async (name) => {
+    await page.waitForFunction(() => colmark.state.drawn === colmark.state.column, { timeout: 120000 });
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const png = await (await page.$('#viewer')).screenshot({ type: 'png' });
+    if (shots) fs.writeFileSync(path.join(shots, `deuteranopia_${name}.png`), png);
+    const pixels = await page.evaluate(async (base64) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + base64;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width; canvas.height = image.height;
+      canvas.getContext('2d').drawImage(image, 0, 0);
+      return Array.from(canvas.getContext('2d').getImageData(0, 0, image.width, image.height).data);
+    }, png.toString('base64'));
+    let count = 0;
+    for (let i = 0; i < pixels.length; i += 4)
+      if (deltaE(cieLab(toLinear([pixels[i], pixels[i + 1], pixels[i + 2]])), target) < 12) ++count;
+    return count / (pixels.length / 4);
+  };
+  await page.emulateVisionDeficiency('deuteranopia');
+  const overview = await near('overview');
+  // The column with the most marked residues.
+  const column = await page.evaluate(() => colmark.columns.reduce((best, c, k) => (c.length > colmark.columns[best].length ? k : best), 1));
+  await page.evaluate((k) => colmark.goToColumn(k, true), column);
+  const chosen = await near(`column${column}`);
+  console.log(`deuteranopia: ${(100 * chosen).toFixed(2)}% of the view in the current colour at column ${column}, ` +
+              `${(100 * overview).toFixed(2)}% in the overview`);
+  if (!(chosen > 0.002 && chosen > 10 * overview)) fail(`the current column's balls do not stand out under deuteranopia: ` +
+                                                      `${(100 * chosen).toFixed(3)}% against ${(100 * overview).toFixed(3)}% in the overview`);
+  await page.emulateVisionDeficiency('none');
+  for (const problem of problems) fail(problem);
+  await page.close();
 }
 
 async function main(argv) {
   if (argv[0] === '--measure') return measure(argv[1], argv[2], argv[3], +(process.env.STEPS || 0));
+  // --files: the page of several structure files alone; --colours: the colours alone; --scores:
+  // the column scores alone.
+  const only = ['--files', '--colours', '--scores'].includes(argv[0]) ? argv.shift() : null;
   const [tool, casesDir, shots] = argv;
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'colmark-page-'));
   const profile = path.join(work, 'profile');
@@ -759,7 +1158,15 @@ async function main(argv) {
   const browser = await launch(profile);
   try {
     if (shots) fs.mkdirSync(shots, { recursive: true });
-    for (const entry of fs.readdirSync(casesDir, { withFileTypes: true }).sort((a, b) => a.name.localeCompare(b.name))) {
+    if (only === '--files') {
+      await checkSeveralFiles(browser, path.resolve(tool), casesDir, work, shots, failures);
+      await checkPdbAndCif(browser, path.resolve(tool), casesDir, work, shots, failures);
+    }
+    if (only === '--scores')
+      await checkScores(browser, path.resolve(tool), path.join(casesDir, 'hemoglobin_2hhb'), work, shots, failures);
+    if (only === '--colours')
+      await checkColours(browser, prepareCase(path.resolve(tool), path.join(casesDir, 'hemoglobin_2hhb'), work, null), shots, failures);
+    if (!only) for (const entry of fs.readdirSync(casesDir, { withFileTypes: true }).sort((a, b) => a.name.localeCompare(b.name))) {
       if (!entry.isDirectory()) continue;
       const cif = path.join(casesDir, '..', 'cif', entry.name + '.cif');
       const longNames = path.join(casesDir, '..', 'cif', entry.name + '_long_chain_names.cif.gz');
@@ -776,7 +1183,7 @@ async function main(argv) {
     }
     // The layout with three and with eight parts, at the screen sizes users have.
     const hemoglobin = path.join(casesDir, 'hemoglobin_2hhb');
-    if (fs.existsSync(hemoglobin)) {
+    if (!only && fs.existsSync(hemoglobin)) {
       try {
         await checkScores(browser, path.resolve(tool), hemoglobin, work, shots, failures);
       } catch (error) {

@@ -190,7 +190,9 @@ ATOM   7 C  CA  . GLY B 1 A 5.000 2.000 -3.000 43 AB 2
     html.PartFinished(part, TPartSummary{});
     const std::string text = html.PageText();
     EXPECT_NE(text.find("\"foundChain\":\"AB\",\"viewChain\":\"0\",\"modelIndex\":1"), std::string::npos);
-    EXPECT_NE(text.find("\"chainsBySegment\":true"), std::string::npos);
+    // Every chain's name by its code, for the residues the page names from the 3D view.
+    EXPECT_NE(text.find("\"chainsBySegment\":true,\"chainNames\":{\"0\":\"AB\",\"1\":\"C\"}"),
+              std::string::npos);
 }
 
 // A PDB file reaches the page as its own lines; chains are found by the chain column.
