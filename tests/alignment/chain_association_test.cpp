@@ -670,3 +670,45 @@ TEST(ChainAssociation, ScanWhileReadingFindsWhatRowObjectsFind)
     }
     std::filesystem::remove_all(dir);
 }
+
+// A file read again for more rows that was rewritten after the first reading (the same size,
+// other letters; records in another order under the first time of change, as a copy keeping
+// times leaves them; fewer records) is said to have changed, never read as if it had not.
+TEST(ChainAssociation, ScanOfAFileRewrittenBetweenReadingsRaises)
+{
+    const std::string globin = "VLSPADKTNVKAAWGKVGAHAGEYGAEALERMFLSFPTTKTYFPHFDLSHGSAQVKGHGKKVADALTNAVAHV";
+    std::string other = globin;
+    std::reverse(other.begin(), other.end());
+    const std::string dir = MakeTempDir("association-rewritten");
+    const std::string path = dir + "/rows.fa";
+    const std::string before = ">first\n" + globin + "\n>second\n" + globin + "\n>third\n" + globin + "\n";
+    const std::pair<const char*, std::string> rewrites[] = {
+        {"same size, other letters",
+         ">first\n" + globin + "\n>second\n" + other + "\n>third\n" + other + "\n"},
+        {"other order, same time",
+         ">first\n" + globin + "\n>third\n" + other + "\n>second\n" + globin + "\n"},
+        {"records gone", ">first\n" + globin + "\n"},
+    };
+    auto chain = ChainOfLetters(globin, "A");
+    for (const auto& [what, after] : rewrites) {
+        SCOPED_TRACE(what);
+        WriteFile(path, before);
+        TAlignment rulerOnly;
+        TAssociationScan scan({chain.get()}, {}, {}, path, {}, nullptr, 1);
+        LoadNamedRows(
+            rulerOnly, path, {}, [](const std::string&) { return false; }, nullptr, &scan);
+        const auto time = std::filesystem::last_write_time(path);
+        WriteFile(path, after);
+        if (std::string(what).find("same time") != std::string::npos)
+            std::filesystem::last_write_time(path, time);
+        try {
+            const auto found = scan.Associate(Shipped());
+            ADD_FAILURE() << "no error; tied row " << found.at(0).TiedRow << ", re-reads " << scan.ReReads();
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("'" + path + "' changed while colmark read it"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
