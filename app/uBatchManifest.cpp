@@ -83,7 +83,7 @@ std::uint32_t LineCheck(std::string_view line)
 class TLineReader {
 public:
     TLineReader(std::FILE* file, std::FILE* copy) : FFile(file), FCopy(copy) {}
-    // False at the end; raises EInOutError when the file cannot be read.
+    // False at the end; raises EReadError when the file cannot be read.
     bool Next(std::string& line, std::uint64_t& offset)
     {
         line.clear();
@@ -94,7 +94,7 @@ public:
                 errno = 0;
                 FBuffer.resize(std::fread(FBuffer.data(), 1, FBuffer.size(), FFile));
                 FNext = 0;
-                if (std::ferror(FFile)) throw InOutError(errno ? errno : EIO);
+                if (std::ferror(FFile)) throw EReadError{errno ? errno : EIO};
                 if (FCopy && std::fwrite(FBuffer.data(), 1, FBuffer.size(), FCopy) != FBuffer.size())
                     throw ECopyError(errno ? errno : EIO);
                 if (FBuffer.empty()) return !line.empty();
@@ -112,7 +112,10 @@ public:
         }
     }
 
-    // The copy could not be written.
+    // The file could not be read; the copy could not be written.
+    struct EReadError {
+        int Errno;
+    };
     struct ECopyError {
         int Errno;
     };
@@ -134,6 +137,12 @@ bool IsRegularFile(std::FILE* file)
 {
     struct stat st {};
     return ::fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The sort's scratch file failed (its message says so).
+[[noreturn]] void ThrowSortFault(const std::string& fileName, const EInOutError& e)
+{
+    throw EInOutError(NamedFile("manifest", fileName) + ": " + e.Message(), e.ErrorCode);
 }
 
 [[noreturn]] void ThrowCopyUnwritable(const std::string& fileName, int errnoValue)
@@ -204,8 +213,10 @@ TManifestIndex::TManifestIndex(const std::string& fileName, std::size_t bufferRe
         }
         if (!headerSeen)
             throw Exception(NamedFile("manifest", fileName) + " is empty; its first line must be the header");
-    } catch (const EInOutError&) {
+    } catch (const TLineReader::EReadError&) {
         ThrowUnreadable(fileName);
+    } catch (const EInOutError& e) {
+        ThrowSortFault(fileName, e);
     } catch (const TLineReader::ECopyError& e) {
         ThrowCopyUnwritable(fileName, e.Errno);
     }
@@ -213,7 +224,14 @@ TManifestIndex::TManifestIndex(const std::string& fileName, std::size_t bufferRe
     if (copy && std::fflush(copy) != 0) ThrowCopyUnwritable(fileName, errno ? errno : EIO);
 
     // A label already used: the first such line, named with the line of the label's first use.
-    labels.Finish();
+    const auto finish = [&](TRecordSorter& sorter) {
+        try {
+            sorter.Finish();
+        } catch (const EInOutError& e) {
+            ThrowSortFault(fileName, e);
+        }
+    };
+    finish(labels);
     std::int32_t again = 0;
     std::int32_t first = 0;
     std::string label;
@@ -247,7 +265,7 @@ TManifestIndex::TManifestIndex(const std::string& fileName, std::size_t bufferRe
         throw Exception(Where(fileName, again) + "the label '" + label + "' is already on line " +
                         std::to_string(first));
     if (fault) throw *fault;
-    FGroups.Finish();
+    finish(FGroups);
 }
 
 TManifestLine TManifestIndex::LineAt(const TSortRecord& record)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -150,6 +151,33 @@ TEST(ManifestIndex, FaultyManifestLeavesNoFileOpen)
     const std::size_t before = open();
     for (int i = 0; i < 3; ++i) EXPECT_NE(MessageOf([&] { TManifestIndex index(name, 1); }), "");
     EXPECT_EQ(open(), before);
+    fs::remove_all(dir);
+}
+
+// The sort's scratch file goes where TMPDIR says, as sort(1)'s does (a cluster node's /tmp may be
+// small); when it cannot be made there, the message names the manifest and the temporary file.
+TEST(ManifestIndex, ScratchFileInTmpdir)
+{
+    const std::string dir = MakeTempDir("manifest-index-tmpdir");
+    const std::string name = dir + "/m.tsv";
+    WriteFile(name, Header + Part("s", "a", "1") + Part("s", "b", "2") + Part("t", "a", "3"));
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TMPDIR", (dir + "/missing").c_str(), 1);
+    const std::string message = MessageOf([&] { TManifestIndex index(name, 1); });
+    ::setenv("TMPDIR", (dir).c_str(), 1);
+    std::size_t count = 0;
+    EXPECT_EQ(MessageOf([&] {
+                  TManifestIndex index(name, 1);
+                  count = index.Count();
+              }),
+              "");
+    if (old)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(message, "manifest '" + name + "': the temporary file of the sort: File not found");
+    EXPECT_EQ(count, 3u);
     fs::remove_all(dir);
 }
 #endif
