@@ -560,6 +560,12 @@ struct TFileStamp {
     std::filesystem::file_time_type Changed{};
     bool operator==(const TFileStamp&) const = default;
 };
+bool IsRegular(const std::string& fileName)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(fileName, error);
+}
+
 TFileStamp StampOf(const std::string& fileName)
 {
     std::error_code error;
@@ -583,8 +589,9 @@ struct TAssociationScan::TImpl {
           ReadOptions(readOptions),
           EveryRow(everyRow),
           Keep(std::max<std::size_t>(keep, 1)),
-          // Every row is aligned without the prefilter; standard input cannot be read again.
-          KeepAll(!everyRow && (!options.Prefilter || FileName.empty())),
+          // Every row is aligned without the prefilter; standard input and a pipe (also one
+          // named, as /dev/fd/63) cannot be read again.
+          KeepAll(!everyRow && (!options.Prefilter || FileName.empty() || !IsRegular(FileName))),
           // Before the first reading, so that a change during it counts too.
           Stamp(KeepAll || EveryRow ? TFileStamp{} : StampOf(FileName)),
           Best(Find.Work.size())

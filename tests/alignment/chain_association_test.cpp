@@ -9,7 +9,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 #include "Gzip.h"
 #include "RunTool.h"
@@ -712,3 +717,41 @@ TEST(ChainAssociation, ScanOfAFileRewrittenBetweenReadingsRaises)
     }
     std::filesystem::remove_all(dir);
 }
+
+#ifdef __linux__
+// A file named that cannot be read again (a pipe, as a shell's process substitution names it)
+// keeps every record as standard input does, and finds what the plain file finds.
+TEST(ChainAssociation, ScanOfAPipeNamedFindsWhatTheFileFinds)
+{
+    const std::string path = Data + "cases/hiv_protease_hivp/hivp_xray.fa";
+    const std::string text = ReadFile(path);
+    auto protein = LoadStructure(Data + "cases/hiv_protease_hivp/hivp.pdb");
+    const std::vector<const TChain*> chains = ChainsOf(*protein->Models(0));
+    const TScanForm form = {"one row kept", 1, true, false};
+    const TScanResult fromFile = Scan(path, chains, form);
+    ASSERT_GT(fromFile.ReReads, 0);  // the file is read again
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < text.size();) {
+            const ssize_t n = ::write(fds[1], text.data() + at, text.size() - at);
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+        ::close(fds[1]);
+    });
+    std::string message;
+    TScanResult fromPipe;
+    try {
+        fromPipe = Scan("/dev/fd/" + std::to_string(fds[0]), chains, form);
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    writer.join();
+    ::close(fds[0]);
+    EXPECT_EQ(message, "");
+    ExpectSameAssociations(fromFile.Associations, fromPipe.Associations, true);
+    EXPECT_EQ(fromPipe.RowTexts, fromFile.RowTexts);
+    EXPECT_EQ(fromPipe.ReReads, 0);
+}
+#endif
