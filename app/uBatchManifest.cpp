@@ -96,7 +96,7 @@ public:
                 FNext = 0;
                 if (std::ferror(FFile)) throw EReadError{errno ? errno : EIO};
                 if (FCopy && std::fwrite(FBuffer.data(), 1, FBuffer.size(), FCopy) != FBuffer.size())
-                    throw ECopyError(errno ? errno : EIO);
+                    throw ECopyError{errno ? errno : EIO};
                 if (FBuffer.empty()) return !line.empty();
             }
             const std::size_t end = FBuffer.find('\n', FNext);
