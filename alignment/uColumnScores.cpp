@@ -330,6 +330,11 @@ TColumnScores Score(const TRowLetters& rows, const std::vector<TScoredPart>& par
 
 }  // namespace
 
+std::string ScoreText(const std::optional<double>& value, int digits)
+{
+    return Fixed(value, digits);
+}
+
 std::optional<double> TConsistencyTotals::EvaluatedPercent() const
 {
     if (Length == 0) return std::nullopt;

@@ -111,6 +111,8 @@ TColumnScores ScoreStructures(const TRowLetters& rows, const std::vector<TScored
 // The score file: the header line and one line per column (column numbered from 1), each with
 // its line end; an undefined score is an empty field.
 std::string ColumnScoresHeader();
+// A score as the score file prints it, with that many decimals; empty where undefined.
+std::string ScoreText(const std::optional<double>& value, int digits);
 std::string ColumnScoreLine(std::int32_t column, const TColumnScore& score);
 // The line for standard error, with its line end, for example
 // "colmark: structural consistency: evaluated 77.34%, APDB 73.72%, iRMSD 0.62 A, NiRMSD 0.80 A

@@ -5,7 +5,9 @@
 # runs: the first contentful paint, the frame after the 3D view's first drawing, every row of the
 # alignment unpacked and drawn, the page's size against its budget, the median and
 # the slowest tour step (key event until the frame after its drawing) and the browser's CPU
-# seconds a step.
+# seconds a step; then clicks on columns, the mouse over cells of the grid and over residues of
+# the 3D view (each until the frame after its answer), and the frames while the grid scrolls by
+# wheel events (time between frames and the grid's drawing time, median and worst).
 #
 #   bench/page_load.sh COLMARK [CASE]
 #
@@ -52,5 +54,13 @@ node -e '
                               `(slowest ${median(steps.map((s) => s.maxMilliseconds))} ms), ` +
                               `${median(steps.map((s) => s.cpuSecondsPerStep))} CPU s a step` : "") +
               (runs.some((r) => r.clicks) ? `; click on a column ${median(runs.map((r) => r.clicks && r.clicks.medianMilliseconds))} ms ` +
-                                            `(slowest ${median(runs.map((r) => r.clicks && r.clicks.maxMilliseconds))} ms)` : ""));
+                                            `(slowest ${median(runs.map((r) => r.clicks && r.clicks.maxMilliseconds))} ms)` : "") +
+              (runs.some((r) => r.cellHovers) ? `; hover of a cell ${median(runs.map((r) => r.cellHovers && r.cellHovers.medianMilliseconds))} ms ` +
+                                                `(slowest ${median(runs.map((r) => r.cellHovers && r.cellHovers.maxMilliseconds))} ms)` : "") +
+              (runs.some((r) => r.viewHovers) ? `; hover of a residue in 3D ${median(runs.map((r) => r.viewHovers && r.viewHovers.medianMilliseconds))} ms ` +
+                                                `(slowest ${median(runs.map((r) => r.viewHovers && r.viewHovers.maxMilliseconds))} ms)` : "") +
+              (runs.some((r) => r.scroll) ? `; scrolling: frame ${median(runs.map((r) => r.scroll && r.scroll.frameMedianMilliseconds))} ms ` +
+                                            `(worst ${median(runs.map((r) => r.scroll && r.scroll.frameMaxMilliseconds))} ms), grid drawing ` +
+                                            `${median(runs.map((r) => r.scroll && r.scroll.drawMedianMilliseconds))} ms ` +
+                                            `(worst ${median(runs.map((r) => r.scroll && r.scroll.drawMaxMilliseconds))} ms)` : ""));
 ' "$work/runs.json"

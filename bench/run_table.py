@@ -24,7 +24,9 @@ A second table times the web page in headless Chromium (bench/page_load.sh): the
 gzip size plus the structure and the viewer library (the page carries every row). First screen:
 the later of the frames after the 3D view's and every row's first drawing, from the navigation;
 a tour step: from the arrow key's event until the frame after its drawing (median of 20 steps;
-the table shows the median over the runs; target 50 ms on the demo, 100 ms on the bench cases).
+the table shows the median over the runs; target 50 ms on the demo, 100 ms on the bench cases);
+the same for clicks on columns, the mouse over cells and over residues in 3D, and the frames
+while the grid scrolls by wheel events (median and worst).
 --page-cases "" leaves it out.
 
 A third table times the tool against itself or the gemmi script in the variants of
@@ -224,6 +226,18 @@ def variant_table(a, tool):
         sys.stderr.write("variant %s done\n" % name)
 
 
+# The page's answers to clicks, hovers and scrolling (html_client_test.mjs --measure): the
+# medians over the runs of these fields.
+PAGE_ANSWERS = [("clicks", "medianMilliseconds"), ("cellHovers", "medianMilliseconds"),
+                ("viewHovers", "medianMilliseconds"), ("scroll", "frameMedianMilliseconds"),
+                ("scroll", "frameMaxMilliseconds")]
+
+
+def median_of(runs, key, field):
+    values = [r[key][field] for r in runs if r.get(key) and r[key].get(field) is not None]
+    return statistics.median(values) if values else None
+
+
 def page_table(a, tool):
     """Times the page of each page case with bench/page_load.sh and prints the table."""
     rows = []
@@ -259,21 +273,24 @@ def page_table(a, tool):
                      statistics.median(r["steps"]["medianMilliseconds"] for r in runs),
                      statistics.median(r["steps"]["maxMilliseconds"] for r in runs),
                      statistics.median(r["steps"]["cpuSecondsPerStep"] for r in runs),
-                     statistics.median(float(r["loadAverage"]) for r in runs), problems))
+                     statistics.median(float(r["loadAverage"]) for r in runs), problems,
+                     [median_of(runs, key, field) for key, field in PAGE_ANSWERS]))
         sys.stderr.write("page %s done\n" % case)
     if not rows:
         return
     print()
     print("| page | size (budget: 1.2x alignment gzip + structure + library) | first paint ms "
           "| first screen ms (3D view and every row drawn) | target | tour step ms "
-          "(median of 20) | target | slowest step ms | browser CPU s a step | load average | problems |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|")
-    for case, size, paint, screen, step, slowest, cpu, load, problems in rows:
+          "(median of 20) | target | slowest step ms | browser CPU s a step | load average | problems "
+          "| click ms | hover of a cell ms | hover of a residue in 3D ms | scrolling: frame ms median | worst frame ms |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+    for case, size, paint, screen, step, slowest, cpu, load, problems, answers in rows:
         target = PAGE_FIRST_SCREEN_MS.get(case)
         print("| %s | %s | %.0f | %.0f | %s | %.1f | <= %d %s | %.1f | %.3f | %.1f | %s |" % (
             case, size, paint, screen, "-" if target is None else "<= %d %s" % (target, "ok" if screen <= target else "MISSED"),
             step, PAGE_STEP_MS.get(case, 100), "ok" if step <= PAGE_STEP_MS.get(case, 100) else "MISSED", slowest, cpu, load,
-            "; ".join(problems) or "none"))
+            "; ".join(problems) or "none") +
+            " %s |" % " | ".join("-" if v is None else "%.1f" % v for v in answers))
 
 
 

@@ -1,5 +1,6 @@
 #include "check/uCheckCore.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -253,6 +254,9 @@ void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAl
     run.ScriptFileName = config.ScriptFileName;
     run.RunViewer = config.RunViewer;
     run.ColorBy = config.ColorBy;
+    run.ScoresAsked = !config.ColorBy.empty() ||
+                      std::any_of(config.Outputs.begin(), config.Outputs.end(),
+                                  [](const TOutputRequest& output) { return output.Key == "score_file"; });
     run.ReadOptions.DotIsGap = config.DotIsGap;
     run.ReadOptions.MaxColumns = config.MaxColumns;
     run.Protein = &protein;

@@ -30,6 +30,7 @@ struct TRunInfo {
     std::string ScriptFileName;        // as configured; empty: standard output
     bool RunViewer = false;
     std::string ColorBy;                // the column score the scripts colour by; empty: none
+    bool ScoresAsked = false;           // a score file or color_by: the page shows the scores too
     const TProtein* Protein = nullptr;  // the loaded structure; lives until RunFinished
     // The loaded rows (gap columns removed) followed by the column ruler; lives until RunFinished.
     const TAlignment* Alignment = nullptr;

@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <string_view>
 
+#include "alignment/uColumnScores.h"
+#include "alignment/uNamedRowLoad.h"
 #include "check/uMessages.h"
 #include "outputs/uPageRows.h"
 #include "outputs/uPageStructure.h"
 #include "outputs/uPageStructureFiles.h"
+#include "outputs/uScoredParts.h"
 #include "outputs/uWebAssets.h"
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
@@ -121,6 +124,35 @@ std::string HtmlText(std::string_view text)
     return out;
 }
 
+// The column scores when the run asks for them (a score file or color_by) and has every row:
+// {"structural":B,"colorBy":"…","packed":"…"}, else null; the page opens in color_by's scheme.
+// Packed: three lines (APDB, iRMSD, conservation), each column's value as the score file prints
+// it, comma-separated, empty where undefined, in gzip and base64 as the rows. Structural: some
+// column has an APDB value (that needs residues of two structures in different rows).
+std::string ScoresJson(const TRunInfo& run, const std::vector<TRecordedPart>& parts)
+{
+    if (!run.ScoresAsked || !run.EveryRow) return "null";
+    const TEveryRow& rows = *run.EveryRow;
+    const TColumnScores scores = ScoreColumns(RowLettersOf(rows.Letters), ScoredParts(rows, parts));
+    std::string apdb, irmsd, jsd;
+    bool structural = false;
+    for (std::size_t c = 0; c < scores.Columns.size(); ++c) {
+        const TColumnScore& column = scores.Columns[c];
+        if (c) {
+            apdb += ',';
+            irmsd += ',';
+            jsd += ',';
+        }
+        structural = structural || column.Apdb.has_value();
+        apdb += ScoreText(column.Apdb, 2);
+        irmsd += ScoreText(column.Irmsd, 4);
+        jsd += ScoreText(column.Jsd, 5);
+    }
+    return std::string("{\"structural\":") + (structural ? "true" : "false") +
+           ",\"colorBy\":" + Json(run.ColorBy) + ",\"packed\":\"" +
+           GzipBase64(apdb + '\n' + irmsd + '\n' + jsd + '\n') + "\"}";
+}
+
 }  // namespace
 
 std::string JsonString(const std::string& text)
@@ -182,6 +214,7 @@ std::string THtmlOutput::DataJson() const
     out += "],\"rows\":{\"count\":" + std::to_string(rows.Names.size()) +
            ",\"width\":" + std::to_string(rows.Width) + ",\"whole\":" + (rows.Whole ? "true" : "false") +
            ",\"note\":" + Json(rows.Note) + ",\"packed\":\"" + GzipBase64(PageRowsPayload(rows)) + "\"}";
+    out += ",\"scores\":" + ScoresJson(Run(), AllParts());
     out += std::string(",\"chainsBySegment\":") + (structure.ChainsBySegment ? "true" : "false") +
            ",\"chainNames\":" + ChainNamesJson(structure) + ",\"structure\":";
     AppendJsonString(out, structure.Text);

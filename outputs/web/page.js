@@ -80,7 +80,7 @@
   }
 
   var state = { column: 0, drawn: 0, large: false, software: false, residues: [], atomCount: 0, viewer: false,
-                ready: false, timings: {}, steps: [] };
+                ready: false, timings: {}, steps: [], hovers: [], points: [] };
   state.timings.data = performance.now() - started;
   window.colmark = { data: data, state: state, columns: columns, goToColumn: goToColumn, nextColumn: nextColumn,
                      pointAt: function (atom) { pointAt(atom); } };
@@ -135,6 +135,79 @@
     });
   })();
 
+  // ---- column scores ----
+  // Per column as the score file prints them (column k at k - 1; null where undefined), unpacked
+  // after the first screen as the rows are; their scale: blue good, white midway, red bad, as the
+  // viewer scripts colour by them. APDB and iRMSD need residues of two structures in different
+  // rows: without any, their schemes are listed but cannot be chosen, and say why.
+  var columnScores = (function () {
+    if (!data.scores) return null;
+    var structural = data.scores.structural;
+    var kinds = [{ id: 'apdb', label: 'APDB', about: 'APDB, % of the column\u2019s structure pairs with the same surroundings',
+                   low: 0, high: 100, highIsGood: true, good: 'consistent', bad: 'inconsistent', structural: true },
+                 { id: 'irmsd', label: 'iRMSD', about: 'iRMSD, \u00c5 between the column\u2019s structure pairs',
+                   low: 0, high: 1, highIsGood: false, good: 'close', bad: 'apart', structural: true },
+                 { id: 'jsd', label: 'conservation', about: 'conservation (Jensen-Shannon divergence over every row)',
+                   low: 0, high: 1, highIsGood: true, good: 'conserved', bad: 'variable', structural: false }];
+    function colourAt(kind, t) {
+      t = Math.min(1, Math.max(0, t));
+      if (!kind.highIsGood) t = 1 - t;
+      var channel = function (c) { return Math.round(255 * c); };
+      var r = t <= 0.5 ? 255 : channel(2 * (1 - t)), b = t >= 0.5 ? 255 : channel(2 * t), g = t <= 0.5 ? b : r;
+      return 'rgb(' + r + ',' + g + ',' + b + ')';
+    }
+    // White letters on the dark blues and reds, black elsewhere: either way at least 4.5:1.
+    function textOn(colour) {
+      var c = colour.slice(4, -1).split(',').map(function (v) {
+        v = v / 255;
+        return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4);
+      });
+      return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2] > 0.179 ? '#000' : '#fff';
+    }
+    var fmt = function (v) { return String(Math.round(v * 100) / 100); };
+    kinds.forEach(function (kind) {
+      kind.values = null;  // until unpacked
+      kind.usable = structural || !kind.structural;
+      kind.colours = kind.looks = null;  // per column, once unpacked
+      kind.colourOf = function (col) { return kind.colours && col >= 1 && col <= columnCount ? kind.colours[col - 1] : null; };
+      kind.legend = [['#e8e8e8', kind.about + ': unpacking']];
+    });
+    // Called with the unpacked text: a line per score, the columns' values comma-separated.
+    function fill(text) {
+      var lines = text.split('\n');
+      kinds.forEach(function (kind, i) {
+        var values = (lines[i] || '').split(',').map(function (v) { return v === '' ? null : v; });
+        while (values.length < columnCount) values.push(null);
+        kind.values = values;
+        if (kind.id === 'irmsd')  // from none to the largest of the run, at least 1 A, as the scripts
+          values.forEach(function (v) { if (v !== null) kind.high = Math.max(kind.high, parseFloat(v)); });
+        var span = kind.high - kind.low || 1;
+        kind.colours = values.map(function (v) { return v === null ? null : colourAt(kind, (parseFloat(v) - kind.low) / span); });
+        // A cell's look per column, made once: the grid asks for it at every cell it draws.
+        kind.looks = kind.colours.map(function (c) { return c === null ? null : { background: c, text: textOn(c) }; });
+        var best = kind.highIsGood ? kind.high : kind.low, worst = kind.highIsGood ? kind.low : kind.high;
+        kind.legend = [[colourAt(kind, (best - kind.low) / span), kind.about + ': blue ' + kind.good + ' (' + fmt(best) + ')'],
+                       [colourAt(kind, 0.5), 'white ' + fmt((kind.low + kind.high) / 2)],
+                       [colourAt(kind, (worst - kind.low) / span), 'red ' + kind.bad + ' (' + fmt(worst) + ')'],
+                       ['#e8e8e8', 'grey: undefined or gap']];
+      });
+    }
+    var shown = kinds.filter(function (kind) { return kind.usable; });
+    return {
+      kinds: kinds,
+      textOn: textOn,
+      ready: unpackText(data.scores.packed).then(fill),
+      why: 'needs residues of two structures in different rows',
+      describe: function (col) {
+        return 'column ' + col + ' scores: ' + shown.map(function (kind) {
+          var v = kind.values ? kind.values[col - 1] : null;
+          return kind.label + ' ' + (v === null ? '-' : v);
+        }).join(', ');
+      }
+    };
+  })();
+  var trackKind = columnScores ? columnScores.kinds[2] : null;  // the track's score: conservation unless one is chosen
+
   // ---- the alignment grid ----
   // One canvas for all rows, drawn for what is on screen only: the parts' rows first (the row,
   // then the structure's letters under it), then every row of the alignment. Row names stay at
@@ -144,6 +217,8 @@
     var canvas = document.getElementById('grid'), box = document.getElementById('gridBox');
     var scroller = document.getElementById('gridScroll'), sizer = document.getElementById('gridSize');
     var context = canvas.getContext('2d');
+    // The score track takes the ruler's lowest 8 pixels; the ticks move up over it.
+    var trackHeight = columnScores ? 8 : 0, trackTop = 30 - trackHeight;
     var cellWidth = 10, rowHeight = 16, rulerHeight = 30, nameWidth = 120;
     var rows = [];          // { name, kind: 'part' | 'structure' | 'row', part, letters(col) }
     var all = null;         // every row once unpacked: { names, bytes, width }
@@ -234,8 +309,8 @@
             context.fillStyle = look.background;
             context.fillRect(x, y, cellWidth, rowHeight);
           }
-          // Black on the schemes' colours: at least 4.5:1 on every one of them.
-          context.fillStyle = look && look.background ? '#000' : letter === '-' ? '#666' : '#111';
+          // Black on the schemes' colours (or the text colour a scheme gives): at least 4.5:1.
+          context.fillStyle = look && look.background ? look.text || '#000' : letter === '-' ? '#666' : '#111';
           context.fillText(letter, x + cellWidth / 2, y + rowHeight / 2 + 1);
           if (row.kind === 'structure' && row.letters.opened[col]) {
             context.fillStyle = '#222';
@@ -277,14 +352,21 @@
         x = nameWidth + (col - 1) * cellWidth - left;
         if (col % 10 === 0) {
           context.fillText(String(col), x + cellWidth, 8);
-          context.fillRect(x + cellWidth / 2 - 0.5, 17, 1, 10);
+          context.fillRect(x + cellWidth / 2 - 0.5, 17 - trackHeight / 2, 1, 10 - trackHeight / 2);
         } else {
-          context.fillRect(x + cellWidth / 2 - 0.5, 24, 1, 3);
+          context.fillRect(x + cellWidth / 2 - 0.5, 24 - trackHeight, 1, 3);
         }
       }
       if (current >= v.firstColumn && current <= v.lastColumn) {
         context.fillStyle = colours.current;
-        context.fillRect(nameWidth + (current - 1) * cellWidth - left, 16, cellWidth, 14);
+        context.fillRect(nameWidth + (current - 1) * cellWidth - left, 16 - trackHeight / 2, cellWidth, 14 - trackHeight / 2);
+      }
+      // The score track, pinned under the ruler.
+      if (trackKind) {
+        for (col = v.firstColumn; col <= v.lastColumn; ++col) {
+          context.fillStyle = trackKind.colourOf(col) || '#e8e8e8';
+          context.fillRect(nameWidth + (col - 1) * cellWidth - left, trackTop, cellWidth, trackHeight - 1);
+        }
       }
       // The names, pinned at the left; the parts' rows marked by a bar.
       context.fillStyle = '#fafafa';
@@ -331,6 +413,16 @@
       return { row: row, column: col };
     }
 
+    // The column of the score track under a point of the screen, or 0.
+    function trackAt(clientX, clientY) {
+      if (!trackHeight) return 0;
+      var rect = scroller.getBoundingClientRect();
+      var x = clientX - rect.left, y = clientY - rect.top;
+      if (x < nameWidth || y < trackTop || y >= rulerHeight || x >= scroller.clientWidth) return 0;
+      var col = Math.floor((x - nameWidth + scroller.scrollLeft) / cellWidth) + 1;
+      return col >= 1 && col <= columnCount ? col : 0;
+    }
+
     // Scrolls sideways to centre the column when it is near or beyond the visible edges.
     function showColumn(col) {
       var v = visible(), margin = 3;
@@ -375,6 +467,12 @@
              all: function () { return all; },
              current: function () { return current; },
              setHover: function (cell) { hover = cell; redraw(); },
+             trackAt: trackAt,
+             redraw: redraw,
+             trackBox: function (col) {  // the track cell's place on screen
+               var rect = scroller.getBoundingClientRect();
+               return { x: rect.left + nameWidth + (col - 0.5) * cellWidth - scroller.scrollLeft, y: rect.top + trackTop + trackHeight / 2 };
+             },
              setPointed: function (at) {
                pointed = at;
                if (at) {
@@ -473,6 +571,15 @@
       },
       residue: function (res) { return classOf[res.letter] || null; } }
   ];
+  // A scheme per column score: every residue of a column in the column's colour.
+  if (columnScores) columnScores.kinds.forEach(function (kind) {
+    schemes.push({ id: kind.id, label: kind.label + ' (column score' + (kind.usable ? ')' : ': ' + columnScores.why + ')'),
+      score: kind, usable: kind.usable, get legend() { return kind.legend; },  // made once the scores are unpacked
+      cell: function (row, col, letter) {
+        return letter === '-' || !kind.looks || col < 1 || col > columnCount ? null : kind.looks[col - 1];
+      },
+      residue: function (res) { return res.column > 0 ? kind.colourOf(res.column) : null; } });
+  });
 
   function schemeNamed(id) {
     for (var i = 0; i < schemes.length; ++i) if (schemes[i].id === id) return schemes[i];
@@ -482,6 +589,7 @@
   function chooseScheme(id) {
     var scheme = schemeNamed(id);
     state.scheme = scheme.id;
+    if (columnScores) trackKind = scheme.score || columnScores.kinds[2];
     grid.setScheme(scheme);
     var legend = document.getElementById('schemeLegend');
     legend.textContent = '';
@@ -504,20 +612,42 @@
       var option = document.createElement('option');
       option.value = scheme.id;
       option.textContent = scheme.label;
+      option.disabled = scheme.usable === false;
       select.appendChild(option);
     });
     select.addEventListener('change', function () { chooseScheme(select.value); });
-    chooseScheme('marks');
+    // The score color_by names, where the run has it; else the marks.
+    var asked = columnScores && { apdb: 'apdb', irmsd: 'irmsd', conservation: 'jsd' }[data.scores.colorBy];
+    var first = asked && schemeNamed(asked).usable ? asked : 'marks';
+    select.value = first;
+    chooseScheme(first);
+    // The score schemes get their colours once the scores are unpacked.
+    if (columnScores) columnScores.ready.then(function () {
+      chooseScheme(state.scheme);
+      state.scoresReady = true;
+    }, function (error) {
+      console.warn('the column scores could not be unpacked: ' + error);
+    });
   })();
+
+  // Text packed as gzip in base64, unpacked with the browser's own decompressor: its bytes.
+  function unpackBytes(packed) {
+    var binary = atob(packed), bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Response(stream).arrayBuffer();
+  }
+
+  function unpackText(packed) {
+    if (typeof DecompressionStream === 'undefined') return Promise.reject(new Error('no DecompressionStream'));
+    return unpackBytes(packed).then(function (buffer) { return new TextDecoder().decode(buffer); });
+  }
 
   // Unpacks every row of the alignment (gzip in base64) with the browser's own decompressor.
   function unpackRows() {
     var packed = data.rows && data.rows.packed;
     if (!packed || typeof DecompressionStream === 'undefined') return Promise.resolve(null);
-    var binary = atob(packed), bytes = new Uint8Array(binary.length);
-    for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
-    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Response(stream).arrayBuffer().then(function (buffer) {
+    return unpackBytes(packed).then(function (buffer) {
       var all = new Uint8Array(buffer), names = [], at = 0, decoder = new TextDecoder();
       for (var n = 0; n < data.rows.count; ++n) {
         var end = all.indexOf(10, at);
@@ -535,12 +665,16 @@
     var text = row.name + ', column ' + cell.column + ': ' + (letter === '-' ? 'gap' : letter);
     if (row.kind !== 'row') {
       var part = data.parts[row.part];
-      var found = part.residues.filter(function (r) { return r[0] === cell.column; })[0];
+      if (!part.residueAt) {  // the part's residue of each column, found once: a hover answers at once
+        part.residueAt = new Map();
+        part.residues.forEach(function (r) { if (r[0] > 0 && !part.residueAt.has(r[0])) part.residueAt.set(r[0], r); });
+      }
+      var found = part.residueAt.get(cell.column);
       if (found) text += ' (structure ' + found[1] + found[2] + (found[3] !== ' ' ? found[3] : '') +
                          (part.foundChain.trim() ? ':' + part.foundChain : '') +
                          (structureFiles ? ' in ' + structureFiles[part.file].file : '') + (found[6] ? ', marked' : '') + ')';
     }
-    return text;
+    return columnScores ? text + '; ' + columnScores.describe(cell.column) : text;
   }
 
   (function linkGrid() {
@@ -548,17 +682,20 @@
     scroller.addEventListener('click', function (event) {
       var cell = grid.cellAt(event.clientX, event.clientY);
       if (!cell) return;
-      if (cell.column !== state.column) state.timings.stepStart = event.timeStamp;
+      state.timings.stepStart = event.timeStamp;
       goToColumn(cell.column, true);
     });
     scroller.addEventListener('mousemove', function (event) {
-      var cell = grid.cellAt(event.clientX, event.clientY);
+      var cell = grid.cellAt(event.clientX, event.clientY), trackColumn = grid.trackAt(event.clientX, event.clientY);
       grid.setHover(cell);
-      if (!cell) { tip.style.display = 'none'; return; }
-      tip.textContent = describeCell(cell);
+      if (!cell && !trackColumn) { tip.style.display = 'none'; return; }
+      tip.textContent = cell ? describeCell(cell) : columnScores.describe(trackColumn);
       tip.style.display = 'block';
       var x = Math.min(event.clientX + 14, window.innerWidth - tip.offsetWidth - 4);
-      tip.style.transform = 'translate(' + Math.max(0, x) + 'px,' + (event.clientY + 16) + 'px)';
+      var y = event.clientY + 16;  // under the mouse, or over it at the window's foot
+      if (y + tip.offsetHeight > window.innerHeight) y = Math.max(0, event.clientY - tip.offsetHeight - 8);
+      tip.style.transform = 'translate(' + Math.max(0, x) + 'px,' + y + 'px)';
+      timeAnswer(state.hovers, event.timeStamp);
     });
     scroller.addEventListener('mouseleave', function () { grid.setHover(null); tip.style.display = 'none'; });
   })();
@@ -637,8 +774,11 @@
     var large = structureTextLength() > 1600000;
     state.large = large;
     state.software = softwareRendering();
+    // In software WebGL every drawing rasterises the whole cartoon: a large one with two segments
+    // a residue (1 draws nothing) halves a tour step's cost and looks the same at this size.
     viewer = window.$3Dmol.createViewer(document.getElementById('viewer'), {
-      backgroundColor: 'white', antialias: !large && !state.software, cartoonQuality: large ? 3 : state.software ? 5 : 10
+      backgroundColor: 'white', antialias: !large && !state.software,
+      cartoonQuality: large ? (state.software ? 2 : 3) : state.software ? 5 : 10
     });
     var models = addStructures(large);
     // The models the parts used; the first one when none did.
@@ -659,10 +799,18 @@
       var backbone = model.selectedAtoms({ atom: ['C', 'N', 'O'] }).length > 0;
       styledModels.push({ model: model, index: index, backbone: backbone });
       styleModel(styledModels[styledModels.length - 1], schemeNamed(state.scheme));
-      model.setHoverable({}, true, function (atom) { pointAt(hiddenModels.has(atom.model) ? null : atom); },
-                         function () { pointAt(null); });
+      // Hovering tests every hoverable atom: the cartoon's and the trace's shapes hang on the CA
+      // (P in nucleic acids) atoms, so those and the ligands are enough, a pick in a quarter of the time.
+      model.setHoverable({ predicate: function (atom) {
+        return atom.atom === 'CA' || atom.atom === 'P' || (atom.hetflag && atom.resn !== 'HOH');
+      } }, true, function (atom) { pointAt(hiddenModels.has(atom.model) ? null : atom); }, function () { pointAt(null); });
     });
-    viewer.setHoverDuration(20);
+    // The viewer picks the atom under a mouse that stood still this long: at once where a pick is
+    // cheap, after 20 ms where it costs some 30 ms (a large structure), so that moving stays smooth.
+    viewer.setHoverDuration(large ? 20 : 0);
+    keepHoverables(viewer);
+    document.getElementById('viewer').addEventListener('mousemove', function (event) { lastViewerMove = event.timeStamp; },
+                                                       { passive: true });
     state.timings.styled = performance.now() - started;
     viewer.zoomTo({ predicate: function (atom) { return shown.has(atom.model); } });
     overviewView = viewer.getView();
@@ -809,6 +957,23 @@
     }).join('; ');
     status.textContent = text;
     state.timings.lastPoint = performance.now() - began;
+    if (lastViewerMove !== null) timeAnswer(state.points, lastViewerMove);  // since the mouse moved there
+  }
+
+  var lastViewerMove = null;
+
+  // Each drawing of the viewer gathers its hoverable atoms anew, three passes over every atom (some
+  // 24 ms a tour step at 100,000 atoms in software WebGL). The page sets them once, before the
+  // first drawing, and adds no hoverable shape: the first gathering is kept.
+  function keepHoverables(view) {
+    var gather = view.updateClickables;
+    if (typeof gather !== 'function') return;
+    var gathered = false;
+    view.updateClickables = function () {
+      if (gathered) return;
+      gather.apply(view, arguments);
+      gathered = true;
+    };
   }
 
   // ---- the tour ----
@@ -876,9 +1041,13 @@
       state.atomCount += atoms.length;
       picked.push({ res: res, atoms: atoms });
     });
-    if (!viewer) return;
+    if (!viewer) {
+      finishStep();
+      return;
+    }
     if (!residues.length && overviewOnScreen && pendingDraw === null) {  // nothing to draw anew
       state.drawn = state.column;
+      finishStep();
       return;
     }
     // At most one drawing per frame: the first change of a frame is drawn at once, later ones
@@ -936,15 +1105,32 @@
     overviewOnScreen = !picked.length;
     state.drawn = state.column;
     state.timings.lastDraw = performance.now() - drawStart;
-    // A key's step (or a click's) lasts until the frame after this drawing: the time benchmarks read.
+    finishStep();
+  }
+
+  // A key's step (or a click's) lasts from its event until the frame after its drawing (or after
+  // the grid's, when the 3D view has nothing new to draw): the time benchmarks read.
+  function finishStep() {
     var keyTime = state.timings.stepStart, column = state.column;
-    if (keyTime !== undefined) {
-      state.timings.stepStart = undefined;
-      // The second frame: the first one carries the drawing to the screen.
-      requestAnimationFrame(function () {
-        requestAnimationFrame(function () { state.steps.push({ column: column, milliseconds: performance.now() - keyTime }); });
-      });
-    }
+    if (keyTime === undefined) return;
+    state.timings.stepStart = undefined;
+    answered(keyTime, function (milliseconds) { state.steps.push({ column: column, milliseconds: milliseconds }); });
+  }
+
+  // Calls back with the time from since (an event's) until the second frame from now: the first
+  // one carries the drawing to the screen.
+  function answered(since, callback) {
+    requestAnimationFrame(function () {
+      requestAnimationFrame(function () { callback(performance.now() - since); });
+    });
+  }
+
+  // The pointer's answers as benchmarks read them, the last 50 kept.
+  function timeAnswer(list, since) {
+    answered(since, function (milliseconds) {
+      list.push(milliseconds);
+      if (list.length > 50) list.shift();
+    });
   }
 
   // The residues' labels are page elements over the canvas, moved whenever the view is drawn:

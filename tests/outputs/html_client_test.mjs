@@ -117,6 +117,98 @@ function treeCpuSeconds(rootPid) {
   return total / 100;  // USER_HZ
 }
 
+// Median and slowest of some times (ms), or null for none.
+function summary(times) {
+  if (!times.length) return null;
+  const sorted = [...times].sort((a, b) => a - b);
+  return { count: sorted.length, medianMilliseconds: +sorted[Math.floor(sorted.length / 2)].toFixed(1),
+           maxMilliseconds: +sorted[sorted.length - 1].toFixed(1) };
+}
+
+// The mouse over ten cells of the grid, one after the other: each from the move until the frame
+// after the cell's outline and tooltip (the page's own timing).
+async function hoverCells(page) {
+  const times = [];
+  for (let i = 0; i < 10; ++i) {
+    const at = await page.evaluate((n) => {
+      const v = colmark.grid.visible(), col = v.fullFirstColumn + 1 + (n * 7) % Math.max(1, v.fullLastColumn - v.fullFirstColumn - 2);
+      const row = Math.min(v.lastRow - 1, v.firstRow + 1 + (n * 3) % Math.max(1, v.lastRow - v.firstRow - 2));
+      return { x: colmark.grid.columnX(col), y: colmark.grid.rowY(Math.max(0, row)), before: colmark.state.hovers.length };
+    }, i);
+    await page.mouse.move(at.x, at.y);
+    await page.waitForFunction((n) => colmark.state.hovers.length > n, { timeout: 30000 }, at.before);
+    times.push(await page.evaluate(() => colmark.state.hovers[colmark.state.hovers.length - 1]));
+  }
+  return times;
+}
+
+// The mouse over ten residues of the 3D view (their CA atoms where the viewer draws them): each
+// from the move until the frame after the grid marked the residue (the viewer waits for a still
+// mouse first: 20 ms for a large structure).
+async function hoverView(page) {
+  const spots = await page.evaluate(() => {
+    const viewer = colmark.viewer(), r = document.querySelector('#viewer canvas').getBoundingClientRect(), out = [];
+    if (!viewer) return out;
+    const atoms = viewer.getModel().selectedAtoms({ atom: 'CA' });
+    for (let i = 0; i < atoms.length && out.length < 40; i += Math.max(1, Math.floor(atoms.length / 97))) {
+      const at = viewer.modelToScreen(atoms[i]), x = at.x - window.pageXOffset, y = at.y - window.pageYOffset;
+      if (x > r.left + 5 && x < r.right - 5 && y > r.top + 5 && y < r.bottom - 5) out.push({ x, y });
+    }
+    return out;
+  });
+  const times = [];
+  for (const spot of spots) {
+    if (times.length >= 10) break;
+    const before = await page.evaluate(() => colmark.state.points.length);
+    await page.mouse.move(spot.x, spot.y);
+    const named = await page.waitForFunction((n) => colmark.state.points.length > n, { timeout: 1500 }, before)
+      .then(() => true, () => false);
+    if (named) times.push(await page.evaluate(() => colmark.state.points[colmark.state.points.length - 1]));
+  }
+  return times;
+}
+
+// Scrolls the grid from its start by 30 wheel events down and 30 sideways (where it can) (Input.dispatchMouseEvent) and reads
+// the frames meanwhile: the time between frames and the grid's drawing time, median and worst.
+async function scrollFrames(page) {
+  const at = await page.evaluate(() => {
+    const r = colmark.grid.scroller.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  });
+  await page.mouse.move(at.x, at.y);
+  await page.evaluate(() => {
+    colmark.grid.scroller.scrollTo(0, 0);
+    window.scrollFrames = [];
+    let last = null;
+    const tick = (t) => {
+      if (last !== null) window.scrollFrames.push([t - last, colmark.state.timings.lastGridDraw]);
+      last = t;
+      if (!window.scrollStop) requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+  const start = await page.evaluate(() => ({ top: colmark.grid.scroller.scrollTop, left: colmark.grid.scroller.scrollLeft }));
+  // Chromium latches a run of wheel events to one scroller: each direction the grid can scroll
+  // gets its own run, a second apart.
+  const room = await page.evaluate(() => {
+    const g = colmark.grid.scroller;
+    return { down: g.scrollHeight > g.clientHeight, sideways: g.scrollWidth > g.clientWidth };
+  });
+  if (room.down) for (let i = 0; i < 30; ++i) await page.mouse.wheel({ deltaY: 100 });
+  if (room.down && room.sideways) await new Promise((resolve) => setTimeout(resolve, 1000));
+  if (room.sideways) for (let i = 0; i < 30; ++i) await page.mouse.wheel({ deltaX: 100 });
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const frames = await page.evaluate(() => {
+    window.scrollStop = true;
+    return { frames: window.scrollFrames, top: colmark.grid.scroller.scrollTop, left: colmark.grid.scroller.scrollLeft };
+  });
+  const between = summary(frames.frames.map((f) => f[0])), drawing = summary(frames.frames.map((f) => f[1] || 0));
+  return { frames: between && between.count, frameMedianMilliseconds: between && between.medianMilliseconds,
+           frameMaxMilliseconds: between && between.maxMilliseconds, drawMedianMilliseconds: drawing && drawing.medianMilliseconds,
+           drawMaxMilliseconds: drawing && drawing.maxMilliseconds,
+           scrolledPixels: { down: frames.top - start.top, sideways: frames.left - start.left } };
+}
+
 // Opens a page once and prints what it cost as one JSON line: the navigation until the page is
 // ready (its 3D view drawn), the first contentful paint, the frame after the 3D view's first
 // drawing, the frame after every row's first drawing, and with steps > 0 that many arrow-key steps of the tour (each from the key event
@@ -157,24 +249,25 @@ async function measure(file, column, shot, steps) {
         await page.waitForFunction((n) => colmark.state.steps.length >= n, { timeout: 120000 }, i + 1);
       }
       await new Promise((resolve) => setTimeout(resolve, 300));  // the last frame's raster
-      const ms = (await page.evaluate(() => colmark.state.steps.map((s) => s.milliseconds))).sort((a, b) => a - b);
-      // Clicks on columns of the grid, timed the same way.
+      const ms = await page.evaluate(() => colmark.state.steps.map((s) => s.milliseconds));
+      // Clicks on columns of the grid, timed the same way (each a column other than the current one).
       const clicks = [];
       for (let i = 0; i < 10; ++i) {
         const at = await page.evaluate((n) => {
-          const v = colmark.grid.visible(), col = v.fullFirstColumn + 2 + (n * 3) % Math.max(1, v.fullLastColumn - v.fullFirstColumn - 4);
+          const v = colmark.grid.visible(), span = Math.max(1, v.fullLastColumn - v.fullFirstColumn - 4);
+          let col = v.fullFirstColumn + 2 + (n * 3) % span;
+          if (col === colmark.state.column) col = col + 1 <= v.fullLastColumn ? col + 1 : col - 1;
           return { x: colmark.grid.columnX(col), y: colmark.grid.rowY(0), before: colmark.state.steps.length };
         }, i);
         await page.mouse.click(at.x, at.y);
         await page.waitForFunction((n) => colmark.state.steps.length > n, { timeout: 120000 }, at.before);
         clicks.push(await page.evaluate(() => colmark.state.steps[colmark.state.steps.length - 1].milliseconds));
       }
-      clicks.sort((a, b) => a - b);
-      result.clicks = { count: clicks.length, medianMilliseconds: +clicks[Math.floor(clicks.length / 2)].toFixed(1),
-                        maxMilliseconds: +clicks[clicks.length - 1].toFixed(1) };
-      result.steps = { count: ms.length, medianMilliseconds: +ms[Math.floor(ms.length / 2)].toFixed(1),
-                       maxMilliseconds: +ms[ms.length - 1].toFixed(1),
-                       cpuSecondsPerStep: +((treeCpuSeconds(browser.process().pid) - stepCpuBefore) / steps).toFixed(3) };
+      result.clicks = summary(clicks);
+      result.steps = { ...summary(ms), cpuSecondsPerStep: +((treeCpuSeconds(browser.process().pid) - stepCpuBefore) / steps).toFixed(3) };
+      result.cellHovers = summary(await hoverCells(page));
+      result.viewHovers = summary(await hoverView(page));
+      result.scroll = await scrollFrames(page);
     }
     console.log(JSON.stringify(result));
     if (shot) {
@@ -551,6 +644,182 @@ async function checkOverview(page, columnCount, nonEmpty, fail) {
   }
 }
 
+// Runs colmark on a copy of the case with ini's lines added to [check_task] (and, given parts, the
+// case's parts replaced by them); the folder.
+function runWith(tool, caseDir, work, name, lines, parts) {
+  const dir = path.join(work, name);
+  fs.mkdirSync(dir, { recursive: true });
+  for (const entry of fs.readdirSync(caseDir, { withFileTypes: true }))
+    if (entry.isFile()) fs.copyFileSync(path.join(caseDir, entry.name), path.join(dir, entry.name));
+  let ini = fs.readFileSync(path.join(dir, 'colmark.ini'), 'latin1');
+  if (parts) ini = ini.slice(0, ini.indexOf('\n[', ini.indexOf('[check_task]') + 1) + 1) + parts;
+  fs.writeFileSync(path.join(dir, 'colmark.ini'), ini.replace(/^\[check_task\]$/m, '[check_task]\n' + lines.join('\n')), 'latin1');
+  execFileSync(tool, [], { cwd: dir, stdio: ['ignore', 'ignore', 'pipe'] });
+  return dir;
+}
+
+// The score file's fields by column: Map column -> { apdb, irmsd, jsd } as printed.
+function scoreFile(file) {
+  const lines = fs.readFileSync(file, 'latin1').trim().split('\n');
+  const header = lines[0].split('\t'), scores = new Map();
+  for (const line of lines.slice(1)) {
+    const fields = line.split('\t');
+    scores.set(+fields[0], Object.fromEntries(['apdb', 'irmsd', 'jsd'].map((k) => [k, fields[header.indexOf(k)]])));
+  }
+  return scores;
+}
+
+// The colour each residue of the 3D view gets from the viewer's own style, against the grid's
+// cell colour of its column in its part's row: the residues whose colours differ.
+function viewAgainstGrid(page) {
+  return page.evaluate(() => {
+    const g = colmark.grid, wrong = [], seen = { residues: 0, coloured: 0 };
+    const viewer = colmark.viewer();
+    colmark.data.parts.forEach((part, p) => {
+      const row = g.partRowOf(p);
+      for (const r of part.residues) {
+        if (r[0] <= 0) continue;
+        const files = colmark.data.structureFiles || [], offset = files.slice(0, part.file || 0).reduce((n, f) => n + f.models, 0);
+        const atom = viewer.getModel(offset + part.modelIndex).selectedAtoms({ chain: part.viewChain, resi: r[2], atom: 'CA' })
+          .find((a) => (a.icode || ' ') === r[3] || (!a.icode && r[3] === ' '));
+        if (!atom) continue;
+        ++seen.residues;
+        const style = atom.style.cartoon || {};
+        const colour = style.colorfunc ? style.colorfunc(atom) : null;
+        const look = g.lookOf(row, r[0]);
+        const expected = look ? look.background : colmark.palette().colours.chain;
+        if (look) ++seen.coloured;
+        if (colour !== expected && wrong.length < 5) wrong.push({ part: part.label, column: r[0], residue: r[1] + r[2], colour, expected });
+      }
+    });
+    return { wrong, seen };
+  });
+}
+
+// The column scores of the 2HHB case (three parts in different rows, so structural scores too),
+// run with the score file beside the page: each score's scheme colours the grid and every residue
+// in 3D alike by the column's score, the legend says what blue and red mean, and the tooltips of
+// the score track and of a cell give the score file's values as printed. A page without a score
+// file has no score scheme; with one structure, APDB and iRMSD cannot be chosen and say why, and
+// color_by opens the page in its scheme.
+async function checkScores(browser, tool, caseDir, work, shots, failures) {
+  const fail = (text) => failures.push(`${path.basename(caseDir)} scores: ${text}`);
+  const dir = runWith(tool, caseDir, work, 'scores_' + path.basename(caseDir), ['html_file=page.html', 'score_file=scores.tsv']);
+  const problems = [];
+  await checkScorePage(browser, dir, shots && path.join(shots, 'hemoglobin_2hhb_apdb'), problems, fail);
+  // The same chains, a structure file each (the score files' case): each file in 3D by the scores.
+  const split = path.join(work, 'scores_split');
+  const source = path.join(caseDir, '..', '..', 'scores', 'globin3_2hhb');
+  fs.mkdirSync(split, { recursive: true });
+  for (const chain of 'ABD') fs.copyFileSync(path.join(source, 'split', `2hhb${chain}.pdb.gz`), path.join(split, `2hhb${chain}.pdb.gz`));
+  fs.copyFileSync(path.join(source, 'globins.fasta'), path.join(split, 'globins.fasta'));
+  fs.writeFileSync(path.join(split, 'colmark.ini'),
+                   '[check_task]\npdb_file=2hhbA.pdb.gz\nfasta_file=globins.fasta\nscr_file=out.scr\nrun=0\n' +
+                   'html_file=page.html\nscore_file=scores.tsv\n' +
+                   [['HBA_HUMAN', 'A'], ['HBB_HUMAN', 'B'], ['HBB_HORSE', 'D']].map(([row, chain], i) =>
+                     `\n[${row}]\nchain=${chain}\n` + (i ? `pdb_file=2hhb${chain}.pdb.gz\n` : '')).join(''));
+  execFileSync(tool, [], { cwd: split, stdio: ['ignore', 'ignore', 'pipe'] });
+  await checkScorePage(browser, split, shots && path.join(shots, 'globin3_2hhb_files_apdb'), problems, fail);
+  await checkWithoutScores(browser, tool, caseDir, work, problems, fail);
+  for (const problem of problems) fail(problem);
+}
+
+// The page of a run with a score file in folder dir (see checkScores); shot: the stem of its
+// screenshots at 800x600 and 1920x1080.
+async function checkScorePage(browser, dir, shot, problems, fail) {
+  const scores = scoreFile(path.join(dir, 'scores.tsv'));
+  // A column whose APDB lies below 100, so its colour is not the scale's end.
+  const col = [...scores.keys()].find((k) => scores.get(k).apdb !== '' && +scores.get(k).apdb < 100 && +scores.get(k).apdb > 0) ??
+              [...scores.keys()].find((k) => scores.get(k).apdb !== '');
+  if (col === undefined) { fail('the score file has no APDB value'); return; }
+  const expected = scores.get(col);
+
+  const { page } = await openPage(browser, pathToFileURL(path.join(dir, 'page.html')).href, problems);
+  await page.waitForFunction(() => colmark.state.scoresReady, { timeout: 30000 });
+  await page.evaluate((k) => colmark.goToColumn(k, true), col);
+  await page.waitForFunction(() => colmark.state.drawn === colmark.state.column, { timeout: 120000 });
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const cellOf = () => page.evaluate((k) => {
+    const g = colmark.grid;
+    for (let r = 0; r < g.rows.length; ++r) if (g.letterOf(g.rows[r], k) !== '-') return { row: r, look: g.lookOf(r, k) };
+    return null;
+  }, col);
+  const before = { cell: await cellOf(), view: await (await page.$('#viewer')).screenshot({ type: 'png' }) };
+  const legends = {};
+  for (const id of ['irmsd', 'jsd', 'apdb']) {
+    await page.select('#scheme', id);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    legends[id] = await page.$eval('#schemeLegend', (e) => e.textContent);
+    const seen = await viewAgainstGrid(page);
+    if (seen.wrong.length || seen.seen.coloured < 100)
+      fail(`scheme ${id}: 3D colours differ from the grid's: ${JSON.stringify(seen)}`);
+  }
+  const after = { cell: await cellOf(), view: await (await page.$('#viewer')).screenshot({ type: 'png' }) };
+  if (!after.cell || !after.cell.look || JSON.stringify(after.cell.look) === JSON.stringify(before.cell.look))
+    fail(`column ${col}: cell colour ${JSON.stringify(before.cell)} -> ${JSON.stringify(after.cell)} in the APDB scheme`);
+  if (Buffer.compare(before.view, after.view) === 0) fail('the 3D view looks the same in the APDB colours');
+  for (const [id, words] of [['apdb', ['APDB', 'blue consistent (100)', 'red inconsistent (0)']],
+                             ['irmsd', ['iRMSD', 'blue close (0)', 'red apart']], ['jsd', ['conservation', 'blue conserved', 'red variable']]])
+    for (const word of words) if (!legends[id].includes(word)) fail(`the ${id} legend lacks "${word}": "${legends[id]}"`);
+
+  // The track's cell of the column, then a grid cell of it: both give the score file's values.
+  const printed = `APDB ${expected.apdb}, iRMSD ${expected.irmsd || '-'}, conservation ${expected.jsd || '-'}`;
+  const spot = await page.evaluate((k) => colmark.grid.trackBox(k), col);
+  await page.mouse.move(spot.x, spot.y);
+  const tip = await page.$eval('#tip', (e) => (e.style.display === 'none' ? '' : e.textContent));
+  if (tip !== `column ${col} scores: ${printed}`) fail(`track tooltip of column ${col}: "${tip}", expected "${printed}"`);
+  const part = await page.evaluate((k, r) => {
+    const row = colmark.grid.rows[r], p = colmark.data.parts[row.part], res = p.residues.find((x) => x[0] === k);
+    return { name: row.name, letter: colmark.grid.letterOf(row, k), residue: res[1] + res[2] + ':' + p.foundChain,
+             x: colmark.grid.columnX(k), y: colmark.grid.rowY(r) };
+  }, col, after.cell.row);
+  await page.mouse.move(part.x, part.y);
+  const cellTip = await page.$eval('#tip', (e) => e.textContent);
+  // On screen, next to the mouse.
+  const tipBox = await page.$eval('#tip', (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; });
+  const inner = await page.evaluate(() => [window.innerWidth, window.innerHeight]);
+  if (tipBox[0] < 0 || tipBox[2] > inner[0] || tipBox[3] > inner[1] ||
+      Math.min(Math.abs(tipBox[1] - part.y), Math.abs(tipBox[3] - part.y)) > 60)
+    fail(`the grid tooltip stands at ${JSON.stringify(tipBox)}, the mouse at ${part.x},${part.y}, the window ${inner}`);
+  if (!cellTip.startsWith(`${part.name}, column ${col}: ${part.letter} (structure ${part.residue}`) || !cellTip.endsWith(printed))
+    fail(`grid tooltip of column ${col}: "${cellTip}", expected ${part.name}, ${part.residue} and "${printed}"`);
+  if (shot) {
+    for (const size of [{ width: 800, height: 600 }, { width: 1920, height: 1080 }]) {
+      await page.setViewport(size);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      await page.mouse.move(part.x, part.y);
+      const again = await page.evaluate((k, r) => ({ x: colmark.grid.columnX(k), y: colmark.grid.rowY(r) }), col, after.cell.row);
+      await page.mouse.move(again.x, again.y);
+      await page.screenshot({ path: `${shot}_${size.width}x${size.height}.png` });
+    }
+  }
+  await page.close();
+}
+
+// Without a score file: no score scheme and no track; with one structure: conservation only,
+// and the page opens in color_by's scheme.
+async function checkWithoutScores(browser, tool, caseDir, work, problems, fail) {
+  const plain = runWith(tool, caseDir, work, 'plain_' + path.basename(caseDir), ['html_file=page.html']);
+  const single = runWith(tool, caseDir, work, 'single_' + path.basename(caseDir),
+                         ['html_file=page.html', 'score_file=scores.tsv', 'pymol_file=out.pml', 'color_by=conservation'],
+                         '[HBA_HUMAN]\nchain=A\n');
+  for (const [folder, want] of [[plain, { options: [], scheme: 'marks', track: false }],
+                                [single, { options: ['apdb:off', 'irmsd:off', 'jsd:on'], scheme: 'jsd', track: true }]]) {
+    const opened = await openPage(browser, pathToFileURL(path.join(folder, 'page.html')).href, problems);
+    await opened.page.waitForFunction(() => !colmark.data.scores || colmark.state.scoresReady, { timeout: 30000 });
+    const seen = await opened.page.evaluate(() => ({
+      options: [...document.querySelectorAll('#scheme option')].filter((o) => ['apdb', 'irmsd', 'jsd'].includes(o.value))
+        .map((o) => o.value + (o.disabled ? ':off' : ':on')),
+      labels: [...document.querySelectorAll('#scheme option')].map((o) => o.textContent),
+      scheme: colmark.state.scheme, track: ((b) => colmark.grid.trackAt(b.x, b.y) === 1)(colmark.grid.trackBox(1)) }));
+    if (JSON.stringify(seen.options) !== JSON.stringify(want.options) || seen.scheme !== want.scheme || seen.track !== want.track)
+      fail(`${path.basename(folder)}: ${JSON.stringify(seen)}, expected ${JSON.stringify(want)}`);
+    if (want.track && !seen.labels.some((l) => l.startsWith('APDB') && l.includes('two structures in different rows')))
+      fail(`${path.basename(folder)}: the APDB scheme does not say why it is off: ${JSON.stringify(seen.labels)}`);
+    await opened.page.close();
+  }
+}
+
 // ---- several structure files ----
 
 // The CA atoms of a PDB file's own records: "chain|number|insertion" -> [x, y, z].
@@ -879,8 +1148,9 @@ async function checkColours(browser, testCase, shots, failures) {
 
 async function main(argv) {
   if (argv[0] === '--measure') return measure(argv[1], argv[2], argv[3], +(process.env.STEPS || 0));
-  // --files: the page of several structure files alone; --colours: the colours alone.
-  const only = ['--files', '--colours'].includes(argv[0]) ? argv.shift() : null;
+  // --files: the page of several structure files alone; --colours: the colours alone; --scores:
+  // the column scores alone.
+  const only = ['--files', '--colours', '--scores'].includes(argv[0]) ? argv.shift() : null;
   const [tool, casesDir, shots] = argv;
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'colmark-page-'));
   const profile = path.join(work, 'profile');
@@ -892,6 +1162,8 @@ async function main(argv) {
       await checkSeveralFiles(browser, path.resolve(tool), casesDir, work, shots, failures);
       await checkPdbAndCif(browser, path.resolve(tool), casesDir, work, shots, failures);
     }
+    if (only === '--scores')
+      await checkScores(browser, path.resolve(tool), path.join(casesDir, 'hemoglobin_2hhb'), work, shots, failures);
     if (only === '--colours')
       await checkColours(browser, prepareCase(path.resolve(tool), path.join(casesDir, 'hemoglobin_2hhb'), work, null), shots, failures);
     if (!only) for (const entry of fs.readdirSync(casesDir, { withFileTypes: true }).sort((a, b) => a.name.localeCompare(b.name))) {
@@ -912,6 +1184,11 @@ async function main(argv) {
     // The layout with three and with eight parts, at the screen sizes users have.
     const hemoglobin = path.join(casesDir, 'hemoglobin_2hhb');
     if (!only && fs.existsSync(hemoglobin)) {
+      try {
+        await checkScores(browser, path.resolve(tool), hemoglobin, work, shots, failures);
+      } catch (error) {
+        failures.push(`hemoglobin_2hhb scores: ${error.message}`);
+      }
       const three = prepareCase(path.resolve(tool), hemoglobin, work, null);
       const eight = eightParts(hemoglobin, work);
       const eightCase = prepareCase(path.resolve(tool), eight, work, null);
