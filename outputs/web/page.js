@@ -839,6 +839,20 @@
     return structureFiles && fileOfModel[model] !== undefined ? '[' + fileStem(structureFiles[fileOfModel[model]].file) + ']' : '';
   }
 
+  // The structure texts come packed as the rows do (gzip in base64): unpacked after the first
+  // paint, into data.structure and each further file's structure, before the view is built.
+  function unpackStructures() {
+    var further = structureFiles ? structureFiles.slice(1) : [];
+    var unpack = function (packed) { return packed ? unpackText(packed) : Promise.resolve(null); };
+    return Promise.all([unpack(data.packedStructure)].concat(further.map(function (file) { return unpack(file.packedStructure); })))
+      .then(function (texts) {
+        data.structure = texts[0];
+        further.forEach(function (file, i) { file.structure = texts[i + 1]; });
+        delete data.packedStructure;  // the packed copies are not needed again
+        further.forEach(function (file) { delete file.packedStructure; });
+      });
+  }
+
   function structureTextLength() {
     var length = data.structure.length;
     if (structureFiles) structureFiles.forEach(function (file) { length += file.structure ? file.structure.length : 0; });
@@ -1338,21 +1352,27 @@
   // The 3D view is built after the first paint: the alignment and tables show at once.
   requestAnimationFrame(function () {
     setTimeout(function () {
-      createView();
-      if (viewer) {
-        var current = state.column;
-        if (current) highlight(columns[current]);
-        var asked = viewOfAddress();
-        if (asked) {
-          viewer.setView(asked);
-          state.viewFromAddress = true;
-        }
-      }
-      state.timings.view = performance.now() - started;
-      requestAnimationFrame(function () {
-        state.timings.viewShown = performance.now();  // since navigation
-        state.ready = true;
+      unpackStructures().then(showView, function (error) {
+        showNote('The structure could not be unpacked (' + error.message + '); the alignment and tables still work.');
+        showView();
       });
     }, 0);
   });
+  function showView() {
+    if (data.structure !== undefined) createView();
+    if (viewer) {
+      var current = state.column;
+      if (current) highlight(columns[current]);
+      var asked = viewOfAddress();
+      if (asked) {
+        viewer.setView(asked);
+        state.viewFromAddress = true;
+      }
+    }
+    state.timings.view = performance.now() - started;
+    requestAnimationFrame(function () {
+      state.timings.viewShown = performance.now();  // since navigation
+      state.ready = true;
+    });
+  }
 })();
