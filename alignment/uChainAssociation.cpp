@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <numeric>
 #include <stdexcept>
 #include <string_view>
@@ -552,6 +553,29 @@ bool RanksBefore(const TRanked& a, const TRanked& b)
     return a.Hits > b.Hits || (a.Hits == b.Hits && a.Row < b.Row);
 }
 
+// What tells a rewritten file from the one read before: its size and time of change (an
+// error reading either: a file that cannot be the same).
+struct TFileStamp {
+    std::uintmax_t Size = 0;
+    std::filesystem::file_time_type Changed{};
+    bool operator==(const TFileStamp&) const = default;
+};
+bool IsRegular(const std::string& fileName)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(fileName, error);
+}
+
+TFileStamp StampOf(const std::string& fileName)
+{
+    std::error_code error;
+    TFileStamp stamp;
+    stamp.Size = std::filesystem::file_size(fileName, error);
+    if (error) return {};
+    stamp.Changed = std::filesystem::last_write_time(fileName, error);
+    return error ? TFileStamp{} : stamp;
+}
+
 }  // namespace
 
 struct TAssociationScan::TImpl {
@@ -565,8 +589,11 @@ struct TAssociationScan::TImpl {
           ReadOptions(readOptions),
           EveryRow(everyRow),
           Keep(std::max<std::size_t>(keep, 1)),
-          // Every row is aligned without the prefilter; standard input cannot be read again.
-          KeepAll(!everyRow && (!options.Prefilter || FileName.empty())),
+          // Every row is aligned without the prefilter; standard input and a pipe (also one
+          // named, as /dev/fd/63) cannot be read again.
+          KeepAll(!everyRow && (!options.Prefilter || FileName.empty() || !IsRegular(FileName))),
+          // Before the first reading, so that a change during it counts too.
+          Stamp(KeepAll || EveryRow ? TFileStamp{} : StampOf(FileName)),
           Best(Find.Work.size())
     {
         for (std::size_t w = 0; w < Find.Work.size(); ++w)
@@ -639,15 +666,22 @@ struct TAssociationScan::TImpl {
     void Fetch(std::vector<std::int32_t> rows)
     {
         if (FileName.empty()) throw std::logic_error("standard input cannot be read again");
+        const std::string changed = "'" + FileName + "' changed while colmark read it: ";
+        if (StampOf(FileName) != Stamp) throw Exception(changed + "its size or time of change differ");
         std::sort(rows.begin(), rows.end());
         class TCapture : public TRecordFilter {
         public:
             TCapture(TImpl& scan, const std::vector<std::int32_t>& rows) : FScan(scan), FRows(rows) {}
-            bool Keep(const std::string&, const char* letters, std::size_t length) override
+            bool Keep(const std::string& name, const char* letters, std::size_t length) override
             {
-                if (std::binary_search(FRows.begin(), FRows.end(), FRecord))
+                // The records by place: a record of another name means the file is another one.
+                if (FRecord >= FScan.Names.size() || FScan.Names[FRecord] != name)
+                    throw Exception("'" + FScan.FileName + "' changed while colmark read it: record " +
+                                    std::to_string(FRecord + 1) + " is now named '" + name + "'");
+                const auto record = static_cast<std::int32_t>(FRecord);
+                if (std::binary_search(FRows.begin(), FRows.end(), record))
                     FScan.Texts.emplace(
-                        FRecord,
+                        record,
                         CompactRecord(letters, std::min(length, FScan.HasLetter.size()), FScan.HasLetter));
                 ++FRecord;
                 return false;
@@ -656,15 +690,14 @@ struct TAssociationScan::TImpl {
         private:
             TImpl& FScan;
             const std::vector<std::int32_t>& FRows;
-            std::int32_t FRecord = 0;
+            std::size_t FRecord = 0;
         } capture(*this, rows);
         TAlignment scratch;
         LoadAlignmentFile(scratch, FileName, ReadOptions, &capture);
         ++ReReads;
         for (const std::int32_t row : rows)
             if (!Texts.contains(row))
-                throw Exception("'" + FileName + "' changed while colmark read it: record " +
-                                std::to_string(row + 1) + " is gone");
+                throw Exception(changed + "record " + std::to_string(row + 1) + " is gone");
     }
 
     // A row's text as TEveryRow keeps it and its columns.
@@ -690,6 +723,7 @@ struct TAssociationScan::TImpl {
     const TEveryRow* EveryRow;
     std::size_t Keep;
     bool KeepAll;
+    TFileStamp Stamp;
     std::int32_t ReReads = 0;
     std::size_t Fetched = 0;  // rows fetched by the searches so far
 

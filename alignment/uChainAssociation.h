@@ -105,7 +105,7 @@ std::vector<TChainAssociation> AssociateChains(const TEveryRow& rows, const TSco
 // only each chain's first rows by hits (keep of them, the rows its search aligns first) keep
 // their record. Should a search go on past them, the file (fileName, read by readOptions) is
 // read again for the next rows. With everyRow (filled by the same reading) the texts are taken
-// from there; from standard input (no fileName) every taken record is kept. The chains, options
+// from there; from standard input (no fileName) or a pipe every taken record is kept. The chains, options
 // and takes are AssociateChains's; Associate, after the reading, gives what AssociateChains gives
 // for the rows of the file (with nucleicAcidScoring, when given, for the nucleic-acid chains).
 class TAssociationScan : public TRecordWatcher {

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <limits>
 #include <string_view>
+#include <utility>
 
+#include "alignment/uInParallel.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -259,39 +261,51 @@ TColumnScores Score(const TRowLetters& rows, const std::vector<TScoredPart>& par
     const auto isCorrect = [&](const TPairColumn& c) {
         return (c.Conserved * 100.0) / c.Neighbours > parameters.Similarity;
     };
+    // The pairs are scored side by side, then summed one after the other in pair order.
+    std::vector<std::pair<std::size_t, std::size_t>> pairParts;
     for (std::size_t a = 0; a < parts.size(); ++a)
-        for (std::size_t b = a + 1; b < parts.size(); ++b) {
-            if (parts[a].Row == parts[b].Row) continue;
-            TPairScores pair;
-            pair.First = static_cast<std::int32_t>(a);
-            pair.Second = static_cast<std::int32_t>(b);
-            pair.Totals.Length = std::min(laid[a].RowLetters, laid[b].RowLetters);
-            for (const TPairColumn& c : ScorePair(laid[a], laid[b], radius, parameters.Threshold, exclude)) {
-                TColumnScore& column = scores.Columns[c.Column];
-                ++column.Pairs;
-                if (c.Neighbours == 0) continue;
-                const double fraction = 100.0 * c.Conserved / c.Neighbours;
-                ++column.PairsEvaluated;
-                column.Neighbours += c.Neighbours;
-                correct[c.Column] += isCorrect(c);
-                fractionSums[c.Column] += fraction;
-                irmsdSums[c.Column] += c.Irmsd;
-                for (const std::size_t k : {a, b}) {
-                    TResidueSums& sums = residueSums[k][c.Column];
-                    ++sums.Partners;
-                    sums.Fraction += fraction;
-                    sums.Irmsd += c.Irmsd;
-                }
-                ++pair.Totals.Evaluated;
-                pair.Totals.Correct += isCorrect(c);
-                pair.Totals.IrmsdSum += c.Irmsd;
+        for (std::size_t b = a + 1; b < parts.size(); ++b)
+            if (parts[a].Row != parts[b].Row) pairParts.emplace_back(a, b);
+    std::vector<std::vector<TPairColumn>> pairColumns(pairParts.size());
+    const int threads = ThreadsForPieces(pairParts.size());
+    InParallel(threads, [&](int part) {
+        for (std::size_t i = PartStart(pairParts.size(), threads, part);
+             i < PartStart(pairParts.size(), threads, part + 1); ++i)
+            pairColumns[i] = ScorePair(laid[pairParts[i].first], laid[pairParts[i].second], radius,
+                                       parameters.Threshold, exclude);
+    });
+    for (std::size_t i = 0; i < pairParts.size(); ++i) {
+        const auto [a, b] = pairParts[i];
+        TPairScores pair;
+        pair.First = static_cast<std::int32_t>(a);
+        pair.Second = static_cast<std::int32_t>(b);
+        pair.Totals.Length = std::min(laid[a].RowLetters, laid[b].RowLetters);
+        for (const TPairColumn& c : pairColumns[i]) {
+            TColumnScore& column = scores.Columns[c.Column];
+            ++column.Pairs;
+            if (c.Neighbours == 0) continue;
+            const double fraction = 100.0 * c.Conserved / c.Neighbours;
+            ++column.PairsEvaluated;
+            column.Neighbours += c.Neighbours;
+            correct[c.Column] += isCorrect(c);
+            fractionSums[c.Column] += fraction;
+            irmsdSums[c.Column] += c.Irmsd;
+            for (const std::size_t k : {a, b}) {
+                TResidueSums& sums = residueSums[k][c.Column];
+                ++sums.Partners;
+                sums.Fraction += fraction;
+                sums.Irmsd += c.Irmsd;
             }
-            scores.Totals.Evaluated += pair.Totals.Evaluated;
-            scores.Totals.Correct += pair.Totals.Correct;
-            scores.Totals.IrmsdSum += pair.Totals.IrmsdSum;
-            scores.Totals.Length += pair.Totals.Length;
-            scores.Pairs.push_back(pair);
+            ++pair.Totals.Evaluated;
+            pair.Totals.Correct += isCorrect(c);
+            pair.Totals.IrmsdSum += c.Irmsd;
         }
+        scores.Totals.Evaluated += pair.Totals.Evaluated;
+        scores.Totals.Correct += pair.Totals.Correct;
+        scores.Totals.IrmsdSum += pair.Totals.IrmsdSum;
+        scores.Totals.Length += pair.Totals.Length;
+        scores.Pairs.push_back(pair);
+    }
 
     for (std::size_t c = 0; c < scores.Columns.size(); ++c) {
         TColumnScore& column = scores.Columns[c];

@@ -4,12 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <exception>
-#include <functional>
 #include <memory>
-#include <system_error>
-#include <thread>
 
+#include "alignment/uInParallel.h"
 #include "alignment/uSequences.h"
 #include "platform/Exception.h"
 
@@ -50,7 +47,6 @@ constexpr std::int32_t RowTile = 32;
 constexpr std::size_t ColumnTile = 128;
 // From this many letters on, the work is shared among a few threads.
 constexpr std::size_t ThreadedCells = std::size_t{1} << 22;
-constexpr unsigned MaxThreads = 8;
 
 struct TLetterTables {
     std::array<std::uint8_t, 256> Class{};
@@ -132,39 +128,6 @@ private:
     const TRowLetters& FRows;
     std::vector<std::string> FBuffers;
 };
-
-// The first of part of n things cut into parts parts.
-std::size_t PartStart(std::size_t n, int parts, int part)
-{
-    return n * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
-}
-
-// Runs work(part) for each of parts parts, each but the first on a thread of its own (or here,
-// where the system gives no thread); then raises the first part's exception, in part order.
-void InParallel(int parts, const std::function<void(int part)>& work)
-{
-    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(parts));
-    const auto attempt = [&](int part) {
-        try {
-            work(part);
-        } catch (...) {
-            failures[static_cast<std::size_t>(part)] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    std::vector<int> here = {0};
-    for (int part = 1; part < parts; ++part) {
-        try {
-            threads.emplace_back(attempt, part);
-        } catch (const std::system_error&) {
-            here.push_back(part);
-        }
-    }
-    for (const int part : here) attempt(part);
-    for (std::thread& thread : threads) thread.join();
-    for (const std::exception_ptr& failure : failures)
-        if (failure) std::rethrow_exception(failure);
-}
 
 struct TClassCounts {
     std::vector<std::int32_t> Counts;    // [column * Classes + class]
@@ -314,7 +277,7 @@ int ThreadsFor(const TRowLetters& rows)
 {
     const std::size_t cells = static_cast<std::size_t>(rows.Rows) * static_cast<std::size_t>(rows.Width);
     if (!rows.View || cells < ThreadedCells) return 1;
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, MaxThreads));
+    return ThreadsForPieces(cells);
 }
 
 }  // namespace

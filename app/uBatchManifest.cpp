@@ -1,5 +1,7 @@
 #include "app/uBatchManifest.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <optional>
 #include <string_view>
@@ -68,11 +70,20 @@ std::uint64_t LabelHash(std::string_view label)
     return hash;
 }
 
-// The lines of a file with the offset of each, read in blocks.
+// A line's check, by which a line read again is known to be the line read first.
+std::uint32_t LineCheck(std::string_view line)
+{
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (unsigned char c : line) hash = (hash ^ c) * 16777619u;
+    return hash;
+}
+
+// The lines of a file with the offset of each, read in blocks; each block also written to copy
+// when given.
 class TLineReader {
 public:
-    explicit TLineReader(std::FILE* file) : FFile(file) {}
-    // False at the end; raises EInOutError when the file cannot be read.
+    TLineReader(std::FILE* file, std::FILE* copy) : FFile(file), FCopy(copy) {}
+    // False at the end; raises EReadError when the file cannot be read.
     bool Next(std::string& line, std::uint64_t& offset)
     {
         line.clear();
@@ -83,7 +94,9 @@ public:
                 errno = 0;
                 FBuffer.resize(std::fread(FBuffer.data(), 1, FBuffer.size(), FFile));
                 FNext = 0;
-                if (std::ferror(FFile)) throw InOutError(errno ? errno : EIO);
+                if (std::ferror(FFile)) throw EReadError{errno ? errno : EIO};
+                if (FCopy && std::fwrite(FBuffer.data(), 1, FBuffer.size(), FCopy) != FBuffer.size())
+                    throw ECopyError{errno ? errno : EIO};
                 if (FBuffer.empty()) return !line.empty();
             }
             const std::size_t end = FBuffer.find('\n', FNext);
@@ -99,8 +112,17 @@ public:
         }
     }
 
+    // The file could not be read; the copy could not be written.
+    struct EReadError {
+        int Errno;
+    };
+    struct ECopyError {
+        int Errno;
+    };
+
 private:
     std::FILE* FFile;
+    std::FILE* FCopy;
     std::string FBuffer;
     std::size_t FNext = 0;
     std::uint64_t FOffset = 0;
@@ -111,20 +133,47 @@ void StripCarriageReturn(std::string& line)
     if (!line.empty() && line.back() == '\r') line.pop_back();
 }
 
+bool IsRegularFile(std::FILE* file)
+{
+    struct stat st {};
+    return ::fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The sort's scratch file failed (its message says so).
+[[noreturn]] void ThrowSortFault(const std::string& fileName, const EInOutError& e)
+{
+    throw EInOutError(NamedFile("manifest", fileName) + ": " + e.Message(), e.ErrorCode);
+}
+
+[[noreturn]] void ThrowCopyUnwritable(const std::string& fileName, int errnoValue)
+{
+    throw Exception(NamedFile("manifest", fileName) +
+                    ": its copy in a temporary file cannot be written: " + InOutError(errnoValue).Message());
+}
+
 }  // namespace
 
 TManifestIndex::TManifestIndex(const std::string& fileName, std::size_t bufferRecords)
     : FFileName(fileName), FGroups(bufferRecords)
 {
-    FFile = std::fopen(fileName.c_str(), "rb");
-    if (!FFile) ThrowUnreadable(fileName);
-    std::FILE* stream = std::fopen(fileName.c_str(), "rb");
+    std::unique_ptr<std::FILE, TCloser> stream(std::fopen(fileName.c_str(), "rb"));
     if (!stream) ThrowUnreadable(fileName);
+    std::FILE* copy = nullptr;
+    if (IsRegularFile(stream.get())) {
+        FFile.reset(std::fopen(fileName.c_str(), "rb"));
+        if (!FFile) ThrowUnreadable(fileName);
+        std::setvbuf(FFile.get(), nullptr, _IONBF, 0);
+    } else {
+        errno = 0;
+        FFile.reset(OpenScratchFile());
+        if (!FFile) ThrowCopyUnwritable(fileName, errno ? errno : EIO);
+        copy = FFile.get();
+    }
     TRecordSorter labels(bufferRecords);
     std::optional<Exception> fault;  // the first malformed line; the lines before it are checked for labels
     std::int32_t faultLine = 0;
     try {
-        TLineReader reader(stream);
+        TLineReader reader(stream.get(), copy);
         std::unordered_map<std::string, std::uint32_t> alignmentIds;
         std::unordered_map<std::string, std::uint32_t> pairIds;  // alignment id, then the structure
         std::string line;
@@ -158,23 +207,31 @@ TManifestIndex::TManifestIndex(const std::string& fileName, std::size_t bufferRe
             pairKey.append(fields.Field[0]);
             const std::uint32_t pair = pairIds.try_emplace(pairKey, pairIds.size()).first->second;
             const auto number = static_cast<std::uint32_t>(lineNumber);
-            FGroups.Add({(std::uint64_t{alignment} << 32) | pair, offset, number});
-            labels.Add({LabelHash(fields.Field[5]), offset, number});
+            const std::uint32_t check = LineCheck(line);
+            FGroups.Add({(std::uint64_t{alignment} << 32) | pair, offset, number, check});
+            labels.Add({LabelHash(fields.Field[5]), offset, number, check});
         }
         if (!headerSeen)
             throw Exception(NamedFile("manifest", fileName) + " is empty; its first line must be the header");
-    } catch (const EInOutError&) {
-        std::fclose(stream);
+    } catch (const TLineReader::EReadError&) {
         ThrowUnreadable(fileName);
-    } catch (...) {
-        std::fclose(stream);
-        throw;
+    } catch (const EInOutError& e) {
+        ThrowSortFault(fileName, e);
+    } catch (const TLineReader::ECopyError& e) {
+        ThrowCopyUnwritable(fileName, e.Errno);
     }
-    std::fclose(stream);
-    std::setvbuf(FFile, nullptr, _IONBF, 0);
+    stream.reset();
+    if (copy && std::fflush(copy) != 0) ThrowCopyUnwritable(fileName, errno ? errno : EIO);
 
     // A label already used: the first such line, named with the line of the label's first use.
-    labels.Finish();
+    const auto finish = [&](TRecordSorter& sorter) {
+        try {
+            sorter.Finish();
+        } catch (const EInOutError& e) {
+            ThrowSortFault(fileName, e);
+        }
+    };
+    finish(labels);
     std::int32_t again = 0;
     std::int32_t first = 0;
     std::string label;
@@ -187,7 +244,7 @@ TManifestIndex::TManifestIndex(const std::string& fileName, std::size_t bufferRe
             for (std::uint64_t k = i; k < end; ++k) {
                 const TSortRecord r = labels.At(k);
                 const auto number = static_cast<std::int32_t>(r.Line);
-                std::string text = LineAt(r.Offset, number).Label;
+                std::string text = LineAt(r).Label;
                 bool known = false;
                 for (const auto& [l, firstLine] : seen)
                     if (l == text) {
@@ -208,26 +265,22 @@ TManifestIndex::TManifestIndex(const std::string& fileName, std::size_t bufferRe
         throw Exception(Where(fileName, again) + "the label '" + label + "' is already on line " +
                         std::to_string(first));
     if (fault) throw *fault;
-    FGroups.Finish();
+    finish(FGroups);
 }
 
-TManifestIndex::~TManifestIndex()
+TManifestLine TManifestIndex::LineAt(const TSortRecord& record)
 {
-    if (FFile) std::fclose(FFile);
-}
-
-TManifestLine TManifestIndex::LineAt(std::uint64_t offset, std::int32_t lineNumber)
-{
+    const auto lineNumber = static_cast<std::int32_t>(record.Line);
     std::string line;
     std::size_t length = 0;
     bool complete = false;
     try {
-        SeekFile(FFile, offset);
+        SeekFile(FFile.get(), record.Offset);
         while (!complete) {
             line.resize(length + 512);
             errno = 0;
-            const std::size_t got = std::fread(line.data() + length, 1, 512, FFile);
-            if (std::ferror(FFile)) throw InOutError(errno ? errno : EIO);
+            const std::size_t got = std::fread(line.data() + length, 1, 512, FFile.get());
+            if (std::ferror(FFile.get())) throw InOutError(errno ? errno : EIO);
             const std::size_t end = line.find('\n', length);
             if (end < length + got) {
                 line.resize(end);
@@ -242,11 +295,15 @@ TManifestLine TManifestIndex::LineAt(std::uint64_t offset, std::int32_t lineNumb
         ThrowUnreadable(FFileName);
     }
     StripCarriageReturn(line);
+    const auto changed = [&] {
+        return Exception(Where(FFileName, lineNumber) + "changed while the batch ran");
+    };
+    if (LineCheck(line) != record.Check) throw changed();
     TLineFields fields;
     try {
         fields = ParseLine(line, FFileName, lineNumber);
     } catch (const Exception&) {
-        throw Exception(Where(FFileName, lineNumber) + "changed while the batch ran");
+        throw changed();
     }
     TManifestLine part;
     part.Structure = fields.Field[0];
@@ -261,6 +318,5 @@ TManifestLine TManifestIndex::LineAt(std::uint64_t offset, std::int32_t lineNumb
 
 TManifestLine TManifestIndex::Line(std::uint64_t index)
 {
-    const TSortRecord r = FGroups.At(index);
-    return LineAt(r.Offset, static_cast<std::int32_t>(r.Line));
+    return LineAt(FGroups.At(index));
 }

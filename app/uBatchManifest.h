@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -28,7 +29,6 @@ public:
     // text, the first line at fault (a label already used counts on its second line).
     // bufferRecords: the records sorted in memory before they go to disk (small in tests).
     explicit TManifestIndex(const std::string& fileName, std::size_t bufferRecords = std::size_t{1} << 17);
-    ~TManifestIndex();
     TManifestIndex(const TManifestIndex&) = delete;
     TManifestIndex& operator=(const TManifestIndex&) = delete;
 
@@ -42,9 +42,14 @@ public:
     TManifestLine Line(std::uint64_t index);
 
 private:
-    TManifestLine LineAt(std::uint64_t offset, std::int32_t lineNumber);
+    TManifestLine LineAt(const TSortRecord& record);
 
+    struct TCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
     std::string FFileName;
-    std::FILE* FFile = nullptr;  // unbuffered: the lines are read back one by one
+    // Unbuffered: the lines are read back one by one. A manifest that cannot be read twice
+    // (a pipe) is read back from a copy in a scratch file.
+    std::unique_ptr<std::FILE, TCloser> FFile;
     TRecordSorter FGroups;
 };

@@ -116,7 +116,19 @@ std::FILE* OpenScratchFile()
     if (!file) DeleteFileW(name);
     return file;
 #else
-    return std::tmpfile();
+    // In TMPDIR when it is set, as other tools' scratch files are (std::tmpfile ignores it).
+    const char* folder = std::getenv("TMPDIR");
+    std::string name = std::string(folder && *folder ? folder : "/tmp") + "/colmark-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return nullptr;
+    ::unlink(name.c_str());
+    std::FILE* file = ::fdopen(fd, "w+b");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
 #endif
 }
 

@@ -16,8 +16,8 @@ bool FileExists(const std::string& fileName);
 void SeekFile(std::FILE* file, std::uint64_t offset);
 
 // An unnamed scratch file opened for update, gone when closed; nullptr with errno set on failure.
-// On Windows std::tmpfile makes it in the drive's root, which users may not write to, so the
-// user's temporary folder is used there.
+// In the user's temporary folder: TMPDIR (else /tmp), on Windows the folder GetTempPath names
+// (std::tmpfile writes to the drive's root there, and ignores TMPDIR elsewhere).
 std::FILE* OpenScratchFile();
 
 // The whole content of a file; false when it cannot be opened or read.

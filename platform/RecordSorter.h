@@ -11,6 +11,7 @@ struct TSortRecord {
     std::uint64_t Key = 0;
     std::uint64_t Offset = 0;
     std::uint32_t Line = 0;
+    std::uint32_t Check = 0;  // carried along, not sorted by: what the record's user checks it by
 };
 
 // By Key, then Line.

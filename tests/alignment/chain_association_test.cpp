@@ -9,7 +9,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 #include "Gzip.h"
 #include "RunTool.h"
@@ -670,3 +675,83 @@ TEST(ChainAssociation, ScanWhileReadingFindsWhatRowObjectsFind)
     }
     std::filesystem::remove_all(dir);
 }
+
+// A file read again for more rows that was rewritten after the first reading (the same size,
+// other letters; records in another order under the first time of change, as a copy keeping
+// times leaves them; fewer records) is said to have changed, never read as if it had not.
+TEST(ChainAssociation, ScanOfAFileRewrittenBetweenReadingsRaises)
+{
+    const std::string globin = "VLSPADKTNVKAAWGKVGAHAGEYGAEALERMFLSFPTTKTYFPHFDLSHGSAQVKGHGKKVADALTNAVAHV";
+    std::string other = globin;
+    std::reverse(other.begin(), other.end());
+    const std::string dir = MakeTempDir("association-rewritten");
+    const std::string path = dir + "/rows.fa";
+    const std::string before = ">first\n" + globin + "\n>second\n" + globin + "\n>third\n" + globin + "\n";
+    const std::pair<const char*, std::string> rewrites[] = {
+        {"same size, other letters",
+         ">first\n" + globin + "\n>second\n" + other + "\n>third\n" + other + "\n"},
+        {"other order, same time",
+         ">first\n" + globin + "\n>third\n" + other + "\n>second\n" + globin + "\n"},
+        {"records gone", ">first\n" + globin + "\n"},
+    };
+    auto chain = ChainOfLetters(globin, "A");
+    for (const auto& [what, after] : rewrites) {
+        SCOPED_TRACE(what);
+        WriteFile(path, before);
+        TAlignment rulerOnly;
+        TAssociationScan scan({chain.get()}, {}, {}, path, {}, nullptr, 1);
+        LoadNamedRows(
+            rulerOnly, path, {}, [](const std::string&) { return false; }, nullptr, &scan);
+        const auto time = std::filesystem::last_write_time(path);
+        WriteFile(path, after);
+        if (std::string(what).find("same time") != std::string::npos)
+            std::filesystem::last_write_time(path, time);
+        try {
+            const auto found = scan.Associate(Shipped());
+            ADD_FAILURE() << "no error; tied row " << found.at(0).TiedRow << ", re-reads " << scan.ReReads();
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("'" + path + "' changed while colmark read it"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+#ifdef __linux__
+// A file named that cannot be read again (a pipe, as a shell's process substitution names it)
+// keeps every record as standard input does, and finds what the plain file finds.
+TEST(ChainAssociation, ScanOfAPipeNamedFindsWhatTheFileFinds)
+{
+    const std::string path = Data + "cases/hiv_protease_hivp/hivp_xray.fa";
+    const std::string text = ReadFile(path);
+    auto protein = LoadStructure(Data + "cases/hiv_protease_hivp/hivp.pdb");
+    const std::vector<const TChain*> chains = ChainsOf(*protein->Models(0));
+    const TScanForm form = {"one row kept", 1, true, false};
+    const TScanResult fromFile = Scan(path, chains, form);
+    ASSERT_GT(fromFile.ReReads, 0);  // the file is read again
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < text.size();) {
+            const ssize_t n = ::write(fds[1], text.data() + at, text.size() - at);
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+        ::close(fds[1]);
+    });
+    std::string message;
+    TScanResult fromPipe;
+    try {
+        fromPipe = Scan("/dev/fd/" + std::to_string(fds[0]), chains, form);
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    writer.join();
+    ::close(fds[0]);
+    EXPECT_EQ(message, "");
+    ExpectSameAssociations(fromFile.Associations, fromPipe.Associations, true);
+    EXPECT_EQ(fromPipe.RowTexts, fromFile.RowTexts);
+    EXPECT_EQ(fromPipe.ReReads, 0);
+}
+#endif

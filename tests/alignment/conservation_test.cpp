@@ -177,8 +177,9 @@ TEST(ConservationSums, EqualTheDefinitionBitForBitInEveryWayOfReading)
 {
     // Small (one thread), and large enough to be shared among threads: the row count is no
     // multiple of any block, so every block and part ends somewhere odd; the narrow one has fewer
-    // columns than threads.
-    for (const auto& [n, width] : {std::pair<std::size_t, std::size_t>{37, 23}, {3001, 1403}, {850001, 5}}) {
+    // columns than threads, the wide one fewer rows.
+    for (const auto& [n, width] :
+         {std::pair<std::size_t, std::size_t>{37, 23}, {3001, 1403}, {850001, 5}, {3, 1400003}}) {
         SCOPED_TRACE(std::to_string(n) + " rows");
         const std::vector<std::string> rows = FamilyRows(n, width, static_cast<unsigned>(n));
         const std::vector<TColumnConservation> want = Definition(rows);
