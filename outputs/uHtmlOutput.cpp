@@ -216,8 +216,8 @@ std::string THtmlOutput::DataJson() const
            ",\"note\":" + Json(rows.Note) + ",\"packed\":\"" + GzipBase64(PageRowsPayload(rows)) + "\"}";
     out += ",\"scores\":" + ScoresJson(Run(), AllParts());
     out += std::string(",\"chainsBySegment\":") + (structure.ChainsBySegment ? "true" : "false") +
-           ",\"chainNames\":" + ChainNamesJson(structure) + ",\"structure\":";
-    AppendJsonString(out, structure.Text);
+           ",\"chainNames\":" + ChainNamesJson(structure) +
+           ",\"packedStructure\":" + PackedStructureJson(structure);
     if (severalFiles) out += ",\"structureFiles\":" + PageStructureFilesJson(AllParts(), files, pages);
     out += '}';
     return out;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "outputs/uPageRows.h"
 #include "structure/uPDBStructure.h"
 
 namespace {
@@ -160,4 +161,10 @@ TPageStructure PageStructureOf(const TProtein* protein)
     TPageStructure page;
     page.Text = FileLinesText(*protein);
     return page;
+}
+
+std::string PackedStructureJson(const TPageStructure& page)
+{
+    // Base64 needs no escaping inside a script element.
+    return page.Text.empty() ? "null" : '"' + GzipBase64(page.Text) + '"';
 }

@@ -22,3 +22,7 @@ struct TPageStructure {
 };
 
 TPageStructure PageStructureOf(const TProtein* protein);
+
+// The text as the page carries it, packed as the rows are (gzip in base64): a JSON string, or
+// null where there is no structure.
+std::string PackedStructureJson(const TPageStructure& page);

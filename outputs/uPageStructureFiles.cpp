@@ -67,7 +67,7 @@ std::string PageStructureFilesJson(const std::vector<TRecordedPart>& parts,
                 out += Exact(fit.Translation[i]) + (i < 2 ? "," : "");
             }
             out += "],\"said\":" + JsonString(SuperpositionText(parts, file, files.front())) + "}";
-            out += ",\"structure\":" + JsonString(page.Text);
+            out += ",\"packedStructure\":" + PackedStructureJson(page);
         }
         out += '}';
     }

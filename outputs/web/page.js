@@ -7,8 +7,11 @@
   var data = JSON.parse(document.getElementById('colmark-data').textContent);
   var columnCount = data.columnCount;
   // Apart from each other, the schemes' colours and the white background for normal vision and
-  // deuteranopia alike (the page test measures it): orange, light blue, grey, dark indigo.
-  var colours = { marked: '#e8710a', placed: '#7fb3d5', chain: '#b8b8b8', current: '#1a237e' };
+  // deuteranopia alike (the page test measures it): orange, light blue, grey. The current column's
+  // balls in 3D are yellow, brighter than any lit cartoon of any scheme (the score schemes run from
+  // blue to red, where the dark indigo of old was lost on the blue end); its outline in the grid
+  // is a dark brown, no scheme's colour and plain on the white background.
+  var colours = { marked: '#e8710a', placed: '#7fb3d5', chain: '#b8b8b8', current: '#ffff00', currentEdge: '#3e2723' };
 
   // The marked residues of every column, in part and chain order (the column sets of the script).
   var columns = [];
@@ -321,7 +324,7 @@
       // The current column, over every row.
       if (current >= v.firstColumn && current <= v.lastColumn) {
         var cx = nameWidth + (current - 1) * cellWidth - left;
-        context.strokeStyle = colours.current;
+        context.strokeStyle = colours.currentEdge;
         context.lineWidth = 2;
         context.strokeRect(cx + 1, rulerHeight, cellWidth - 2, Math.min(height - rulerHeight, rows.length * rowHeight - top));
       }
@@ -358,7 +361,7 @@
         }
       }
       if (current >= v.firstColumn && current <= v.lastColumn) {
-        context.fillStyle = colours.current;
+        context.fillStyle = colours.currentEdge;
         context.fillRect(nameWidth + (current - 1) * cellWidth - left, 16 - trackHeight / 2, cellWidth, 14 - trackHeight / 2);
       }
       // The score track, pinned under the ruler.
@@ -839,6 +842,20 @@
     return structureFiles && fileOfModel[model] !== undefined ? '[' + fileStem(structureFiles[fileOfModel[model]].file) + ']' : '';
   }
 
+  // The structure texts come packed as the rows do (gzip in base64): unpacked after the first
+  // paint, into data.structure and each further file's structure, before the view is built.
+  function unpackStructures() {
+    var further = structureFiles ? structureFiles.slice(1) : [];
+    var unpack = function (packed) { return packed ? unpackText(packed) : Promise.resolve(null); };
+    return Promise.all([unpack(data.packedStructure)].concat(further.map(function (file) { return unpack(file.packedStructure); })))
+      .then(function (texts) {
+        data.structure = texts[0];
+        further.forEach(function (file, i) { file.structure = texts[i + 1]; });
+        delete data.packedStructure;  // the packed copies are not needed again
+        further.forEach(function (file) { delete file.packedStructure; });
+      });
+  }
+
   function structureTextLength() {
     var length = data.structure.length;
     if (structureFiles) structureFiles.forEach(function (file) { length += file.structure ? file.structure.length : 0; });
@@ -1088,7 +1105,8 @@
         var atoms = shownAtoms(item.atoms);
         var anchor = atoms.length ? atoms[0] : null;
         atoms.forEach(function (atom) {
-          shape.addSphere({ center: { x: atom.x, y: atom.y, z: atom.z }, radius: 0.9, color: colours.current });
+          // Larger than the cartoon is thick, so that the column reads by size as well as by colour.
+          shape.addSphere({ center: { x: atom.x, y: atom.y, z: atom.z }, radius: 1.3, color: colours.current });
           [atom.x, atom.y, atom.z].forEach(function (v, i) { low[i] = Math.min(low[i], v); high[i] = Math.max(high[i], v); });
           if (atom.atom === 'CA') anchor = atom;
         });
@@ -1338,21 +1356,27 @@
   // The 3D view is built after the first paint: the alignment and tables show at once.
   requestAnimationFrame(function () {
     setTimeout(function () {
-      createView();
-      if (viewer) {
-        var current = state.column;
-        if (current) highlight(columns[current]);
-        var asked = viewOfAddress();
-        if (asked) {
-          viewer.setView(asked);
-          state.viewFromAddress = true;
-        }
-      }
-      state.timings.view = performance.now() - started;
-      requestAnimationFrame(function () {
-        state.timings.viewShown = performance.now();  // since navigation
-        state.ready = true;
+      unpackStructures().then(showView, function (error) {
+        showNote('The structure could not be unpacked (' + error.message + '); the alignment and tables still work.');
+        showView();
       });
     }, 0);
   });
+  function showView() {
+    if (data.structure !== undefined) createView();
+    if (viewer) {
+      var current = state.column;
+      if (current) highlight(columns[current]);
+      var asked = viewOfAddress();
+      if (asked) {
+        viewer.setView(asked);
+        state.viewFromAddress = true;
+      }
+    }
+    state.timings.view = performance.now() - started;
+    requestAnimationFrame(function () {
+      state.timings.viewShown = performance.now();  // since navigation
+      state.ready = true;
+    });
+  }
 })();

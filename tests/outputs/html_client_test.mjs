@@ -1032,9 +1032,10 @@ async function checkPdbAndCif(browser, tool, casesDir, work, shots, failures) {
 
 // ---- colours for everyone ----
 
-// sRGB "#rrggbb" -> linear RGB, and the way back.
-const linear = (hex) => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16) / 255)
-  .map((c) => (c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+// sRGB "#rrggbb" or "rgb(r,g,b)" (the score schemes' colours) -> linear RGB.
+const linear = (colour) => (colour.startsWith('rgb') ? colour.match(/\d+/g).slice(0, 3).map(Number)
+                                                      : [1, 3, 5].map((i) => parseInt(colour.slice(i, i + 2), 16)))
+  .map((v) => v / 255).map((c) => (c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
 // Deuteranopia of severity 1.0 on linear RGB (Machado, Oliveira and Fernandes 2009, table 1).
 const DEUTERANOPIA = [[0.367322, 0.860646, -0.227968], [0.280085, 0.672501, 0.047413], [-0.011820, 0.042940, 0.968881]];
 const deuteranopia = (rgb) => DEUTERANOPIA.map((row) => Math.min(1, Math.max(0, row[0] * rgb[0] + row[1] * rgb[1] + row[2] * rgb[2])));
@@ -1047,6 +1048,26 @@ function cieLab(rgb) {
   return [116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)];
 }
 const deltaE = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+// CIEDE2000 of two L*a*b* colours (Sharma, Wu and Dalal 2005): unlike CIE76 it does not take a dark
+// navy for far from a bright blue.
+function deltaE2000([L1, a1, b1], [L2, a2, b2]) {
+  const rad = Math.PI / 180, pow7 = (c) => c ** 7 / (c ** 7 + 25 ** 7);
+  const g = 0.5 * (1 - Math.sqrt(pow7((Math.hypot(a1, b1) + Math.hypot(a2, b2)) / 2)));
+  const A1 = (1 + g) * a1, A2 = (1 + g) * a2, C1 = Math.hypot(A1, b1), C2 = Math.hypot(A2, b2);
+  const hue = (b, a) => (a === 0 && b === 0 ? 0 : (Math.atan2(b, a) / rad + 360) % 360);
+  const h1 = hue(b1, A1), h2 = hue(b2, A2);
+  let dh = C1 * C2 === 0 ? 0 : h2 - h1;
+  if (dh > 180) dh -= 360; else if (dh < -180) dh += 360;
+  const dH = 2 * Math.sqrt(C1 * C2) * Math.sin(dh / 2 * rad);
+  const L = (L1 + L2) / 2, C = (C1 + C2) / 2;
+  const h = C1 * C2 === 0 ? h1 + h2 : Math.abs(h1 - h2) > 180 ? (h1 + h2 + 360) / 2 : (h1 + h2) / 2;
+  const T = 1 - 0.17 * Math.cos((h - 30) * rad) + 0.24 * Math.cos(2 * h * rad) + 0.32 * Math.cos((3 * h + 6) * rad) -
+            0.2 * Math.cos((4 * h - 63) * rad);
+  const SL = 1 + 0.015 * (L - 50) ** 2 / Math.sqrt(20 + (L - 50) ** 2), SC = 1 + 0.045 * C, SH = 1 + 0.015 * C * T;
+  const RT = -2 * Math.sqrt(pow7(C)) * Math.sin(60 * Math.exp(-(((h - 275) / 25) ** 2)) * rad);
+  const [l, c, hh] = [(L2 - L1) / SL, (C2 - C1) / SC, dH / SH];
+  return Math.sqrt(l * l + c * c + hh * hh + RT * c * hh);
+}
 // WCAG's contrast ratio of two linear RGB colours.
 const luminance = (rgb) => 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
 const contrast = (a, b) => (Math.max(luminance(a), luminance(b)) + 0.05) / (Math.min(luminance(a), luminance(b)) + 0.05);
@@ -1055,15 +1076,46 @@ const contrast = (a, b) => (Math.max(luminance(a), luminance(b)) + 0.05) / (Math
 // deuteranopia simulation (CIE76 delta E at least MIN_DELTA_E): in each colour scheme its
 // legend's colours, the rest of the chain, the current column's colour and the background.
 // Black text (the grid's letters) on every scheme colour and every text of the page against its
-// background reach 4.5:1. In Chromium's own deuteranopia emulation the current column's balls
-// stand out of the 3D view.
+// background reach 4.5:1. The current column, to be found among any scheme's colours, stands
+// further apart (CIEDE2000 at least MIN_CURRENT_DELTA_E, both ways of seeing): its balls from the
+// score schemes' blue and red ends and the rest of their scale's legend, its outline in the grid
+// from every scheme's colours; the outline reaches 3:1 on the background. In Chromium's own
+// deuteranopia emulation the current column's balls stand out of the 3D view, in the page's first
+// scheme and in APDB's.
 const MIN_DELTA_E = 20;
+const MIN_CURRENT_DELTA_E = 25;
+const SCORE_SCHEMES = ['apdb', 'irmsd', 'jsd'];
 async function checkColours(browser, testCase, shots, failures) {
   const fail = (text) => failures.push(`colours: ${text}`);
   const problems = [];
   const { page } = await openPage(browser, pathToFileURL(path.join(testCase.dir, 'page.html')).href, problems);
+  await page.waitForFunction(() => colmark.state.scoresReady, { timeout: 30000 });
   const palette = await page.evaluate(() => colmark.palette());
+  const scored = palette.schemes.filter((scheme) => SCORE_SCHEMES.includes(scheme.id)).map((scheme) => scheme.id);
+  if (scored.length !== SCORE_SCHEMES.length) fail(`the score schemes are not all in the palette: ${scored}`);
+  // The current column: its balls against the score schemes' colours (the blue and red ends, the
+  // white middle, the grey of no score), its outline in the grid against every scheme's colours.
+  const currentLooks = [[palette.colours.current, 'balls', (scheme) => SCORE_SCHEMES.includes(scheme.id)],
+                        [palette.colours.currentEdge ?? palette.colours.current, 'outline', () => true]];
   for (const scheme of palette.schemes) {
+    for (const [own, part, applies] of currentLooks) {
+      if (!applies(scheme)) continue;
+      for (const [colour, what] of [...scheme.legend, [palette.colours.chain, 'rest of the chain (3D)']]) {
+        const normal = deltaE2000(cieLab(linear(own)), cieLab(linear(colour)));
+        const simulated = deltaE2000(cieLab(deuteranopia(linear(own))), cieLab(deuteranopia(linear(colour))));
+        if (Math.min(normal, simulated) < MIN_CURRENT_DELTA_E)
+          fail(`scheme ${scheme.id}: the current column's ${part} ${own} and ${colour} (${what}): CIEDE2000 ` +
+               `${normal.toFixed(1)}, under deuteranopia ${simulated.toFixed(1)}`);
+      }
+    }
+  }
+  const edge = linear(palette.colours.currentEdge ?? palette.colours.current);
+  if (contrast(edge, linear(palette.background)) < 3)
+    fail(`the current column's outline on the background: ${contrast(edge, linear(palette.background)).toFixed(2)}:1`);
+  for (const scheme of palette.schemes) {
+    // The score schemes' scale runs through white (the background) and has the grey of no score
+    // next to it, told apart by the legend's words: held apart from the current column above only.
+    if (SCORE_SCHEMES.includes(scheme.id)) continue;
     const named = [...scheme.legend, [palette.colours.chain, 'rest of the chain (3D)'],
                    [palette.colours.current, 'current column'], [palette.background, 'background']];
     for (let i = 0; i < named.length; ++i) {
@@ -1132,15 +1184,21 @@ async function checkColours(browser, testCase, shots, failures) {
     return count / (pixels.length / 4);
   };
   await page.emulateVisionDeficiency('deuteranopia');
-  const overview = await near('overview');
   // The column with the most marked residues.
   const column = await page.evaluate(() => colmark.columns.reduce((best, c, k) => (c.length > colmark.columns[best].length ? k : best), 1));
-  await page.evaluate((k) => colmark.goToColumn(k, true), column);
-  const chosen = await near(`column${column}`);
-  console.log(`deuteranopia: ${(100 * chosen).toFixed(2)}% of the view in the current colour at column ${column}, ` +
-              `${(100 * overview).toFixed(2)}% in the overview`);
-  if (!(chosen > 0.002 && chosen > 10 * overview)) fail(`the current column's balls do not stand out under deuteranopia: ` +
-                                                      `${(100 * chosen).toFixed(3)}% against ${(100 * overview).toFixed(3)}% in the overview`);
+  for (const scheme of [null, 'apdb']) {  // the page's first scheme, then a score scheme's blue to red
+    if (scheme) await page.select('#scheme', scheme);
+    await page.evaluate(() => { location.hash = '#col=0'; });
+    await page.waitForFunction(() => colmark.state.column === 0, { timeout: 120000 });
+    const overview = await near(`${scheme || 'first'}_overview`);
+    await page.evaluate((k) => colmark.goToColumn(k, true), column);
+    const chosen = await near(`${scheme || 'first'}_column${column}`);
+    console.log(`deuteranopia, ${scheme || 'first'} scheme: ${(100 * chosen).toFixed(2)}% of the view in the current colour ` +
+                `at column ${column}, ${(100 * overview).toFixed(2)}% in the overview`);
+    if (!(chosen > 0.002 && chosen > 10 * overview))
+      fail(`the current column's balls do not stand out under deuteranopia in the ${scheme || 'first'} scheme: ` +
+           `${(100 * chosen).toFixed(3)}% against ${(100 * overview).toFixed(3)}% in the overview`);
+  }
   await page.emulateVisionDeficiency('none');
   for (const problem of problems) fail(problem);
   await page.close();
@@ -1165,7 +1223,9 @@ async function main(argv) {
     if (only === '--scores')
       await checkScores(browser, path.resolve(tool), path.join(casesDir, 'hemoglobin_2hhb'), work, shots, failures);
     if (only === '--colours')
-      await checkColours(browser, prepareCase(path.resolve(tool), path.join(casesDir, 'hemoglobin_2hhb'), work, null), shots, failures);
+      await checkColours(browser, { name: 'hemoglobin_2hhb scores',  // with a score file: its schemes too
+                                    dir: runWith(path.resolve(tool), path.join(casesDir, 'hemoglobin_2hhb'), work, 'colours',
+                                                 ['html_file=page.html', 'score_file=scores.tsv']) }, shots, failures);
     if (!only) for (const entry of fs.readdirSync(casesDir, { withFileTypes: true }).sort((a, b) => a.name.localeCompare(b.name))) {
       if (!entry.isDirectory()) continue;
       const cif = path.join(casesDir, '..', 'cif', entry.name + '.cif');

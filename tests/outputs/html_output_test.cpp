@@ -24,6 +24,41 @@ std::size_t Count(const std::string& text, const std::string& part)
     return n;
 }
 
+// The page's unpacking of what it carries packed: base64, then gunzip.
+std::string Unpack(const std::string& base64)
+{
+    std::string packed;
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (char c : base64) {
+        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const char* at = c ? std::strchr(digits, c) : nullptr;
+        if (!at) continue;  // '=' padding
+        bits = bits << 6 | static_cast<std::uint32_t>(at - digits);
+        if ((count += 6) >= 8) packed += static_cast<char>(bits >> (count -= 8) & 0xFF);
+    }
+    z_stream z{};
+    EXPECT_EQ(inflateInit2(&z, 16 + MAX_WBITS), Z_OK);
+    std::string out(1 << 20, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_in = static_cast<uInt>(packed.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    inflateEnd(&z);
+    return out;
+}
+
+// The unpacked text of the page's packed string after "key":.
+std::string UnpackedField(const std::string& page, const std::string& key)
+{
+    const std::size_t at = page.find("\"" + key + "\":\"");
+    if (at == std::string::npos) return "(no " + key + ")";
+    const std::size_t from = at + key.size() + 4;
+    return Unpack(page.substr(from, page.find('"', from) - from));
+}
+
 // Feeds one run with a finished and a failed part to the page output.
 void FeedRun(THtmlOutput& page, const TProtein& protein, const std::string& label)
 {
@@ -104,9 +139,11 @@ TEST(HtmlOutput, PageKeepsItsScriptElementsWhateverTheInputsHold)
     EXPECT_EQ(Count(text, "<!--"), 0u);
     EXPECT_EQ(Count(text, "@DATA@") + Count(text, "@LIBRARY@") + Count(text, "@SCRIPT@"), 0u);
     EXPECT_NE(text.find("<title>colmark: x&lt;/script&gt;.pdb</title>"), std::string::npos);
-    EXPECT_NE(text.find("ATOM      1  CA  GLY A  43A     11.104"), std::string::npos);
-    EXPECT_NE(text.find("REMARK   1 \\u003c/script\\u003e\\u003cscript\\u003ealert(1)"), std::string::npos);
-    EXPECT_NE(text.find(" ?t?\\n"), std::string::npos) << "bytes outside ASCII become '?'";
+    // The structure travels packed, unchanged but for the bytes outside ASCII, which become '?'.
+    EXPECT_EQ(UnpackedField(text, "packedStructure"),
+              "REMARK   1 </script><script>alert(1)</script> ?t?\n"
+              "ATOM      1  CA  GLY A  43A     11.104   6.134  -6.504  1.00  0.00           C\nEND\n");
+    EXPECT_EQ(Count(text, "11.104"), 0u) << "the structure is carried packed only";
     EXPECT_NE(text.find("[2,\"GLY\",43,\"A\",\"G\",\"G\",1]"), std::string::npos);
     EXPECT_NE(text.find("\"modelIndex\":0"), std::string::npos);
     EXPECT_NE(text.find("\"ok\":false,\"failure\":\"no alignment row named 'B\\u003c!--'\""),
@@ -231,32 +268,6 @@ TEST(HtmlOutput, WritesThePageAtRunFinishedAndNamesTheFileOnFailure)
 
 namespace {
 
-// The page's unpacking of the rows: base64, then gunzip.
-std::string UnpackRows(const std::string& base64)
-{
-    std::string packed;
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (char c : base64) {
-        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        const char* at = c ? std::strchr(digits, c) : nullptr;
-        if (!at) continue;  // '=' padding
-        bits = bits << 6 | static_cast<std::uint32_t>(at - digits);
-        if ((count += 6) >= 8) packed += static_cast<char>(bits >> (count -= 8) & 0xFF);
-    }
-    z_stream z{};
-    EXPECT_EQ(inflateInit2(&z, 16 + MAX_WBITS), Z_OK);
-    std::string out(1 << 20, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(packed.data());
-    z.avail_in = static_cast<uInt>(packed.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    inflateEnd(&z);
-    return out;
-}
-
 TRunInfo RunOver(const std::string& alignmentFile, std::int32_t columns)
 {
     TRunInfo run;
@@ -281,7 +292,7 @@ TEST(HtmlOutput, EveryRowOfTheAlignmentReachesThePageOverTheLoadedColumns)
     EXPECT_EQ(rows.Letters, "ACDACE-GD");
 
     const std::string payload = PageRowsPayload(rows);
-    EXPECT_EQ(UnpackRows(GzipBase64(payload)), payload);
+    EXPECT_EQ(Unpack(GzipBase64(payload)), payload);
     // Names, a blank line, each column's common character, then the rows with 0 where they
     // have it.
     EXPECT_EQ(payload, std::string("first\nsecond\nthird\n\nACD") + std::string("\0\0\0\0\0E-G\0", 9));
