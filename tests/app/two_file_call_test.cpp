@@ -262,6 +262,26 @@ TEST_F(TwoFileCall, MissingChainRowOrModelIsAnError)
     EXPECT_NE(r.Stderr.find("nosuch.pdb' not found"), std::string::npos) << r.Stderr;
 }
 
+// An alignment without rows is named once as such, not as every chain's missing row.
+TEST_F(TwoFileCall, AnAlignmentWithoutRowsIsNamedOnce)
+{
+    WriteFile(Dir + "/empty.fasta", "");
+    WriteFile(Dir + "/notes.fasta", "HBA_HUMAN VLSPADKTNVKAAWGKVGAHAGEYGAEALERMFLSFPTTKTYFPHF\n");
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"empty.fasta", "colmark: error: alignment file 'empty.fasta' has no rows\n"},
+        {"notes.fasta",
+         "colmark: error: alignment file 'notes.fasta' has no rows colmark can use: it does not start with "
+         "'>' and is "
+         "no Stockholm or Clustal file\n"},
+    };
+    for (const auto& [file, message] : cases) {
+        SCOPED_TRACE(file);
+        const TToolResult r = Run({Data("cases/hemoglobin_2hhb/2hhb.pdb"), file});
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(r.Stderr, message);
+    }
+}
+
 // Usage errors exit 2 with the synopsis; a lone argument stays a configuration file.
 TEST_F(TwoFileCall, UsageErrorsExitTwoWithTheSynopsis)
 {
