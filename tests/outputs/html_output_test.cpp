@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "Gzip.h"
 #include "RunTool.h"
 #include "TestSupport.h"
 #include "alignment/uNamedRowLoad.h"
@@ -37,17 +37,7 @@ std::string Unpack(const std::string& base64)
         bits = bits << 6 | static_cast<std::uint32_t>(at - digits);
         if ((count += 6) >= 8) packed += static_cast<char>(bits >> (count -= 8) & 0xFF);
     }
-    z_stream z{};
-    EXPECT_EQ(inflateInit2(&z, 16 + MAX_WBITS), Z_OK);
-    std::string out(1 << 20, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(packed.data());
-    z.avail_in = static_cast<uInt>(packed.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    inflateEnd(&z);
-    return out;
+    return GunzipBytes(packed);
 }
 
 // The unpacked text of the page's packed string after "key":.

@@ -29,3 +29,27 @@ std::string Gunzip(const std::string& path)
     gzclose(f);
     return text;
 }
+
+std::string GunzipBytes(const std::string& bytes)
+{
+    z_stream z{};
+    EXPECT_EQ(inflateInit2(&z, 16 + MAX_WBITS), Z_OK);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    std::string text;
+    char buffer[1 << 15];
+    int status = Z_OK;
+    while (status != Z_STREAM_END || z.avail_in > 0) {
+        if (status == Z_STREAM_END) {
+            EXPECT_EQ(inflateReset(&z), Z_OK);
+        }
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        status = inflate(&z, Z_NO_FLUSH);
+        EXPECT_TRUE(status == Z_OK || status == Z_STREAM_END) << "inflate: " << status;
+        if (status != Z_OK && status != Z_STREAM_END) break;
+        text.append(buffer, sizeof buffer - z.avail_out);
+    }
+    inflateEnd(&z);
+    return text;
+}

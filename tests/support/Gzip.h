@@ -7,3 +7,6 @@ std::string Gzip(const std::string& text);
 
 // The text a gzip file holds.
 std::string Gunzip(const std::string& path);
+
+// The text gzip data in memory holds (every member).
+std::string GunzipBytes(const std::string& bytes);
