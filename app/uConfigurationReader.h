@@ -17,6 +17,9 @@ constexpr std::size_t MaxLabelLength = 255;
 // The current directory, ending with a path separator.
 std::string WorkingDirectory();
 
+// The scoring file every run reads: matrix.ini beside the executable.
+std::string ScoringFileBesideExecutable();
+
 // The label for a section name: blanks and control characters (codes <= 32) removed at both
 // ends, then cut to MaxLabelLength characters.
 std::string LabelOfSection(const std::string& sectionName);
