@@ -171,9 +171,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
                 break;
             case TOptionKind::UnionName:
                 if (!IsValidSetName(value))
-                    return fail("--union-name '" + value +
-                                "' is not a valid set name (a letter, then letters, digits or '_', at most "
-                                "31 characters)");
+                    return fail("--union-name '" + value + "' is not a valid set name (" + SetNameRule + ")");
                 run.UnionName = value;
                 run.UnionNameConfigured = true;
                 break;

@@ -150,10 +150,8 @@ TRunConfiguration ReadRunConfiguration(const std::string& name)
         run.UnionName = unionName;
         run.UnionNameConfigured = true;
     } else if (!unionName.empty()) {
-        run.Warnings.push_back("union_name '" + unionName +
-                               "' is not a valid set name (a letter, then letters, digits or '_', at "
-                               "most 31 characters); using '" +
-                               DefaultUnionName + "'");
+        run.Warnings.push_back("union_name '" + unionName + "' is not a valid set name (" + SetNameRule +
+                               "); using '" + DefaultUnionName + "'");
     }
 
     const std::vector<std::string> sections = ini.ReadSections();

@@ -4,9 +4,9 @@
 
 #include "check/uRunConfiguration.h"
 
-// A RasMol set name we accept for union_name: a letter, then letters, digits and '_',
-// at most 31 characters.
+// A RasMol set name we accept for union_name, and the rule as the messages state it.
 bool IsValidSetName(const std::string& name);
+constexpr const char* SetNameRule = "a letter, then letters, digits or '_', at most 31 characters";
 
 // A score the scripts can colour by (color_by): apdb, irmsd or conservation.
 bool IsColorByName(const std::string& name);
