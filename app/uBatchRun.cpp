@@ -9,6 +9,7 @@
 
 #include "alignment/uSequences.h"
 #include "app/uBatchManifest.h"
+#include "app/uConfigurationReader.h"
 #include "check/uCheckCore.h"
 #include "check/uRunConfiguration.h"
 #include "outputs/uResidueMapOutput.h"
@@ -18,7 +19,6 @@
 #include "platform/FileIdentity.h"
 #include "platform/GzipWriter.h"
 #include "platform/NumberConversion.h"
-#include "platform/Paths.h"
 #include "structure/uPDBStructure.h"
 
 namespace {
@@ -229,7 +229,7 @@ void RunAlignmentGroup(TManifestIndex& index, std::uint64_t begin, std::uint64_t
 {
     TRunConfiguration run;
     run.AlignmentFileName = index.Line(begin).Alignment;
-    run.ScoringFileName = ExecutableDirectory() + "matrix.ini";
+    run.ScoringFileName = ScoringFileBesideExecutable();
     // The alignment is read for the rows its parts name: a part for each row once.
     std::unordered_set<std::string> rowNames;
     for (std::uint64_t i = begin; i < end; ++i) {

@@ -10,7 +10,6 @@
 #include "app/uOutputs.h"
 #include "platform/Ascii.h"
 #include "platform/NumberConversion.h"
-#include "platform/Paths.h"
 
 namespace {
 
@@ -172,9 +171,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
                 break;
             case TOptionKind::UnionName:
                 if (!IsValidSetName(value))
-                    return fail("--union-name '" + value +
-                                "' is not a valid set name (a letter, then letters, digits or '_', at most "
-                                "31 characters)");
+                    return fail("--union-name '" + value + "' is not a valid set name (" + SetNameRule + ")");
                 run.UnionName = value;
                 run.UnionNameConfigured = true;
                 break;
@@ -215,7 +212,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     run.FindChains.Enabled = true;
     run.PdbFileName = files[0];
     run.AlignmentFileName = files[1] == "-" ? std::string() : files[1];
-    run.ScoringFileName = ExecutableDirectory() + "matrix.ini";
+    run.ScoringFileName = ScoringFileBesideExecutable();
     run.WriteScript = scriptGiven;
     // In the order of the table; of one option given twice the last counts.
     for (const TOutputKind& kind : OutputKinds()) {

@@ -63,6 +63,11 @@ std::string WorkingDirectory()
     return CurrentDirectory();
 }
 
+std::string ScoringFileBesideExecutable()
+{
+    return ExecutableDirectory() + "matrix.ini";
+}
+
 std::string LabelOfSection(const std::string& sectionName)
 {
     std::size_t b = 0, e = sectionName.size();
@@ -100,7 +105,7 @@ TRunConfiguration ReadRunConfiguration(const std::string& name)
     TRunConfiguration run;
     run.ConfigurationFileName = name;
     run.ConfigurationPath = ConfigurationPathOf(name);
-    run.ScoringFileName = ExecutableDirectory() + "matrix.ini";
+    run.ScoringFileName = ScoringFileBesideExecutable();
     const TIniFile ini(run.ConfigurationPath);
     // Only a missing file means every default; one that is there and cannot be read would
     // otherwise run with the defaults too, reading the alignment from standard input.
@@ -145,10 +150,8 @@ TRunConfiguration ReadRunConfiguration(const std::string& name)
         run.UnionName = unionName;
         run.UnionNameConfigured = true;
     } else if (!unionName.empty()) {
-        run.Warnings.push_back("union_name '" + unionName +
-                               "' is not a valid set name (a letter, then letters, digits or '_', at "
-                               "most 31 characters); using '" +
-                               DefaultUnionName + "'");
+        run.Warnings.push_back("union_name '" + unionName + "' is not a valid set name (" + SetNameRule +
+                               "); using '" + DefaultUnionName + "'");
     }
 
     const std::vector<std::string> sections = ini.ReadSections();

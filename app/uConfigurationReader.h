@@ -4,9 +4,9 @@
 
 #include "check/uRunConfiguration.h"
 
-// A RasMol set name we accept for union_name: a letter, then letters, digits and '_',
-// at most 31 characters.
+// A RasMol set name we accept for union_name, and the rule as the messages state it.
 bool IsValidSetName(const std::string& name);
+constexpr const char* SetNameRule = "a letter, then letters, digits or '_', at most 31 characters";
 
 // A score the scripts can colour by (color_by): apdb, irmsd or conservation.
 bool IsColorByName(const std::string& name);
@@ -16,6 +16,9 @@ constexpr std::size_t MaxLabelLength = 255;
 
 // The current directory, ending with a path separator.
 std::string WorkingDirectory();
+
+// The scoring file every run reads: matrix.ini beside the executable.
+std::string ScoringFileBesideExecutable();
 
 // The label for a section name: blanks and control characters (codes <= 32) removed at both
 // ends, then cut to MaxLabelLength characters.

@@ -257,8 +257,7 @@ void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAl
     run.ScoresAsked = !config.ColorBy.empty() ||
                       std::any_of(config.Outputs.begin(), config.Outputs.end(),
                                   [](const TOutputRequest& output) { return output.Key == "score_file"; });
-    run.ReadOptions.DotIsGap = config.DotIsGap;
-    run.ReadOptions.MaxColumns = config.MaxColumns;
+    run.ReadOptions = AlignmentReadOptions(config);
     run.Protein = &protein;
     run.Alignment = &alignment;
     run.EveryRow = config.StoreEveryRow ? everyRow : nullptr;

@@ -27,10 +27,6 @@ std::string LastBarField(const std::string& name)
     return bar == std::string::npos ? name : name.substr(bar + 1);
 }
 
-}  // namespace
-
-namespace {
-
 const TChain* ChainOfModel(const TModel& model, TStructureFormat format, const std::string& chain)
 {
     if (format == TStructureFormat::Cif && chain.size() > 1) return model.ChainByName(chain);
