@@ -198,7 +198,6 @@
     var shown = kinds.filter(function (kind) { return kind.usable; });
     return {
       kinds: kinds,
-      textOn: textOn,
       ready: unpackText(data.scores.packed).then(fill),
       why: 'needs residues of two structures in different rows',
       describe: function (col) {
@@ -464,14 +463,13 @@
     window.addEventListener('resize', resize);
     scroller.addEventListener('scroll', redraw, { passive: true });
     resize();
-    return { rows: rows, draw: draw, redraw: redraw, cellAt: cellAt, setColumn: setColumn, showRow: showRow,
+    return { rows: rows, cellAt: cellAt, setColumn: setColumn, showRow: showRow,
              visible: visible, addAll: addAll, letterOf: letterOf, scroller: scroller,
              partRowCount: function () { return partRowCount; },
              all: function () { return all; },
              current: function () { return current; },
              setHover: function (cell) { hover = cell; redraw(); },
              trackAt: trackAt,
-             redraw: redraw,
              trackBox: function (col) {  // the track cell's place on screen
                var rect = scroller.getBoundingClientRect();
                return { x: rect.left + nameWidth + (col - 0.5) * cellWidth - scroller.scrollLeft, y: rect.top + trackTop + trackHeight / 2 };
