@@ -544,6 +544,12 @@
     return share > 0.8 ? '#6464ff' : share > 0.6 ? '#9999ff' : share > 0.4 ? '#ccccff' : null;
   }
 
+  // A cell's look per background colour, made once: the grid asks for one at every cell it draws.
+  var looks = {};
+  function cellLook(background) {
+    return background ? looks[background] || (looks[background] = { background: background }) : null;
+  }
+
   var schemes = [
     { id: 'marks', label: 'marked residues',
       legend: [[colours.marked, 'identical in row and structure (marked)'], [colours.placed, 'different letters']],
@@ -551,7 +557,7 @@
         if (row.kind === 'row') return null;
         var a = row.letters.row[col], b = row.letters.structure[col];
         if (a === '-' || b === '-') return null;
-        return { background: a === b ? colours.marked : colours.placed };
+        return cellLook(a === b ? colours.marked : colours.placed);
       },
       residue: function (res, key) {
         var cls = residueClass.get(key);
@@ -560,15 +566,13 @@
     { id: 'identity', label: 'percent identity',
       legend: [['#6464ff', '> 80% of rows'], ['#9999ff', '> 60%'], ['#ccccff', '> 40%']],
       cell: function (row, col, letter) {
-        var background = letter === '-' ? null : identityColour(col, letter);
-        return background ? { background: background } : null;
+        return letter === '-' ? null : cellLook(identityColour(col, letter));
       },
       residue: function (res) { return res.column > 0 ? identityColour(res.column, res.letter) : null; } },
     { id: 'clustal', label: 'residue class (Clustal)',
       legend: classColours.map(function (entry) { return [entry[1], entry[2]]; }),
       cell: function (row, col, letter) {
-        var background = classOf[letter];
-        return background ? { background: background } : null;
+        return cellLook(classOf[letter]);
       },
       residue: function (res) { return classOf[res.letter] || null; } }
   ];
