@@ -167,8 +167,7 @@ void TDiagnosticsOutput::PartFinished(const TPartInfo& part, const TPartSummary&
     if (!part.RasMolCanSelect)
         Warn("part '" + part.Label + "': chain '" + part.FoundChainId +
              "' has a name of more than one character, which RasMol cannot select; the RasMol script leaves "
-             "its "
-             "residues out");
+             "its residues out");
     if (!part.InRunStructure)
         Warn("part '" + part.Label + "' is in " + NamedFile("structure file", part.PdbFileName) +
              ", not in [check_task]'s: the RasMol script, which holds that one structure, leaves its "
