@@ -328,7 +328,7 @@ struct TChainWork {
 // Aligns the rows of order (best first) until the search may stop; records the best row.
 void SearchRows(const TRowSource& source, const TScoringSystem& scoring, iTAlignerState& state,
                 const TKmerIndex* index, TChainWork& work, const std::vector<std::int32_t>& order,
-                const std::vector<std::int32_t>* hits, std::unordered_map<std::int32_t, TRowShape>& shapes)
+                const std::int32_t* hits, std::unordered_map<std::int32_t, TRowShape>& shapes)
 {
     TChainAssociation& r = *work.Result;
     const auto n = static_cast<std::int64_t>(work.Text.size());
@@ -340,7 +340,7 @@ void SearchRows(const TRowSource& source, const TScoringSystem& scoring, iTAlign
         const std::int32_t row = order[i];
         if (index && r.RowsAligned > 0) {
             const std::int64_t t = Threshold(*index, work.Word, n, bestCounts.Identical);
-            if (t > 0 && (*hits)[static_cast<std::size_t>(row)] < t) {
+            if (t > 0 && hits[row] < t) {
                 proven = true;
                 break;
             }
@@ -444,17 +444,16 @@ void SearchChains(const TRowSource& source, const TScoringSystem* const scoring[
     for (TChainWork& w : find.Work) {
         const int kind = w.Result->NucleicAcid ? 1 : 0;
         std::vector<std::int32_t> order = rowHits.RowsOfKind[kind];
-        std::vector<std::int32_t> chainHits;
+        // The chain's hits of every row: its stretch of the chain-major table.
+        const std::int32_t* chainHits = nullptr;
         if (options.Prefilter) {
-            chainHits.assign(static_cast<std::size_t>(rows), 0);
-            std::copy_n(rowHits.Hits[kind].begin() + static_cast<std::ptrdiff_t>(w.Word) * rows, rows,
-                        chainHits.begin());
-            std::stable_sort(order.begin(), order.end(), [&](std::int32_t x, std::int32_t y) {
-                return chainHits[static_cast<std::size_t>(x)] > chainHits[static_cast<std::size_t>(y)];
+            chainHits = rowHits.Hits[kind].data() + static_cast<std::ptrdiff_t>(w.Word) * rows;
+            std::stable_sort(order.begin(), order.end(), [chainHits](std::int32_t x, std::int32_t y) {
+                return chainHits[x] > chainHits[y];
             });
         }
         SearchRows(source, *scoring[kind], state, options.Prefilter ? &find.Indexes[kind] : nullptr, w, order,
-                   options.Prefilter ? &chainHits : nullptr, shapes);
+                   chainHits, shapes);
         TChainAssociation& a = *w.Result;
         a.Associated = a.Row >= 0 && a.Counts.Residues > 0 &&
                        100.0 * a.Counts.Identical >= options.MinIdentityPercent * a.Counts.Residues &&

@@ -56,6 +56,26 @@ void CountByBytes(std::size_t n, std::int32_t (&count)[8], TBits bits)
     }
 }
 
+// Protein hits into hits (one per chain, in groups of 8) from the n codes codeAt(i) gives,
+// each word being the three codes from i on: every word is three independent loads, with no
+// run to keep, and without a branch per word (whether a word is a hit is as good as random).
+template <class TCodeAt>
+void ProteinHits(const std::vector<std::vector<std::uint8_t>>& groups, std::size_t chainCount, std::size_t n,
+                 std::vector<std::int32_t>& hits, TCodeAt codeAt)
+{
+    hits.assign(chainCount, 0);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const std::uint8_t* group = groups[g].data();
+        const std::size_t chains = std::min<std::size_t>(8, chainCount - 8 * g);
+        std::int32_t count[8] = {};
+        CountByBytes(n < 3 ? 0 : n - 2, count, [&](std::size_t i) {
+            return group[(unsigned{codeAt(i)} << 10) | (unsigned{codeAt(i + 1)} << 5) |
+                         unsigned{codeAt(i + 2)}];
+        });
+        std::copy_n(count, chains, hits.data() + 8 * g);
+    }
+}
+
 // Calls found(code) for every word of k letters of text, a letter outside the alphabet
 // breaking the words through it.
 template <class TFound>
@@ -95,26 +115,22 @@ std::int32_t TKmerIndex::AddChain(const std::string& letters)
 
 void TKmerIndex::Hits(const char* letters, std::size_t length, std::vector<std::int32_t>& hits) const
 {
+    if (FBits == 5 && FK == 3) {
+        // A letter outside the alphabet reads as code 31, which no chain word has.
+        const auto* text = reinterpret_cast<const unsigned char*>(letters);
+        ProteinHits(FGroups, FWordPositions.size(), length, hits,
+                    [&](std::size_t i) { return FDense[text[i]]; });
+        return;
+    }
     hits.assign(FWordPositions.size(), 0);
     for (std::size_t g = 0; g < FGroups.size(); ++g) {
         const std::uint8_t* group = FGroups[g].data();
         const std::size_t chains = std::min<std::size_t>(8, FWordPositions.size() - 8 * g);
-        // Without a branch per word: whether a word is a hit is as good as random.
         std::int32_t count[8] = {};
-        if (FBits == 5 && FK == 3) {
-            // Protein: a letter outside the alphabet reads as code 31, which no chain word has,
-            // so every word is three independent loads, with no run to keep.
-            const auto* text = reinterpret_cast<const unsigned char*>(letters);
-            CountByBytes(length < 3 ? 0 : length - 2, count, [&](std::size_t i) {
-                return group[(unsigned{FDense[text[i]]} << 10) | (unsigned{FDense[text[i + 1]]} << 5) |
-                             unsigned{FDense[text[i + 2]]}];
-            });
-        } else {
-            ForEachWord(letters, length, FCode, FK, FBits, [&](std::uint32_t word) {
-                const unsigned m = group[word];
-                for (std::size_t c = 0; c < chains; ++c) count[c] += static_cast<std::int32_t>((m >> c) & 1u);
-            });
-        }
+        ForEachWord(letters, length, FCode, FK, FBits, [&](std::uint32_t word) {
+            const unsigned m = group[word];
+            for (std::size_t c = 0; c < chains; ++c) count[c] += static_cast<std::int32_t>((m >> c) & 1u);
+        });
         std::copy_n(count, chains, hits.data() + 8 * g);
     }
 }
@@ -146,14 +162,5 @@ void TKmerIndex::RecordHits(const char* record, std::size_t length, std::vector<
             n += static_cast<std::size_t>(text[i] != '-');
         }
     }
-    hits.assign(FWordPositions.size(), 0);
-    for (std::size_t g = 0; g < FGroups.size(); ++g) {
-        const std::uint8_t* group = FGroups[g].data();
-        const std::size_t chains = std::min<std::size_t>(8, FWordPositions.size() - 8 * g);
-        std::int32_t count[8] = {};
-        CountByBytes(n < 3 ? 0 : n - 2, count, [&](std::size_t i) {
-            return group[(unsigned{codes[i]} << 10) | (unsigned{codes[i + 1]} << 5) | unsigned{codes[i + 2]}];
-        });
-        std::copy_n(count, chains, hits.data() + 8 * g);
-    }
+    ProteinHits(FGroups, FWordPositions.size(), n, hits, [codes](std::size_t i) { return codes[i]; });
 }

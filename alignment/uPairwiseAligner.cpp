@@ -31,13 +31,13 @@ void GrowTo(std::vector<T>& v, std::int64_t n)
     if (static_cast<std::int64_t>(v.size()) < n) v.resize(static_cast<std::size_t>(n));
 }
 
-constexpr std::int32_t PlainHeight = 32;
+constexpr std::int32_t PlainHeight = 32;  // FillStripPlain writes its moves as a 32-row strip
 
 // Entries of one code's row of the profile for a column text of n letters.
 std::size_t ProfileStride(std::int32_t n)
 {
     return static_cast<std::size_t>(n) + 3 * MaxStripHeight + 1;
-}  // FillStripPlain writes its moves as a 32-row strip
+}
 
 std::int32_t HeightOf(iTDpKernel k)
 {
