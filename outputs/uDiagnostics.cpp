@@ -64,6 +64,15 @@ std::string StructureFileProblem(const TProtein& protein)
     return NamedFile("structure file", fileName) + " holds no ATOM records";
 }
 
+// The first eight names, comma-separated, and ", ..." where there are more.
+std::string FirstNamesText(const std::vector<std::string>& names)
+{
+    std::string list;
+    for (std::size_t i = 0; i < names.size() && i < 8; ++i) list += (i ? ", " : "") + names[i];
+    if (names.size() > 8) list += ", ...";
+    return list;
+}
+
 // Why a chain yields no letters: the names of its residues, none of them in the residue table.
 std::string ResiduesWithoutLetterText(const TPartInfo& part)
 {
@@ -78,9 +87,7 @@ std::string ResiduesWithoutLetterText(const TPartInfo& part)
         for (const std::string& n : names) seen = seen || n == name;
         if (!seen) names.push_back(std::move(name));
     }
-    std::string list;
-    for (std::size_t i = 0; i < names.size() && i < 8; ++i) list += (i ? ", " : "") + names[i];
-    if (names.size() > 8) list += ", ...";
+    const std::string list = FirstNamesText(names);
     const std::string known = "an amino acid or nucleotide that colmark knows";
     if (count == 1) return "its only residue (" + list + ") is not " + known;
     return "none of its " + std::to_string(count) + " residues (" + list + ") is " + known;
@@ -160,8 +167,7 @@ void TDiagnosticsOutput::PartFinished(const TPartInfo& part, const TPartSummary&
     if (!part.RasMolCanSelect)
         Warn("part '" + part.Label + "': chain '" + part.FoundChainId +
              "' has a name of more than one character, which RasMol cannot select; the RasMol script leaves "
-             "its "
-             "residues out");
+             "its residues out");
     if (!part.InRunStructure)
         Warn("part '" + part.Label + "' is in " + NamedFile("structure file", part.PdbFileName) +
              ", not in [check_task]'s: the RasMol script, which holds that one structure, leaves its "
@@ -198,12 +204,9 @@ void TDiagnosticsOutput::PartFinished(const TPartInfo& part, const TPartSummary&
              "; RasMol selects by number only, so those column sets select each of them");
 
     if (!summary.ResiduesWithoutLetter.empty()) {
-        std::string names;
-        for (std::size_t i = 0; i < summary.ResiduesWithoutLetter.size() && i < 8; ++i)
-            names += (i ? ", " : "") + summary.ResiduesWithoutLetter[i];
-        if (summary.ResiduesWithoutLetter.size() > 8) names += ", ...";
         Warn(label + ": " + std::to_string(summary.ResiduesWithoutLetter.size()) + " residue(s) of " + where +
-             " are left out of its letters (name not in the residue table): " + names);
+             " are left out of its letters (name not in the residue table): " +
+             FirstNamesText(summary.ResiduesWithoutLetter));
     }
 }
 

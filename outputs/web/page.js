@@ -198,7 +198,6 @@
     var shown = kinds.filter(function (kind) { return kind.usable; });
     return {
       kinds: kinds,
-      textOn: textOn,
       ready: unpackText(data.scores.packed).then(fill),
       why: 'needs residues of two structures in different rows',
       describe: function (col) {
@@ -464,14 +463,13 @@
     window.addEventListener('resize', resize);
     scroller.addEventListener('scroll', redraw, { passive: true });
     resize();
-    return { rows: rows, draw: draw, redraw: redraw, cellAt: cellAt, setColumn: setColumn, showRow: showRow,
+    return { rows: rows, cellAt: cellAt, setColumn: setColumn, showRow: showRow,
              visible: visible, addAll: addAll, letterOf: letterOf, scroller: scroller,
              partRowCount: function () { return partRowCount; },
              all: function () { return all; },
              current: function () { return current; },
              setHover: function (cell) { hover = cell; redraw(); },
              trackAt: trackAt,
-             redraw: redraw,
              trackBox: function (col) {  // the track cell's place on screen
                var rect = scroller.getBoundingClientRect();
                return { x: rect.left + nameWidth + (col - 0.5) * cellWidth - scroller.scrollLeft, y: rect.top + trackTop + trackHeight / 2 };
@@ -546,6 +544,12 @@
     return share > 0.8 ? '#6464ff' : share > 0.6 ? '#9999ff' : share > 0.4 ? '#ccccff' : null;
   }
 
+  // A cell's look per background colour, made once: the grid asks for one at every cell it draws.
+  var looks = {};
+  function cellLook(background) {
+    return background ? looks[background] || (looks[background] = { background: background }) : null;
+  }
+
   var schemes = [
     { id: 'marks', label: 'marked residues',
       legend: [[colours.marked, 'identical in row and structure (marked)'], [colours.placed, 'different letters']],
@@ -553,7 +557,7 @@
         if (row.kind === 'row') return null;
         var a = row.letters.row[col], b = row.letters.structure[col];
         if (a === '-' || b === '-') return null;
-        return { background: a === b ? colours.marked : colours.placed };
+        return cellLook(a === b ? colours.marked : colours.placed);
       },
       residue: function (res, key) {
         var cls = residueClass.get(key);
@@ -562,15 +566,13 @@
     { id: 'identity', label: 'percent identity',
       legend: [['#6464ff', '> 80% of rows'], ['#9999ff', '> 60%'], ['#ccccff', '> 40%']],
       cell: function (row, col, letter) {
-        var background = letter === '-' ? null : identityColour(col, letter);
-        return background ? { background: background } : null;
+        return letter === '-' ? null : cellLook(identityColour(col, letter));
       },
       residue: function (res) { return res.column > 0 ? identityColour(res.column, res.letter) : null; } },
     { id: 'clustal', label: 'residue class (Clustal)',
       legend: classColours.map(function (entry) { return [entry[1], entry[2]]; }),
       cell: function (row, col, letter) {
-        var background = classOf[letter];
-        return background ? { background: background } : null;
+        return cellLook(classOf[letter]);
       },
       residue: function (res) { return classOf[res.letter] || null; } }
   ];
