@@ -19,6 +19,7 @@
 #include "platform/Exception.h"
 #include "platform/FileIO.h"
 #include "platform/HeapAdvice.h"
+#include "platform/MappedFile.h"
 
 namespace {
 
@@ -63,6 +64,14 @@ std::string Stripped(const std::string& text, std::size_t from = 0)
     return text.substr(begin, end - begin);
 }
 
+// The end of the text, and what the reading noted.
+void FinishLoad(TAlignment& alignment, TAlignmentTextReader& reader)
+{
+    reader.Finish();
+    alignment.LoadNotes = reader.Notes();
+    alignment.LoadNotes.BlockFormat = reader.Format() != TAlignmentFormat::Fasta;
+}
+
 // Closes a file the reader opened, on every path out.
 struct TFileCloser {
     std::FILE* File;
@@ -100,6 +109,9 @@ void TAlignmentTextReader::Decide(TAlignmentFormat format)
         FLines->MaxColumns = FOptions.MaxColumns;
     }
     // What the detector took, as the format reads it: the blank lines, then the line begun.
+    // Those are copies, not the fed text.
+    const bool textStays = FTextStays;
+    FTextStays = false;
     static const std::string lineEnds(4096, '\n');
     for (std::int64_t left = FDetector.BlankLines(); left > 0;) {
         const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, std::ssize(lineEnds)));
@@ -107,6 +119,7 @@ void TAlignmentTextReader::Decide(TAlignmentFormat format)
         left -= static_cast<std::int64_t>(n);
     }
     FeedFormat(FDetector.Held().data(), FDetector.Held().size());
+    FTextStays = textStays;
 }
 
 void TAlignmentTextReader::Feed(const char* data, std::size_t length)
@@ -162,6 +175,7 @@ void TAlignmentTextReader::FeedFasta(const char* data, std::size_t length)
             if (std::ssize(FHeader) > MaxLineLength(FOptions.MaxColumns))
                 throw EAlignmentTooWide(FSource + ": " + TooLongLine(FOptions.MaxColumns));
         } else if (stop > p) {
+            if (FTextStays) NoteLetters(p, stop, !FOptions.DotIsGap && clean == stop);
             std::size_t need = FFill + static_cast<std::size_t>(stop - p);
             if (FBuffer.size() < need) FBuffer.resize(std::max(need, 2 * FBuffer.size()));
             char* out = FBuffer.data() + FFill;
@@ -196,6 +210,29 @@ void TAlignmentTextReader::FeedFasta(const char* data, std::size_t length)
         FAtLineStart = true;
         ++p;
     }
+}
+
+// Letters [from, to) of a sequence line are about to join the record (FFill letters so far),
+// copied as they are when unchanged.
+void TAlignmentTextReader::NoteLetters(const char* from, const char* to, bool unchanged)
+{
+    if (!unchanged) {
+        FLettersIn = {};
+    } else if (FFill == 0) {
+        FLettersIn = {from, 0};
+        FLineStart = 0;
+    } else if (FLettersIn.At && from != FPieceEnd) {  // else the line goes on in this piece
+        // The next line: right behind one line end, and the line before as long as the first.
+        const std::size_t line = FFill - FLineStart;
+        if (from != FPieceEnd + 1 || *FPieceEnd != '\n' ||
+            (FLettersIn.Line != 0 && line != FLettersIn.Line)) {
+            FLettersIn = {};
+        } else {
+            FLettersIn.Line = line;
+            FLineStart = FFill;
+        }
+    }
+    FPieceEnd = to;
 }
 
 void TAlignmentTextReader::FailTooWide() const
@@ -257,7 +294,10 @@ void TAlignmentTextReader::FinishRecord()
         FNotes.LongestRowName = FName;
     }
     ++FNotes.Records;
-    if (FFilter && !FFilter->Keep(FName, FBuffer.data(), FFill)) {
+    TLettersInText where = FLettersIn;
+    FLettersIn = {};
+    if (where.At && where.Line > 0 && FFill - FLineStart > where.Line) where = {};  // a longer last line
+    if (FFilter && !FFilter->KeepFrom(FName, FBuffer.data(), FFill, where)) {
         FFill = 0;
         return;
     }
@@ -272,6 +312,23 @@ void TAlignmentTextReader::FinishRecord()
 void TAlignment::LoadFromFile(const std::string& fileName, const TAlignmentReadOptions& options)
 {
     LoadAlignmentFile(*this, fileName, options, nullptr);
+}
+
+void LoadAlignmentFile(TAlignment& alignment, const std::string& fileName,
+                       const TAlignmentReadOptions& options, TRecordFilter* filter,
+                       std::shared_ptr<const TMappedFile>& mapped)
+{
+    mapped.reset();
+    std::shared_ptr<const TMappedFile> file = fileName.empty() ? nullptr : TMappedFile::Open(fileName);
+    if (!file || StartsWithGzipMagic(file->Text())) {
+        LoadAlignmentFile(alignment, fileName, options, filter);
+        return;
+    }
+    TAlignmentTextReader reader(alignment, options, "alignment file '" + fileName + "'", filter);
+    reader.TextStays();
+    reader.Feed(file->Text().data(), file->Text().size());
+    FinishLoad(alignment, reader);
+    mapped = std::move(file);
 }
 
 void LoadAlignmentFile(TAlignment& alignment, const std::string& fileName,
@@ -307,7 +364,5 @@ void LoadAlignmentFile(TAlignment& alignment, const std::string& fileName,
         if (n == 0) break;
         reader.Feed(block.data(), n);
     }
-    reader.Finish();
-    alignment.LoadNotes = reader.Notes();
-    alignment.LoadNotes.BlockFormat = reader.Format() != TAlignmentFormat::Fasta;
+    FinishLoad(alignment, reader);
 }

@@ -13,6 +13,7 @@
 #include "alignment/uSequences.h"
 
 class TAlignmentLineReader;
+class TMappedFile;
 
 class TAlignmentTextReader {
 public:
@@ -24,6 +25,9 @@ public:
 
     // Reads the next piece of the text. Lines may run across pieces.
     void Feed(const char* data, std::size_t length);
+    // The pieces fed are one text, consecutive in memory, that outlives the reading: the filter
+    // then learns where a record's letters stand in it (TRecordFilter::KeepFrom).
+    void TextStays() { FTextStays = true; }
     // The end of the text: finishes the last line and the last record.
     void Finish();
     // True once a Ctrl-Z has been read; everything after it is ignored.
@@ -38,6 +42,7 @@ private:
     void FeedFormat(const char* data, std::size_t length);
     void FeedFasta(const char* data, std::size_t length);
     void FinishRecord();
+    void NoteLetters(const char* from, const char* to, bool unchanged);
     void FinishHeader();
     void CountDots(const char* from, const char* to);
     [[noreturn]] void FailTooWide() const;
@@ -60,6 +65,13 @@ private:
     std::string FHeader;    // the current header line, without its marker
     std::string FBuffer;    // letters and '-' of the current record; kept for the whole text
     std::size_t FFill = 0;  // characters of FBuffer in use
+    // Where FBuffer's letters stand unchanged in the fed text (with FTextStays): in lines of
+    // one length (FLettersIn.Line, 0 until the first line ends), the current one from
+    // FLineStart on, the last piece ending at FPieceEnd. FLettersIn.At is nullptr otherwise.
+    bool FTextStays = false;
+    TLettersInText FLettersIn;
+    std::size_t FLineStart = 0;
+    const char* FPieceEnd = nullptr;
     std::string FName;
     std::string FDescription;
 };
@@ -71,3 +83,10 @@ void LoadAlignmentFile(TAlignment& alignment, const std::string& fileName, TReco
 // does, handing every record to filter (when given) first.
 void LoadAlignmentFile(TAlignment& alignment, const std::string& fileName,
                        const TAlignmentReadOptions& options, TRecordFilter* filter);
+
+// The same; a plain (not gzipped) regular file is read from a mapping of it, which is handed
+// out in mapped, and the filter learns where each record's letters stand there. Other files
+// are read as above, and mapped is left empty.
+void LoadAlignmentFile(TAlignment& alignment, const std::string& fileName,
+                       const TAlignmentReadOptions& options, TRecordFilter* filter,
+                       std::shared_ptr<const TMappedFile>& mapped);

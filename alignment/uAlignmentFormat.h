@@ -86,10 +86,25 @@ private:
     std::string FLine;     // the current line so far: one blank when it starts with blanks, then text
 };
 
+// Where a record's letters stand in the text read: from At on, in lines of Line letters (the
+// last may be shorter; 0: all on one line), each line followed by one '\n'.
+struct TLettersInText {
+    const char* At = nullptr;
+    std::size_t Line = 0;
+};
+
 // Sees every record of an alignment file before it becomes a row: its name and its letters
 // and '-' (length > 0). A record it refuses is not stored.
 class TRecordFilter {
 public:
     virtual ~TRecordFilter() = default;
     virtual bool Keep(const std::string& name, const char* letters, std::size_t length) = 0;
+    // The same, told where the letters stand unchanged in a text that outlives the reading (a
+    // mapped file); where.At is nullptr when they do not.
+    virtual bool KeepFrom(const std::string& name, const char* letters, std::size_t length,
+                          const TLettersInText& where)
+    {
+        (void)where;
+        return Keep(name, letters, length);
+    }
 };

@@ -164,16 +164,17 @@ public:
     }
     void AppendLetters(std::int32_t row, std::string& out) const override
     {
-        // Branch-free: every row of the alignment passes through here.
-        const std::string& text = Text(row);
+        // Branch-free: every row of the alignment passes through here. In place: the letters
+        // go forward as the gaps drop out.
         const std::size_t columns = Columns(row);
         const std::size_t start = out.size();
         out.resize(start + columns);
         char* to = out.data() + start;
+        FRows.Letters.Copy(static_cast<std::size_t>(row), 0, columns, to);
         std::size_t n = 0;
         for (std::size_t i = 0; i < columns; ++i) {
             // ToLowerAscii without its branch, which a row of mixed letters and gaps mispredicts.
-            const auto c = static_cast<unsigned char>(text[i]);
+            const auto c = static_cast<unsigned char>(to[i]);
             const auto upper = static_cast<unsigned>(static_cast<unsigned char>(c - 'A') < 26);
             to[n] = static_cast<char>(c | (upper << 5));
             n += static_cast<std::size_t>(c != '-');
@@ -183,11 +184,11 @@ public:
     TRowShape Shape(std::int32_t row) const override
     {
         // As the row object read from this text: only '-' is a gap, the record's own width.
-        return ShapeOfText(Text(row).data(), Columns(row));
+        const std::string text = FRows.Letters.Text(static_cast<std::size_t>(row));
+        return ShapeOfText(text.data(), Columns(row));
     }
 
 private:
-    const std::string& Text(std::int32_t row) const { return FRows.Letters[static_cast<std::size_t>(row)]; }
     std::size_t Columns(std::int32_t row) const
     {
         return static_cast<std::size_t>(FRows.Columns[static_cast<std::size_t>(row)]);
@@ -702,10 +703,13 @@ struct TAssociationScan::TImpl {
     // A row's text as TEveryRow keeps it and its columns.
     std::pair<const char*, std::size_t> Text(std::int32_t row)
     {
-        if (EveryRow) {
-            const auto r = static_cast<std::size_t>(row);
-            return {EveryRow->Letters[r].data(), static_cast<std::size_t>(EveryRow->Columns[r])};
+        const auto r = static_cast<std::size_t>(row);
+        if (EveryRow && !EveryRow->Letters.Contiguous(r).data()) {  // a row in lines: a copy
+            const std::string& text = Texts.try_emplace(row, EveryRow->Letters.Text(r)).first->second;
+            return {text.data(), static_cast<std::size_t>(EveryRow->Columns[r])};
         }
+        if (EveryRow)
+            return {EveryRow->Letters.Contiguous(r).data(), static_cast<std::size_t>(EveryRow->Columns[r])};
         auto text = Texts.find(row);
         if (text == Texts.end()) {
             Fetch({row});

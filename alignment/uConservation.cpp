@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "alignment/uInParallel.h"
+#include "alignment/uRowTexts.h"
 #include "alignment/uSequences.h"
 #include "platform/Exception.h"
 
@@ -102,32 +103,46 @@ double Divergence(const double* weighted, double weightSum)
     return d * (1.0 - weighted[GapSymbol] / weightSum);
 }
 
-// The rows of a TRowLetters as bytes: where it has a view of them, that view; otherwise read
-// into one of its buffers.
+// The rows of a TRowLetters as bytes, in lines of Line() letters: where it has their places,
+// those; where it has a view of them, that view as one line; otherwise read into one of its
+// buffers.
 class TRowReader {
 public:
-    TRowReader(const TRowLetters& rows, int buffers) : FRows(rows), FBuffers(rows.View ? 0 : buffers) {}
-
-    // Row row's Width letters; valid until the next call with the same buffer.
-    const unsigned char* Row(std::int32_t row, int buffer = 0)
+    TRowReader(const TRowLetters& rows, int buffers)
+        : FRows(rows), FBuffers(rows.Place || rows.View ? 0 : static_cast<std::size_t>(buffers))
     {
+    }
+
+    std::size_t Line() const { return FRows.Place ? FRows.Line : static_cast<std::size_t>(FRows.Width); }
+
+    // Row row's letters; valid until the next call with the same buffer.
+    TRowPlace Row(std::int32_t row, int buffer = 0)
+    {
+        if (FRows.Place) return FRows.Place(row);
         std::string_view letters;
         if (FRows.View) {
             letters = FRows.View(row);
         } else {
-            FRows.Fill(row, FBuffers[buffer]);
-            letters = FBuffers[buffer];
+            std::string& into = FBuffers[static_cast<std::size_t>(buffer)];
+            FRows.Fill(row, into);
+            letters = into;
         }
         if (letters.size() != static_cast<std::size_t>(FRows.Width))
             throw Exception("alignment row " + std::to_string(row + 1) + " has " +
                             std::to_string(letters.size()) + " columns, not " + std::to_string(FRows.Width));
-        return reinterpret_cast<const unsigned char*>(letters.data());
+        return {reinterpret_cast<const unsigned char*>(letters.data()), letters.size()};
     }
 
 private:
     const TRowLetters& FRows;
     std::vector<std::string> FBuffers;
 };
+
+// The letter in column of a row in lines of line letters.
+unsigned char LetterAt(const TRowPlace& place, std::size_t line, std::size_t column)
+{
+    return place.At[column / line * place.Stride + column % line];
+}
 
 struct TClassCounts {
     std::vector<std::int32_t> Counts;    // [column * Classes + class]
@@ -142,6 +157,7 @@ struct TClassCounts {
 TClassCounts CountClasses(TRowReader& reader, std::int32_t first, std::int32_t last, std::size_t cells)
 {
     const TLetterTables& tables = Tables();
+    const std::size_t line = reader.Line();
     TClassCounts result;
     result.Counts.assign(cells * Classes, 0);
     result.FirstRow.assign(cells * AminoAcids, -1);
@@ -154,9 +170,13 @@ TClassCounts CountClasses(TRowReader& reader, std::int32_t first, std::int32_t l
     for (std::int32_t from = first; from < last; from += ByteBlockRows) {
         const std::int32_t to = std::min(last, from + ByteBlockRows);
         for (std::int32_t r = from; r < to; ++r) {
-            const unsigned char* letters = reader.Row(r);
+            const TRowPlace place = reader.Row(r);
             std::uint8_t* count = blockCounts.data();
-            for (std::size_t c = 0; c < cells; ++c, count += Classes) ++count[tables.Class[letters[c]]];
+            const unsigned char* letters = place.At;
+            for (std::size_t c = 0; c < cells; c += line, letters += place.Stride) {
+                const std::size_t n = std::min(line, cells - c);
+                for (std::size_t i = 0; i < n; ++i, count += Classes) ++count[tables.Class[letters[i]]];
+            }
         }
         fresh.clear();
         for (std::size_t c = 0; c < cells; ++c) {
@@ -170,10 +190,10 @@ TClassCounts CountClasses(TRowReader& reader, std::int32_t first, std::int32_t l
         }
         std::fill(blockCounts.begin(), blockCounts.end(), std::uint8_t{0});
         for (std::int32_t r = from; r < to && !fresh.empty(); ++r) {
-            const unsigned char* letters = reader.Row(r);
+            const TRowPlace place = reader.Row(r);
             std::size_t kept = 0;
             for (TFresh f : fresh) {
-                const int k = tables.Class[letters[f.Column]];
+                const int k = tables.Class[LetterAt(place, line, static_cast<std::size_t>(f.Column))];
                 const std::uint32_t bit = std::uint32_t{1} << k;
                 if (f.Missing & bit) {
                     result.FirstRow[static_cast<std::size_t>(f.Column) * AminoAcids + k] = r;
@@ -222,15 +242,21 @@ void RowWeights(TRowReader& reader, std::int32_t first, std::int32_t last, const
                 std::size_t cells, std::vector<double>& weights)
 {
     const TLetterTables& tables = Tables();
+    const std::size_t line = reader.Line();
     for (std::int32_t from = first; from < last; from += WeightBlock) {
         const int n = static_cast<int>(std::min<std::int32_t>(WeightBlock, last - from));
-        const unsigned char* letters[WeightBlock];
-        for (int k = 0; k < WeightBlock; ++k) letters[k] = reader.Row(from + std::min(k, n - 1), k);
+        TRowPlace places[WeightBlock];
+        for (int k = 0; k < WeightBlock; ++k) places[k] = reader.Row(from + std::min(k, n - 1), k);
         double weight[WeightBlock] = {};
         const double* columnShare = share.data();
-        for (std::size_t c = 0; c < cells; ++c, columnShare += Symbols)
-            for (int k = 0; k < WeightBlock; ++k)
-                weight[k] += columnShare[tables.DivergenceSymbol[letters[k][c]]];
+        for (std::size_t c = 0, j = 0; c < cells; c += line, ++j) {
+            const unsigned char* letters[WeightBlock];
+            for (int k = 0; k < WeightBlock; ++k) letters[k] = places[k].At + j * places[k].Stride;
+            const std::size_t count = std::min(line, cells - c);
+            for (std::size_t i = 0; i < count; ++i, columnShare += Symbols)
+                for (int k = 0; k < WeightBlock; ++k)
+                    weight[k] += columnShare[tables.DivergenceSymbol[letters[k][i]]];
+        }
         for (int k = 0; k < n; ++k)
             weights[static_cast<std::size_t>(from + k)] = weight[k] / static_cast<double>(cells);
     }
@@ -238,45 +264,57 @@ void RowWeights(TRowReader& reader, std::int32_t first, std::int32_t last, const
 
 // Adds every row's weight, in row order, to the sums of the symbols it has in columns
 // [firstColumn, lastColumn) ([column * Symbols + symbol]). A block of rows at a time updates a
-// tile of columns row by row: the tile's sums stay in the first-level cache, and a sum is not
-// met again before the next row, so the additions do not wait for each other. The next
-// block's letters are fetched into the cache meanwhile.
+// tile of columns (within one line of the rows) row by row: the tile's sums stay in the
+// first-level cache, and a sum is not met again before the next row, so the additions do not
+// wait for each other. The next block's letters are fetched into the cache meanwhile.
 void AddWeights(TRowReader& reader, const std::vector<double>& weights, std::size_t firstColumn,
                 std::size_t lastColumn, std::vector<double>& sums)
 {
     const TLetterTables& tables = Tables();
+    const std::size_t line = reader.Line();
     const auto rowCount = static_cast<std::int32_t>(weights.size());
-    std::array<std::array<const unsigned char*, RowTile>, 2> blocks{};
-    const auto fetch = [&](std::int32_t from, std::array<const unsigned char*, RowTile>& letters) {
+    std::array<std::array<TRowPlace, RowTile>, 2> blocks{};
+    const auto fetch = [&](std::int32_t from, std::array<TRowPlace, RowTile>& places) {
         const int n = static_cast<int>(std::min<std::int32_t>(RowTile, rowCount - from));
         for (int k = 0; k < n; ++k) {
-            letters[static_cast<std::size_t>(k)] = reader.Row(from + k, k + (from / RowTile % 2) * RowTile);
-            for (std::size_t c = firstColumn; c < lastColumn; c += 64) __builtin_prefetch(letters[k] + c);
+            const TRowPlace place = reader.Row(from + k, k + (from / RowTile % 2) * RowTile);
+            places[static_cast<std::size_t>(k)] = place;
+            for (std::size_t c = firstColumn; c < lastColumn;) {
+                const std::size_t j = c / line;
+                const std::size_t end = std::min(lastColumn, (j + 1) * line);
+                for (std::size_t at = c; at < end; at += 64)
+                    __builtin_prefetch(place.At + j * place.Stride + at - j * line);
+                c = end;
+            }
         }
     };
     if (rowCount > 0) fetch(0, blocks[0]);
     for (std::int32_t from = 0, b = 0; from < rowCount; from += RowTile, b ^= 1) {
         if (from + RowTile < rowCount) fetch(from + RowTile, blocks[b ^ 1]);
         const int n = static_cast<int>(std::min<std::int32_t>(RowTile, rowCount - from));
-        for (std::size_t tile = firstColumn; tile < lastColumn; tile += ColumnTile) {
-            const std::size_t end = std::min(lastColumn, tile + ColumnTile);
+        for (std::size_t tile = firstColumn; tile < lastColumn;) {
+            const std::size_t j = tile / line;
+            const std::size_t end = std::min({lastColumn, tile + ColumnTile, (j + 1) * line});
+            const std::size_t inLine = tile - j * line;
             for (int k = 0; k < n; ++k) {
                 const double w = weights[static_cast<std::size_t>(from + k)];
-                const unsigned char* row = blocks[b][static_cast<std::size_t>(k)];
+                const TRowPlace& place = blocks[b][static_cast<std::size_t>(k)];
+                const unsigned char* letters = place.At + j * place.Stride + inLine;
                 double* columnSums = sums.data() + tile * Symbols;
-                for (std::size_t c = tile; c < end; ++c, columnSums += Symbols)
-                    columnSums[tables.DivergenceSymbol[row[c]]] += w;
+                for (std::size_t i = 0; i < end - tile; ++i, columnSums += Symbols)
+                    columnSums[tables.DivergenceSymbol[letters[i]]] += w;
             }
+            tile = end;
         }
     }
 }
 
 // The threads for an alignment of cells letters: one for a small one, and for rows that are
-// read into buffers (their source need not allow several readers).
+// only read into buffers (their source need not allow several readers).
 int ThreadsFor(const TRowLetters& rows)
 {
     const std::size_t cells = static_cast<std::size_t>(rows.Rows) * static_cast<std::size_t>(rows.Width);
-    if (!rows.View || cells < ThreadedCells) return 1;
+    if ((!rows.View && !rows.Place) || cells < ThreadedCells) return 1;
     return ThreadsForPieces(cells);
 }
 
@@ -289,6 +327,26 @@ TRowLetters RowLettersOf(const std::vector<std::string>& rows)
     result.Width = rows.empty() ? 0 : static_cast<std::int32_t>(rows.front().size());
     result.Fill = [&rows](std::int32_t row, std::string& letters) { letters = rows[row]; };
     result.View = [&rows](std::int32_t row) { return std::string_view(rows[row]); };
+    return result;
+}
+
+TRowLetters RowLettersOf(const TRowTexts& rows)
+{
+    TRowLetters result;
+    result.Rows = static_cast<std::int32_t>(rows.size());
+    result.Width = rows.empty() ? 0 : static_cast<std::int32_t>(rows.Length(0));
+    result.Fill = [&rows](std::int32_t row, std::string& letters) {
+        letters = rows.Text(static_cast<std::size_t>(row));
+    };
+    // The places only where every row is as wide as the first: else the reading finds the row
+    // that is not.
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (rows.Length(r) != static_cast<std::size_t>(result.Width)) return result;
+    result.Line = rows.Line();
+    result.Place = [&rows](std::int32_t row) {
+        const auto r = static_cast<std::size_t>(row);
+        return TRowPlace{reinterpret_cast<const unsigned char*>(rows.LineStart(r)), rows.LineStride(r)};
+    };
     return result;
 }
 

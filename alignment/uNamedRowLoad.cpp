@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "alignment/uAlignmentFile.h"
+#include "platform/MappedFile.h"
 
 namespace {
 
@@ -19,13 +20,22 @@ public:
 
     bool Keep(const std::string& name, const char* letters, std::size_t length) override
     {
+        return KeepFrom(name, letters, length, {});
+    }
+
+    bool KeepFrom(const std::string& name, const char* letters, std::size_t length,
+                  const TLettersInText& where) override
+    {
         if (FHasLetter.size() < length) FHasLetter.resize(length, 0);
         // Branch-free, so the compiler does the whole record a vector at a time.
         unsigned char* has = FHasLetter.data();
         for (std::size_t i = 0; i < length; ++i) has[i] |= static_cast<unsigned char>(letters[i] != '-');
         if (FEveryRow) {
             FEveryRow->Names.push_back(name);
-            FEveryRow->Letters.emplace_back(letters, length);
+            if (where.At)
+                FEveryRow->Letters.AddInPlace(where, length);
+            else
+                FEveryRow->Letters.AddCopy({letters, length});
         }
         if (FWatcher) FWatcher->Record(name, letters, length);
         return FWanted(name);
@@ -48,7 +58,11 @@ void LoadNamedRows(TAlignment& alignment, const std::string& fileName, const TAl
                    TRecordWatcher* watcher)
 {
     TNamedRowFilter filter(wanted, everyRow, watcher);
-    LoadAlignmentFile(alignment, fileName, options, &filter);
+    std::shared_ptr<const TMappedFile> mapped;
+    if (everyRow)
+        LoadAlignmentFile(alignment, fileName, options, &filter, mapped);
+    else
+        LoadAlignmentFile(alignment, fileName, options, &filter);
 
     // The gap columns of the whole alignment, as RemoveGapColumns finds them.
     const std::vector<unsigned char>& has = filter.HasLetter();
@@ -76,17 +90,23 @@ void LoadNamedRows(TAlignment& alignment, const std::string& fileName, const TAl
             }
         }
         everyRow->Columns.clear();
-        for (std::string& row : everyRow->Letters) {
-            const std::size_t read = std::min(row.size(), has.size());
+        TRowTexts& letters = everyRow->Letters;
+        for (std::size_t r = 0; r < letters.size(); ++r) {
+            const std::size_t read = std::min(letters.Length(r), has.size());
+            everyRow->Columns.push_back(static_cast<std::int32_t>(keptBefore[read]));
+            if (gapColumns.empty() && read == has.size()) continue;
+            std::string row = letters.Text(r);
             row.resize(has.size(), '-');
             std::size_t to = 0;
             for (const TRun& run : runs) {
                 if (to != run.From) std::memmove(row.data() + to, row.data() + run.From, run.Length);
                 to += run.Length;
             }
-            everyRow->Columns.push_back(static_cast<std::int32_t>(keptBefore[read]));
             row.resize(to);
+            letters.Replace(r, std::move(row));
         }
+        // The mapping only while rows stand in it.
+        if (letters.Copies() < letters.size()) letters.KeepAlive(std::move(mapped));
     }
 
     if (watcher) watcher->Finished(has);

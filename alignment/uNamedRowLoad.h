@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "alignment/uRowTexts.h"
 #include "alignment/uSequences.h"
 
 // Loads the alignment file into alignment (which must be empty) as LoadFromFile followed by
@@ -20,11 +21,13 @@
 //
 // With everyRow set, the names and letters of every row are kept there as well, one byte a
 // letter ('-' at a gap), in file order, gap columns removed, each row as wide as the alignment:
-// for a reading of all rows (conservation) without the cost of a row object each. Watcher,
-// when given, sees every record too.
+// for a reading of all rows (conservation) without the cost of a row object each, and where
+// they stand in the file when it can be mapped (TRowTexts). Watcher, when given, sees every
+// record too.
+
 struct TEveryRow {
     std::vector<std::string> Names;
-    std::vector<std::string> Letters;
+    TRowTexts Letters;
     // Per row, the columns its record covers (gap columns removed): fewer than the width for a
     // short record, whose row object ends there.
     std::vector<std::int32_t> Columns;

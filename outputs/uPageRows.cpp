@@ -52,11 +52,13 @@ TPageRows PageRowsOf(const TRunInfo& run)
         rows.Width = run.ColumnCount;
         rows.Names = run.EveryRow->Names;
         rows.Letters.reserve(rows.Names.size() * static_cast<std::size_t>(std::max(rows.Width, 0)));
-        for (const std::string& row : run.EveryRow->Letters) {
-            rows.Letters += row.substr(0, static_cast<std::size_t>(rows.Width));
-            rows.Letters.append(static_cast<std::size_t>(rows.Width) -
-                                    std::min(row.size(), static_cast<std::size_t>(rows.Width)),
-                                '-');
+        const TRowTexts& letters = run.EveryRow->Letters;
+        const auto width = static_cast<std::size_t>(std::max(rows.Width, 0));
+        for (std::size_t r = 0; r < letters.size(); ++r) {
+            const std::size_t n = std::min(letters.Length(r), width);
+            const std::size_t at = rows.Letters.size();
+            rows.Letters.resize(at + width, '-');
+            letters.Copy(r, 0, n, rows.Letters.data() + at);
         }
         return rows;
     }

@@ -577,7 +577,7 @@ std::vector<std::string> EveryRowTexts(const std::string& path, const std::vecto
     for (const TChainAssociation& a : found)
         if (a.Row >= 0) {
             const auto r = static_cast<std::size_t>(a.Row);
-            texts.push_back(every.Letters[r].substr(0, static_cast<std::size_t>(every.Columns[r])));
+            texts.push_back(every.Letters.Text(r).substr(0, static_cast<std::size_t>(every.Columns[r])));
         }
     return texts;
 }

@@ -7,9 +7,11 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "alignment/uConservation.h"
+#include "alignment/uRowTexts.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -173,18 +175,48 @@ TRowLetters FillOnly(const std::vector<std::string>& rows)
     return letters;
 }
 
+// The rows where they stand in a text, as a mapped alignment file holds them: in lines of line
+// letters, each followed by a line end (0: each row on one line); every fifth row a copy.
+struct TRowsInText {
+    std::string Text;
+    TRowTexts Rows;
+    TRowsInText(const std::vector<std::string>& rows, std::size_t line)
+    {
+        std::vector<std::size_t> starts;
+        for (const std::string& row : rows) {
+            starts.push_back(Text.size());
+            for (std::size_t c = 0; c < row.size(); c += line ? line : row.size())
+                Text += row.substr(c, line ? line : row.size()) + "\n";
+        }
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (r % 5 == 4)
+                Rows.AddCopy(rows[r]);
+            else
+                Rows.AddInPlace({Text.data() + starts[r], line}, rows[r].size());
+    }
+};
+
 TEST(ConservationSums, EqualTheDefinitionBitForBitInEveryWayOfReading)
 {
     // Small (one thread), and large enough to be shared among threads: the row count is no
     // multiple of any block, so every block and part ends somewhere odd; the narrow one has fewer
-    // columns than threads, the wide one fewer rows.
-    for (const auto& [n, width] :
-         {std::pair<std::size_t, std::size_t>{37, 23}, {3001, 1403}, {850001, 5}, {3, 1400003}}) {
+    // columns than threads, the wide one fewer rows. The rows also as a file holds them, in lines
+    // shorter and longer than the column tiles and the threads' shares of the columns.
+    for (const auto& [n, width, line] : {std::tuple<std::size_t, std::size_t, std::size_t>{37, 23, 5},
+                                         {3001, 1403, 60},
+                                         {850001, 5, 2},
+                                         {3, 1400003, 200003}}) {
         SCOPED_TRACE(std::to_string(n) + " rows");
         const std::vector<std::string> rows = FamilyRows(n, width, static_cast<unsigned>(n));
         const std::vector<TColumnConservation> want = Definition(rows);
         ExpectSame(ColumnConservation(RowLettersOf(rows)), want);
         ExpectSame(ColumnConservation(FillOnly(rows)), want);
+        for (const std::size_t inLines : {line, std::size_t{0}}) {
+            SCOPED_TRACE("lines of " + std::to_string(inLines));
+            const TRowsInText text(rows, inLines);
+            EXPECT_TRUE(RowLettersOf(text.Rows).Place);
+            ExpectSame(ColumnConservation(RowLettersOf(text.Rows)), want);
+        }
     }
 }
 

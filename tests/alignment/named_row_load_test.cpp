@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Gzip.h"
 #include "RunTool.h"
 #include "TestSupport.h"
 #include "alignment/uConservation.h"
@@ -24,27 +25,31 @@ std::string RandomFile(std::mt19937& rng)
     const char* const names[] = {"a", "b", "c", "", "a b"};
     std::string text;
     if (pick(5) == 0) text += "AC-\n";  // letters before the first header
+    const int wrap = 1 + pick(13);      // letters a line; from 12 on a row is on one line
     for (int r = pick(7); r > 0; --r) {
         text += ">" + std::string(names[pick(5)]) + (pick(3) == 0 ? " some words\r\n" : "\n");
         const int width = pick(4) == 0 ? pick(14) : 12;
         std::string line;
         for (int c = 0; c < width; ++c) line += pick(3) == 0 ? '-' : "ACDacd*1 "[pick(pick(4) == 0 ? 9 : 6)];
-        for (std::size_t at = 0; at < line.size(); at += 5)
-            text += line.substr(at, 5) + (pick(4) ? "\n" : "\r\n");
+        const bool crLf = pick(4) == 0;
+        for (std::size_t at = 0; at < line.size(); at += static_cast<std::size_t>(wrap))
+            text += line.substr(at, static_cast<std::size_t>(wrap)) + (crLf && pick(2) ? "\r\n" : "\n");
     }
     if (pick(10) == 0) text += std::string(1, '\x1a') + ">c\nACDEFG\n";
     return text;
 }
 
 // Random files (repeated and empty names, records without letters, rows of different
-// lengths, CR line ends, text behind Ctrl-Z) against the whole load with gap-column removal:
-// the wanted rows in file order, the same width, and the ruler last; and every row's letters.
+// lengths, CR line ends, text behind Ctrl-Z, lines of any length) against the whole load with
+// gap-column removal: the wanted rows in file order, the same width, and the ruler last; and
+// every row's letters, also where they are read in place from the mapped file.
 TEST(LoadNamedRows, SameRowsAndWidthAsTheWholeLoad)
 {
     const fs::path dir = MakeTempDir("named-rows");
     const std::string path = (dir / "aln.fa").string();
     std::mt19937 rng(14);
     int withGapColumns = 0, kept = 0;
+    std::size_t inPlace = 0;
     for (int iter = 0; iter < 2000; ++iter) {
         std::ofstream(path, std::ios::binary) << RandomFile(rng);
         std::vector<std::string> wanted;
@@ -75,13 +80,14 @@ TEST(LoadNamedRows, SameRowsAndWidthAsTheWholeLoad)
             std::string letters;
             wholeRows.Fill(r, letters);
             ASSERT_EQ(every.Names[static_cast<std::size_t>(r)], whole.Rows(r).Name) << iter;
-            ASSERT_EQ(upper(every.Letters[static_cast<std::size_t>(r)]), upper(letters))
+            ASSERT_EQ(upper(every.Letters.Text(static_cast<std::size_t>(r))), upper(letters))
                 << iter << " row " << r;
             // The columns the record covers: as many as its row object has.
             ASSERT_EQ(every.Columns[static_cast<std::size_t>(r)], whole.Rows(r).Count())
                 << iter << " row " << r;
         }
 
+        inPlace += every.Letters.size() - every.Letters.Copies();
         std::vector<std::string> expected, got;
         for (std::int32_t r = 0; r < whole.Count(); ++r)
             if (isWanted(whole.Rows(r).Name)) {
@@ -110,7 +116,59 @@ TEST(LoadNamedRows, SameRowsAndWidthAsTheWholeLoad)
         for (std::int32_t r = 0; r < named.Count(); ++r) ASSERT_EQ(named.Rows(r).Text(), texts[r]) << iter;
     }
     EXPECT_GT(withGapColumns, 200);
+    EXPECT_GT(inPlace, 1000u);
     EXPECT_GT(kept, 2000);
+    fs::remove_all(dir);
+}
+
+// Which rows are read in place from the mapped file, and which are copies: every row's letters
+// are the whole load's either way.
+TEST(LoadNamedRows, RowsInPlaceWhereTheirLettersStandAsTheyAre)
+{
+    const fs::path dir = MakeTempDir("rows-in-place");
+    const std::string path = (dir / "aln.fa").string();
+    const struct {
+        const char* Layout;
+        std::string Text;
+        std::size_t InPlace;
+        bool Gzipped = false;
+    } cases[] = {
+        {"one line each", ">a\nACDEFG\n>b\nAC-EFG\n", 2},
+        {"lines of 4, the last shorter", ">a\nACDE\nFG\n>b\nAC-E\nFG\n", 2},
+        {"lines of 2, every one full", ">a\nAC\nDE\nFG\n>b\nAC\n-E\nFG\n", 2},
+        {"a last line longer than the first", ">a\nAC\nDEFG\n>b\nACDEFG\n", 1},
+        {"a middle line of another length", ">a\nAC\nDEF\nG\n>b\nACDEFG\n", 1},
+        {"rows in lines of different lengths", ">a\nACD\nEFG\n>b\nAC\nDE\nFG\n", 1},
+        {"CR LF line ends", ">a\r\nACDEFG\r\n>b\nACDEFG\n", 1},
+        {"a blank line within a row", ">a\nACD\n\nEFG\n>b\nACDEFG\n", 1},
+        {"a character that is no letter", ">a\nACD*EFG\n>b\nACDEFG\n", 1},
+        {"a short row", ">a\nACDE\n>b\nACDEFG\n", 1},
+        {"a column of gaps only", ">a\nAC-EFG\n>b\nAC-EFG\n", 0},
+        {"a gzipped file", ">a\nACDEFG\n>b\nAC-EFG\n", 0, true},
+        {"Stockholm", "# STOCKHOLM 1.0\na ACDEFG\nb AC-EFG\n//\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Layout);
+        std::ofstream(path, std::ios::binary) << (c.Gzipped ? Gzip(c.Text) : c.Text);
+        TAlignment whole, named;
+        whole.LoadFromFile(path);
+        whole.RemoveGapColumns();
+        TEveryRow every;
+        LoadNamedRows(
+            named, path, {}, [](const std::string&) { return false; }, &every);
+        const TRowLetters rows = RowLettersOf(whole);
+        ASSERT_EQ(every.Letters.size(), static_cast<std::size_t>(rows.Rows));
+        const auto upper = [](std::string text) {  // the case of a letter does not matter
+            for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            return text;
+        };
+        for (std::int32_t r = 0; r < rows.Rows; ++r) {
+            std::string letters;
+            rows.Fill(r, letters);
+            EXPECT_EQ(upper(every.Letters.Text(static_cast<std::size_t>(r))), upper(letters)) << "row " << r;
+        }
+        EXPECT_EQ(every.Letters.size() - every.Letters.Copies(), c.InPlace);
+    }
     fs::remove_all(dir);
 }
 

@@ -321,7 +321,7 @@ TEST(HtmlOutput, PageRowsAreTheRunsEveryRowWhereItKeptThem)
 {
     TEveryRow every;
     every.Names = {"first", "second"};
-    every.Letters = {"ACD", "AC-"};
+    for (const char* row : {"ACD", "AC-"}) every.Letters.AddCopy(row);
     TRunInfo run = RunOver("", 3);
     run.EveryRow = &every;
     const TPageRows rows = PageRowsOf(run);
