@@ -221,6 +221,16 @@ std::string Plural(std::int64_t n, std::string_view word)
     return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
 }
 
+void AddConservation(TColumnScores& scores, const std::vector<TColumnConservation>& conserved)
+{
+    for (std::size_t c = 0; c < conserved.size() && c < scores.Columns.size(); ++c) {
+        scores.Columns[c].Entropy = conserved[c].Entropy;
+        scores.Columns[c].GapFraction = conserved[c].GapFraction;
+        scores.Columns[c].Jsd = conserved[c].Jsd;
+        scores.Columns[c].JsdW3 = conserved[c].JsdW3;
+    }
+}
+
 TColumnScores Score(const TRowLetters& rows, const std::vector<TScoredPart>& parts,
                     const TScoreParameters& parameters, bool conservation)
 {
@@ -330,15 +340,7 @@ TColumnScores Score(const TRowLetters& rows, const std::vector<TScoredPart>& par
             scores.Parts[k].Residues.push_back(residue);
         }
 
-    if (conservation) {
-        const std::vector<TColumnConservation> conserved = ColumnConservation(rows);
-        for (std::size_t c = 0; c < conserved.size() && c < scores.Columns.size(); ++c) {
-            scores.Columns[c].Entropy = conserved[c].Entropy;
-            scores.Columns[c].GapFraction = conserved[c].GapFraction;
-            scores.Columns[c].Jsd = conserved[c].Jsd;
-            scores.Columns[c].JsdW3 = conserved[c].JsdW3;
-        }
-    }
+    if (conservation) AddConservation(scores, ColumnConservation(rows));
     return scores;
 }
 
@@ -390,6 +392,15 @@ TColumnScores ScoreStructures(const TRowLetters& rows, const std::vector<TScored
                               const TScoreParameters& parameters)
 {
     return Score(rows, parts, parameters, false);
+}
+
+TColumnScores ScoreColumns(const TRowLetters& rows, const std::vector<TScoredPart>& parts,
+                           const std::vector<TColumnConservation>& conservation,
+                           const TScoreParameters& parameters)
+{
+    TColumnScores scores = Score(rows, parts, parameters, false);
+    AddConservation(scores, conservation);
+    return scores;
 }
 
 std::string ColumnScoresHeader()

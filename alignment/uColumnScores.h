@@ -107,6 +107,10 @@ TColumnScores ScoreColumns(const TRowLetters& rows, const std::vector<TScoredPar
 // second reading).
 TColumnScores ScoreStructures(const TRowLetters& rows, const std::vector<TScoredPart>& parts,
                               const TScoreParameters& parameters = {});
+// Every column with the rows' conservation as ColumnConservation gave it.
+TColumnScores ScoreColumns(const TRowLetters& rows, const std::vector<TScoredPart>& parts,
+                           const std::vector<TColumnConservation>& conservation,
+                           const TScoreParameters& parameters = {});
 
 // The score file: the header line and one line per column (column numbered from 1), each with
 // its line end; an undefined score is an empty field.

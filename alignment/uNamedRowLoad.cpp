@@ -53,6 +53,12 @@ private:
 
 }  // namespace
 
+const std::vector<TColumnConservation>& TEveryRow::Conservation() const
+{
+    if (!FConservation) FConservation = ColumnConservation(RowLettersOf(Letters));
+    return *FConservation;
+}
+
 void LoadNamedRows(TAlignment& alignment, const std::string& fileName, const TAlignmentReadOptions& options,
                    const std::function<bool(const std::string& name)>& wanted, TEveryRow* everyRow,
                    TRecordWatcher* watcher)

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "alignment/uConservation.h"
 #include "alignment/uRowTexts.h"
 #include "alignment/uSequences.h"
 
@@ -31,6 +33,13 @@ struct TEveryRow {
     // Per row, the columns its record covers (gap columns removed): fewer than the width for a
     // short record, whose row object ends there.
     std::vector<std::int32_t> Columns;
+
+    // The conservation of the rows (ColumnConservation), worked out when first asked for and
+    // kept: the outputs of a run that show it share one reading of every row.
+    const std::vector<TColumnConservation>& Conservation() const;
+
+private:
+    mutable std::optional<std::vector<TColumnConservation>> FConservation;
 };
 
 // Sees every record as it is read, before its gap columns are known (letters as the reader

@@ -224,6 +224,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     if (!scriptGiven && run.Outputs.empty())
         run.Outputs.push_back({"html_file", DefaultPageName(run.PdbFileName)});
     run.StoreEveryRow = ReadsEveryRow(run);
+    run.ScoresAsked = AsksForScores(run);
     return result;
 }
 

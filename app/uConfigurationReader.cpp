@@ -143,6 +143,7 @@ TRunConfiguration ReadRunConfiguration(const std::string& name)
     else if (!colorBy.empty())
         run.Warnings.push_back("color_by '" + colorBy + "' is none of apdb, irmsd, conservation; ignored");
     run.StoreEveryRow = ReadsEveryRow(run);
+    run.ScoresAsked = AsksForScores(run);
 
     // RasMol 2.7.6 made "align" a command word; this key lets the union set carry another name.
     std::string unionName = ini.ReadString(TaskSection, "union_name", "");

@@ -26,11 +26,20 @@ constexpr TOutputKind Kinds[] = {
     {"jmol_file", "a Jmol script (.spt) to write as well", "Jmol script", Make<TJmolOutput>, "--jmol", true},
     {"map_file", "a residue map, tab-separated (.tsv), to write as well", "residue map",
      Make<TResidueMapOutput>, "--map"},
-    {"html_file", "a self-contained web page to write as well", "web page", Make<THtmlOutput>, "--html",
+    // The page shows every row; the score file's conservation is over every row.
+    {"html_file", "a self-contained web page to write as well", "web page", Make<THtmlOutput>, "--html", true,
      true},
     {"score_file", "column scores: structure consistency, conservation (.tsv)", "score file",
-     Make<TScoreFileOutput>, "--scores"},
+     Make<TScoreFileOutput>, "--scores", false, true, true},
 };
+
+// Whether an output asked for has the property of its entry.
+bool AnyOutput(const TRunConfiguration& run, bool TOutputKind::*property)
+{
+    for (const TOutputRequest& output : run.Outputs)
+        if (const TOutputKind* kind = OutputKindOf(output.Key); kind && kind->*property) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -65,17 +74,18 @@ std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs(const TRunConfi
 
 bool SuperposesStructureFiles(const TRunConfiguration& run)
 {
-    for (const TOutputRequest& output : run.Outputs)
-        if (const TOutputKind* kind = OutputKindOf(output.Key); kind && kind->Superposes) return true;
-    return false;
+    return AnyOutput(run, &TOutputKind::Superposes);
 }
 
+// Colouring by a score reads every row, as the score file does.
 bool ReadsEveryRow(const TRunConfiguration& run)
 {
-    for (const TOutputRequest& output : run.Outputs)
-        // Conservation is over every row; the page shows every row.
-        if (output.Key == "score_file" || output.Key == "html_file") return true;
-    return !run.ColorBy.empty();  // the scripts colour by the scores
+    return AnyOutput(run, &TOutputKind::ReadsEveryRow) || !run.ColorBy.empty();
+}
+
+bool AsksForScores(const TRunConfiguration& run)
+{
+    return AnyOutput(run, &TOutputKind::WritesScores) || !run.ColorBy.empty();
 }
 
 std::string FilesWrittenText(const TRunConfiguration& run)

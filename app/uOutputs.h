@@ -21,6 +21,8 @@ struct TOutputKind {
     std::unique_ptr<TCheckOutput> (*Make)(const std::string& fileName, TMessages& messages);
     const char* Option = nullptr;  // its option in the two-file call, e.g. "--pymol"; none: nullptr
     bool Superposes = false;       // it moves every structure file after the first onto the first
+    bool ReadsEveryRow = false;    // it reads every row of the alignment, not only the parts' rows
+    bool WritesScores = false;     // it writes the column scores
 };
 
 // In the order --help lists them, the outputs are made and the run names what it wrote.
@@ -41,6 +43,9 @@ bool SuperposesStructureFiles(const TRunConfiguration& run);
 
 // Whether an output asked for reads every row of the alignment, not only the parts' rows.
 bool ReadsEveryRow(const TRunConfiguration& run);
+// Whether an output asked for writes the column scores or colours by one (color_by); the page
+// then shows them too.
+bool AsksForScores(const TRunConfiguration& run);
 
 // The last line of a run: every file it wrote, with its kind, or where the script went.
 std::string FilesWrittenText(const TRunConfiguration& run);

@@ -254,9 +254,7 @@ void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAl
     run.ScriptFileName = config.ScriptFileName;
     run.RunViewer = config.RunViewer;
     run.ColorBy = config.ColorBy;
-    run.ScoresAsked = !config.ColorBy.empty() ||
-                      std::any_of(config.Outputs.begin(), config.Outputs.end(),
-                                  [](const TOutputRequest& output) { return output.Key == "score_file"; });
+    run.ScoresAsked = config.ScoresAsked;
     run.ReadOptions = AlignmentReadOptions(config);
     run.Protein = &protein;
     run.Alignment = &alignment;

@@ -67,6 +67,7 @@ struct TRunConfiguration {
     bool DotIsGap = false;       // the alignment is aligned FASTA in which '.' marks a gap (A2M)
     bool Quiet = false;          // no summaries and no warnings on standard error
     bool StoreEveryRow = false;  // every row's letters are kept as well, for an output that reads them all
+    bool ScoresAsked = false;    // an output writes the column scores, or colours by one
     std::int64_t MaxColumns = DefaultMaxColumns;  // the widest alignment the run reads
     // Name of the union set in the script, and whether union_name gave it (a valid value;
     // "align" too).

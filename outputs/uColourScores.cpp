@@ -32,11 +32,8 @@ TColourScores ColourScoresOf(const TRunInfo& run, const std::vector<TRecordedPar
 {
     TColourScores colours;
     if (run.ColorBy.empty() || !run.EveryRow) return colours;
-    const TEveryRow& rows = *run.EveryRow;
     const bool conservation = run.ColorBy == "conservation";
-    const TColumnScores scores = conservation
-                                     ? ScoreColumns(RowLettersOf(rows.Letters), ScoredParts(rows, parts))
-                                     : ScoreStructures(RowLettersOf(rows.Letters), ScoredParts(rows, parts));
+    const TColumnScores scores = RunColumnScores(*run.EveryRow, parts, conservation);
     colours.Score = run.ColorBy;
     for (const TColumnScore& column : scores.Columns)
         colours.Value.push_back(conservation            ? column.Jsd

@@ -132,8 +132,7 @@ std::string HtmlText(std::string_view text)
 std::string ScoresJson(const TRunInfo& run, const std::vector<TRecordedPart>& parts)
 {
     if (!run.ScoresAsked || !run.EveryRow) return "null";
-    const TEveryRow& rows = *run.EveryRow;
-    const TColumnScores scores = ScoreColumns(RowLettersOf(rows.Letters), ScoredParts(rows, parts));
+    const TColumnScores scores = RunColumnScores(*run.EveryRow, parts, true);
     std::string apdb, irmsd, jsd;
     bool structural = false;
     for (std::size_t c = 0; c < scores.Columns.size(); ++c) {

@@ -31,7 +31,7 @@ void TScoreFileOutput::WriteOutput()
     if (!Run().EveryRow)
         throw EOutputFailure(NamedFile("score file", FFileName) + ": the run kept only the parts' rows");
     const TEveryRow& rows = *Run().EveryRow;
-    const TColumnScores scores = ScoreColumns(RowLettersOf(rows.Letters), ScoredParts(rows, AllParts()));
+    const TColumnScores scores = RunColumnScores(rows, AllParts(), true);
     WriteOutputFile("score file", FFileName, ColumnScoresHeader() + ScoreFileLines(scores));
 
     // The line comes whole, with the tool's prefix and line end, which the messages add.

@@ -51,3 +51,11 @@ std::vector<TScoredPart> ScoredParts(const TEveryRow& rows, const std::vector<TR
     }
     return scored;
 }
+
+TColumnScores RunColumnScores(const TEveryRow& rows, const std::vector<TRecordedPart>& parts,
+                              bool conservation)
+{
+    const TRowLetters letters = RowLettersOf(rows.Letters);
+    if (!conservation) return ScoreStructures(letters, ScoredParts(rows, parts));
+    return ScoreColumns(letters, ScoredParts(rows, parts), rows.Conservation());
+}

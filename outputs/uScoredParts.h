@@ -19,3 +19,7 @@ TScoredPart ScoredResidues(const std::string& label, std::int32_t row,
 std::int32_t RowNamed(const TEveryRow& rows, const std::string& name);
 // The finished parts whose row the alignment holds, in part order.
 std::vector<TScoredPart> ScoredParts(const TEveryRow& rows, const std::vector<TRecordedPart>& parts);
+// The column scores of the finished parts over every row, as the score file has them; without
+// conservation its fields stay empty. The conservation is the rows' own, shared by the outputs.
+TColumnScores RunColumnScores(const TEveryRow& rows, const std::vector<TRecordedPart>& parts,
+                              bool conservation);
