@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -168,6 +169,40 @@ TEST(LoadNamedRows, RowsInPlaceWhereTheirLettersStandAsTheyAre)
             EXPECT_EQ(upper(every.Letters.Text(static_cast<std::size_t>(r))), upper(letters)) << "row " << r;
         }
         EXPECT_EQ(every.Letters.size() - every.Letters.Copies(), c.InPlace);
+    }
+    fs::remove_all(dir);
+}
+
+// Rows read in place are the file's as the run read it: a file written over in place since is
+// refused when the rows are read again; another file put under its name changes nothing.
+TEST(LoadNamedRows, RowsInPlaceOfAFileWrittenOverAreRefused)
+{
+    const fs::path dir = MakeTempDir("rows-changed");
+    const std::string path = (dir / "aln.fa").string();
+    const std::string text = ">a\nACDE\nFG\n>b\nAC-E\nFG\n";
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "written over in place" : "another file under the name");
+        std::ofstream(path, std::ios::binary) << text;
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        TAlignment named;
+        TEveryRow every;
+        LoadNamedRows(
+            named, path, {}, [](const std::string&) { return false; }, &every);
+        ASSERT_EQ(every.Letters.Copies(), 0u);
+        const std::vector<TColumnConservation> read = every.Conservation();
+        if (inPlace) {
+            std::fstream(path, std::ios::in | std::ios::out | std::ios::binary) << ">a\nWWWW";
+        } else {
+            std::ofstream(path + ".new", std::ios::binary) << ">a\nWWWW\nWW\n>b\nWW-W\nWW\n";
+            fs::rename(path + ".new", path);
+        }
+        if (inPlace) {
+            EXPECT_EQ(MessageOf([&] { every.Conservation(); }),
+                      "'" + path + "' changed while colmark read it: its size or time of change differ");
+        } else {
+            EXPECT_EQ(every.Letters.Text(0), "ACDEFG");
+            EXPECT_EQ(every.Conservation().front().Entropy, read.front().Entropy);
+        }
     }
     fs::remove_all(dir);
 }
