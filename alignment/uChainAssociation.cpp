@@ -705,8 +705,9 @@ struct TAssociationScan::TImpl {
     {
         const auto r = static_cast<std::size_t>(row);
         if (EveryRow && !EveryRow->Letters.Contiguous(r).data()) {  // a row in lines: a copy
-            const std::string& text = Texts.try_emplace(row, EveryRow->Letters.Text(r)).first->second;
-            return {text.data(), static_cast<std::size_t>(EveryRow->Columns[r])};
+            auto kept = Texts.find(row);
+            if (kept == Texts.end()) kept = Texts.emplace(row, EveryRow->Letters.Text(r)).first;
+            return {kept->second.data(), static_cast<std::size_t>(EveryRow->Columns[r])};
         }
         if (EveryRow)
             return {EveryRow->Letters.Contiguous(r).data(), static_cast<std::size_t>(EveryRow->Columns[r])};

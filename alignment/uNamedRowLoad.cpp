@@ -56,6 +56,7 @@ private:
 const std::vector<TColumnConservation>& TEveryRow::Conservation() const
 {
     if (!FConservation) FConservation = ColumnConservation(RowLettersOf(Letters));
+    Letters.CheckUnchanged();
     return *FConservation;
 }
 

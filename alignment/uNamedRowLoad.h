@@ -35,7 +35,8 @@ struct TEveryRow {
     std::vector<std::int32_t> Columns;
 
     // The conservation of the rows (ColumnConservation), worked out when first asked for and
-    // kept: the outputs of a run that show it share one reading of every row.
+    // kept: the outputs of a run that show it share one reading of every row. Raises, each time,
+    // where the rows stand in a file that has changed since (TRowTexts::CheckUnchanged).
     const std::vector<TColumnConservation>& Conservation() const;
 
 private:

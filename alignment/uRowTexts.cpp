@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Exception.h"
+#include "platform/MappedFile.h"
+
 namespace {
 
 // A short copy in place: lines are some 60 letters, too few to be worth a call of memcpy.
@@ -104,4 +107,11 @@ void TRowTexts::Replace(std::size_t row, std::string text)
     r.At = r.Copy->data();
     r.Length = r.Line = r.Copy->size();
     FLongest = std::max(FLongest, r.Length);
+}
+
+void TRowTexts::CheckUnchanged() const
+{
+    if (FFile && FFile->Changed())
+        throw Exception("'" + FFile->FileName() +
+                        "' changed while colmark read it: its size or time of change differ");
 }

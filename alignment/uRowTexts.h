@@ -16,8 +16,17 @@
 
 #include "alignment/uAlignmentFormat.h"
 
+class TMappedFile;
+
 class TRowTexts {
 public:
+    TRowTexts() = default;
+    // A copy's rows would stand in the original's copies.
+    TRowTexts(const TRowTexts&) = delete;
+    TRowTexts& operator=(const TRowTexts&) = delete;
+    TRowTexts(TRowTexts&&) = default;
+    TRowTexts& operator=(TRowTexts&&) = default;
+
     std::size_t size() const { return FRows.size(); }
     bool empty() const { return FRows.empty(); }
     std::size_t Length(std::size_t row) const { return FRows[row].Length; }
@@ -33,12 +42,15 @@ public:
     const char* LineStart(std::size_t row) const { return FRows[row].At; }
     std::size_t LineStride(std::size_t row) const;
 
-    // A row that stays in place as long as KeepAlive's keeper does.
+    // A row that stays in place as long as the file given to KeepAlive does.
     void AddInPlace(const TLettersInText& where, std::size_t length);
     void AddCopy(std::string_view letters);
     // Row row's letters become text.
     void Replace(std::size_t row, std::string text);
-    void KeepAlive(std::shared_ptr<const void> keeper) { FKeeper = std::move(keeper); }
+    void KeepAlive(std::shared_ptr<const TMappedFile> file) { FFile = std::move(file); }
+    // Raises where rows stand in a file that has changed since it was read (its size or time of
+    // change): what they read now may not be what the run read. Called after each reading.
+    void CheckUnchanged() const;
     // Rows held as copies.
     std::size_t Copies() const { return FCopies.size(); }
 
@@ -51,7 +63,7 @@ private:
     };
     std::vector<TRow> FRows;
     std::deque<std::string> FCopies;  // a deque: its strings never move, nor do their letters
-    std::shared_ptr<const void> FKeeper;
+    std::shared_ptr<const TMappedFile> FFile;
     std::size_t FLine = 0;     // of the rows in lines; 0: every row is in one piece
     std::size_t FLongest = 0;  // letters of the longest row
 };

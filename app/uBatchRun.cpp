@@ -259,8 +259,9 @@ void RunAlignmentGroup(TManifestIndex& index, std::uint64_t begin, std::uint64_t
     // Scored once over every structure of the alignment: parts in different rows are pairs
     // whichever files they come from.
     if (loaded.Rows)
-        files.AlignmentScored(run.AlignmentFileName,
-                              ScoreColumns(RowLettersOf(loaded.Rows->Letters), loaded.Scored));
+        files.AlignmentScored(
+            run.AlignmentFileName,
+            ScoreColumns(RowLettersOf(loaded.Rows->Letters), loaded.Scored, loaded.Rows->Conservation()));
 }
 
 const char* const BatchUsage = "usage: colmark --batch MANIFEST --out DIR [--scores]";

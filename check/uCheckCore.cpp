@@ -239,6 +239,8 @@ void RunCheckParts(const TRunConfiguration& config, const TProtein& protein, TAl
     if (config.FindChains.Enabled && !finder) throw std::logic_error("finding chains needs its finder");
     const std::vector<TChainSpec> parts =
         config.FindChains.Enabled ? finder->Parts(alignment, messages, nucleicAcidScoring) : config.Parts;
+    // The search may have read rows where they stand in the file.
+    if (everyRow) everyRow->Letters.CheckUnchanged();
     const TAlignmentTextNotes& notes = alignment.LoadNotes;
     TRunInfo run;
     run.ShortestRow = static_cast<std::int32_t>(notes.ShortestRow);

@@ -60,6 +60,7 @@ TPageRows PageRowsOf(const TRunInfo& run)
             rows.Letters.resize(at + width, '-');
             letters.Copy(r, 0, n, rows.Letters.data() + at);
         }
+        letters.CheckUnchanged();
         return rows;
     }
     if (run.AlignmentFileName.empty())

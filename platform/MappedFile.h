@@ -4,9 +4,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // A regular file's bytes mapped read-only into memory. A large structure file read this way is
 // never copied: its lines point into the mapping, which costs no fresh memory to fill.
+//
+// The text is the file's own as long as the mapping lasts, so a file changed in the meantime
+// changes it: Changed() tells, and a file cut short (or a part that cannot be read) ends the
+// program with a message naming the file when the lost part is read, not with a bare crash.
 class TMappedFile {
 public:
     // The mapped file, or nullptr where it cannot be mapped (not a regular file, empty, no
@@ -19,9 +24,20 @@ public:
     ~TMappedFile();
 
     std::string_view Text() const { return std::string_view(FData, FSize); }
+    const std::string& FileName() const { return FFileName; }
+    // True when the file's size or time of change is no longer what it was when mapped.
+    bool Changed() const;
 
 private:
-    TMappedFile(const char* data, std::size_t size) : FData(data), FSize(size) {}
+    TMappedFile(const char* data, std::size_t size, std::string fileName, int descriptor)
+        : FData(data), FSize(size), FFileName(std::move(fileName)), FDescriptor(descriptor)
+    {
+    }
     const char* FData;
     std::size_t FSize;
+    std::string FFileName;
+    int FDescriptor;  // kept open: the file mapped, even when its name is given to another
+    long long FChangedSeconds = 0;
+    long FChangedNanoseconds = 0;
+    int FSlot = -1;  // where the bus-error handler finds it
 };

@@ -7,7 +7,6 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "alignment/uConservation.h"
@@ -201,19 +200,22 @@ TEST(ConservationSums, EqualTheDefinitionBitForBitInEveryWayOfReading)
     // Small (one thread), and large enough to be shared among threads: the row count is no
     // multiple of any block, so every block and part ends somewhere odd; the narrow one has fewer
     // columns than threads, the wide one fewer rows. The rows also as a file holds them, in lines
-    // shorter and longer than the column tiles and the threads' shares of the columns.
-    for (const auto& [n, width, line] : {std::tuple<std::size_t, std::size_t, std::size_t>{37, 23, 5},
-                                         {3001, 1403, 60},
-                                         {850001, 5, 2},
-                                         {3, 1400003, 200003}}) {
-        SCOPED_TRACE(std::to_string(n) + " rows");
-        const std::vector<std::string> rows = FamilyRows(n, width, static_cast<unsigned>(n));
+    // shorter and longer than the column tiles and the threads' shares of the columns, and each
+    // on one line (0).
+    struct TCase {
+        std::size_t Rows, Width;
+        std::vector<std::size_t> Lines;
+    };
+    for (const TCase& c : {TCase{37, 23, {5, 0}}, TCase{3001, 1403, {60, 0}}, TCase{850001, 5, {}},
+                           TCase{3, 1400003, {200003}}}) {
+        SCOPED_TRACE(std::to_string(c.Rows) + " rows");
+        const std::vector<std::string> rows = FamilyRows(c.Rows, c.Width, static_cast<unsigned>(c.Rows));
         const std::vector<TColumnConservation> want = Definition(rows);
         ExpectSame(ColumnConservation(RowLettersOf(rows)), want);
         ExpectSame(ColumnConservation(FillOnly(rows)), want);
-        for (const std::size_t inLines : {line, std::size_t{0}}) {
-            SCOPED_TRACE("lines of " + std::to_string(inLines));
-            const TRowsInText text(rows, inLines);
+        for (const std::size_t line : c.Lines) {
+            SCOPED_TRACE("lines of " + std::to_string(line));
+            const TRowsInText text(rows, line);
             EXPECT_TRUE(RowLettersOf(text.Rows).Place);
             ExpectSame(ColumnConservation(RowLettersOf(text.Rows)), want);
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -172,6 +173,40 @@ TEST(LoadNamedRows, RowsInPlaceWhereTheirLettersStandAsTheyAre)
     fs::remove_all(dir);
 }
 
+// Rows read in place are the file's as the run read it: a file written over in place since is
+// refused when the rows are read again; another file put under its name changes nothing.
+TEST(LoadNamedRows, RowsInPlaceOfAFileWrittenOverAreRefused)
+{
+    const fs::path dir = MakeTempDir("rows-changed");
+    const std::string path = (dir / "aln.fa").string();
+    const std::string text = ">a\nACDE\nFG\n>b\nAC-E\nFG\n";
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "written over in place" : "another file under the name");
+        std::ofstream(path, std::ios::binary) << text;
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        TAlignment named;
+        TEveryRow every;
+        LoadNamedRows(
+            named, path, {}, [](const std::string&) { return false; }, &every);
+        ASSERT_EQ(every.Letters.Copies(), 0u);
+        const std::vector<TColumnConservation> read = every.Conservation();
+        if (inPlace) {
+            std::fstream(path, std::ios::in | std::ios::out | std::ios::binary) << ">a\nWWWW";
+        } else {
+            std::ofstream(path + ".new", std::ios::binary) << ">a\nWWWW\nWW\n>b\nWW-W\nWW\n";
+            fs::rename(path + ".new", path);
+        }
+        if (inPlace) {
+            EXPECT_EQ(MessageOf([&] { every.Conservation(); }),
+                      "'" + path + "' changed while colmark read it: its size or time of change differ");
+        } else {
+            EXPECT_EQ(every.Letters.Text(0), "ACDEFG");
+            EXPECT_EQ(every.Conservation().front().Entropy, read.front().Entropy);
+        }
+    }
+    fs::remove_all(dir);
+}
+
 // A file that cannot be read raises as LoadFromFile does.
 TEST(LoadNamedRows, UnreadableFileRaisesLikeTheWholeLoad)
 {
@@ -182,3 +217,83 @@ TEST(LoadNamedRows, UnreadableFileRaisesLikeTheWholeLoad)
 }
 
 }  // namespace
+
+namespace {
+
+// A file of rows of one width in layouts a mapped reading must tell apart: lines of one length
+// or of several, CR LF ends on some lines, blank lines, blanks and dots, letters before the
+// first header, blank lines before it, Ctrl-Z anywhere, no last line end.
+std::string LayoutFile(std::mt19937& rng, std::size_t width)
+{
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::string text;
+    for (int i = pick(4) == 0 ? pick(3) : 0; i > 0; --i) text += pick(2) ? "\n" : "  \n";
+    const int rows = 1 + pick(8);
+    const std::size_t wrap = 1 + static_cast<std::size_t>(pick(static_cast<int>(width) + 2));
+    for (int r = 0; r < rows; ++r) {
+        if (r > 0 || pick(5) != 0) text += ">r" + std::to_string(r) + (pick(4) == 0 ? "\r\n" : "\n");
+        std::string letters;
+        for (std::size_t c = 0; c < width; ++c) letters += "ACDEFGHIKLMNPQRSTVWYacd-"[pick(24)];
+        const std::size_t rowWrap =
+            pick(6) == 0 ? 1 + static_cast<std::size_t>(pick(static_cast<int>(width) + 2)) : wrap;
+        for (std::size_t at = 0; at < letters.size();) {
+            std::size_t n = std::min(rowWrap, letters.size() - at);
+            if (pick(15) == 0) n = std::min(n + 1, letters.size() - at);
+            text += letters.substr(at, n);
+            at += n;
+            const int odd = pick(40);
+            if (odd == 0) text += ' ';
+            if (odd == 1) text += '.';
+            if (odd == 2) text += '*';
+            if (at < letters.size() || r + 1 < rows || pick(3)) text += pick(12) == 0 ? "\r\n" : "\n";
+            if (pick(30) == 0) text += pick(2) ? "\n" : "\r\n";
+        }
+    }
+    if (pick(15) == 0) text.insert(static_cast<std::size_t>(pick(static_cast<int>(text.size()))), 1, '\x1a');
+    return text;
+}
+
+}  // namespace
+
+// The mapped reading against the streamed one (the same text gzipped): the same letters byte
+// for byte, and the same column scores bit for bit.
+TEST(LoadNamedRows, MappedRowsEqualStreamedRowsInEveryLayout)
+{
+    const fs::path dir = MakeTempDir("mapped-layouts");
+    const std::string plain = (dir / "aln.fa").string(), packed = (dir / "aln.fa.gz").string();
+    std::mt19937 rng(7);
+    std::size_t inPlace = 0, rows = 0;
+    for (int iter = 0; iter < 3000; ++iter) {
+        const std::string text = LayoutFile(rng, 1 + rng() % 40);
+        std::ofstream(plain, std::ios::binary) << text;
+        std::ofstream(packed, std::ios::binary) << Gzip(text);
+        TAlignmentReadOptions options;
+        options.DotIsGap = rng() % 4 == 0;
+        TAlignment a, b;
+        TEveryRow mapped, streamed;
+        const auto none = [](const std::string&) { return false; };
+        LoadNamedRows(a, plain, options, none, &mapped);
+        LoadNamedRows(b, packed, options, none, &streamed);
+        ASSERT_EQ(mapped.Letters.size(), streamed.Letters.size()) << iter;
+        ASSERT_EQ(streamed.Letters.Copies(), streamed.Letters.size()) << iter;
+        inPlace += mapped.Letters.size() - mapped.Letters.Copies();
+        rows += mapped.Letters.size();
+        for (std::size_t r = 0; r < mapped.Letters.size(); ++r)
+            ASSERT_EQ(mapped.Letters.Text(r), streamed.Letters.Text(r)) << iter << " row " << r << "\n"
+                                                                        << text;
+        ASSERT_EQ(mapped.Columns, streamed.Columns) << iter;
+        const TRowLetters m = RowLettersOf(mapped.Letters), s = RowLettersOf(streamed.Letters);
+        ASSERT_EQ(static_cast<bool>(m.Place), static_cast<bool>(s.Place)) << iter;
+        if (!m.Place) continue;
+        const std::vector<TColumnConservation> x = ColumnConservation(m), y = ColumnConservation(s);
+        ASSERT_EQ(x.size(), y.size());
+        for (std::size_t c = 0; c < x.size(); ++c) {
+            ASSERT_EQ(x[c].Entropy, y[c].Entropy) << iter;
+            ASSERT_EQ(x[c].Jsd, y[c].Jsd) << iter;
+            ASSERT_EQ(x[c].JsdW3, y[c].JsdW3) << iter;
+            ASSERT_EQ(x[c].GapFraction, y[c].GapFraction) << iter;
+        }
+    }
+    EXPECT_GT(inPlace, rows / 3);
+    fs::remove_all(dir);
+}
