@@ -87,11 +87,11 @@ std::shared_ptr<const TMappedFile> TMappedFile::Open(const std::string& fileName
 #endif
         data = ::mmap(nullptr, size, PROT_READ, flags, fd, 0);
     }
-    if (data == MAP_FAILED) {
-        ::close(fd);
-        return nullptr;
-    }
-    std::shared_ptr<TMappedFile> file(new TMappedFile(static_cast<const char*>(data), size, fileName, fd));
+    ::close(fd);  // the mapping stays valid without the descriptor
+    if (data == MAP_FAILED) return nullptr;
+    std::shared_ptr<TMappedFile> file(new TMappedFile(static_cast<const char*>(data), size, fileName));
+    file->FDevice = static_cast<unsigned long long>(st.st_dev);
+    file->FInode = static_cast<unsigned long long>(st.st_ino);
     file->FChangedSeconds = static_cast<long long>(st.st_mtim.tv_sec);
     file->FChangedNanoseconds = st.st_mtim.tv_nsec;
     file->FSlot = TakeSlot(file->FData, size, fileName);
@@ -100,8 +100,11 @@ std::shared_ptr<const TMappedFile> TMappedFile::Open(const std::string& fileName
 
 bool TMappedFile::Changed() const
 {
+    // A name now given to another file, or to none, leaves the mapped one as it was.
     struct stat st {};
-    if (::fstat(FDescriptor, &st) != 0) return true;
+    if (::stat(FFileName.c_str(), &st) != 0 || static_cast<unsigned long long>(st.st_dev) != FDevice ||
+        static_cast<unsigned long long>(st.st_ino) != FInode)
+        return false;
     return static_cast<std::size_t>(st.st_size) != FSize ||
            static_cast<long long>(st.st_mtim.tv_sec) != FChangedSeconds ||
            st.st_mtim.tv_nsec != FChangedNanoseconds;
@@ -114,7 +117,6 @@ TMappedFile::~TMappedFile()
         Live[FSlot].Begin.store(nullptr, std::memory_order_release);
     }
     ::munmap(const_cast<char*>(FData), FSize);
-    ::close(FDescriptor);
 }
 
 #else

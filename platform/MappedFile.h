@@ -29,14 +29,16 @@ public:
     bool Changed() const;
 
 private:
-    TMappedFile(const char* data, std::size_t size, std::string fileName, int descriptor)
-        : FData(data), FSize(size), FFileName(std::move(fileName)), FDescriptor(descriptor)
+    TMappedFile(const char* data, std::size_t size, std::string fileName)
+        : FData(data), FSize(size), FFileName(std::move(fileName))
     {
     }
     const char* FData;
     std::size_t FSize;
     std::string FFileName;
-    int FDescriptor;  // kept open: the file mapped, even when its name is given to another
+    // The file mapped, found again by its name (no descriptor is kept: a run may map thousands).
+    unsigned long long FDevice = 0;
+    unsigned long long FInode = 0;
     long long FChangedSeconds = 0;
     long FChangedNanoseconds = 0;
     int FSlot = -1;  // where the bus-error handler finds it

@@ -6,10 +6,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "RunTool.h"
 #include "platform/MappedFile.h"
+
+#if defined(__unix__)
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -44,6 +50,27 @@ TEST(MappedFile, ChangedTellsARewriteInPlaceNotAnotherFileUnderTheName)
     std::fstream(path, std::ios::in | std::ios::out | std::ios::binary) << ">c";
     setTime(50);
     EXPECT_TRUE(mapped->Changed());
+    fs::remove_all(dir);
+}
+
+// A run may hold more structure files than it may have files open.
+TEST(MappedFile, MappingsOutnumberTheOpenFilesAllowed)
+{
+    const fs::path dir = MakeTempDir("mapped-many");
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit low{64, limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<std::shared_ptr<const TMappedFile>> mapped;
+    for (int i = 0; i < 200; ++i) {
+        const std::string path = (dir / (std::to_string(i) + ".pdb")).string();
+        std::ofstream(path, std::ios::binary) << "ATOM " << i << "\n";
+        mapped.push_back(TMappedFile::Open(path));
+        if (!mapped.back()) break;
+    }
+    setrlimit(RLIMIT_NOFILE, &limit);
+    EXPECT_EQ(mapped.size(), 200u);
+    EXPECT_TRUE(mapped.back());
     fs::remove_all(dir);
 }
 
