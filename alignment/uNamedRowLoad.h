@@ -26,7 +26,6 @@
 // for a reading of all rows (conservation) without the cost of a row object each, and where
 // they stand in the file when it can be mapped (TRowTexts). Watcher, when given, sees every
 // record too.
-
 struct TEveryRow {
     std::vector<std::string> Names;
     TRowTexts Letters;
