@@ -1,5 +1,7 @@
 #include "alignment/uBlockRows.h"
 
+#include "platform/Ascii.h"
+
 namespace {
 
 std::string Quoted(std::string_view name)
@@ -24,17 +26,14 @@ std::string TBlockRows::Add(std::string_view name, std::string_view letters, std
     std::int32_t row;
     if (FBlock == 1) {
         if (FIndex.count(name)) return "row " + Quoted(name) + " appears twice in the first block";
-        auto text = std::make_unique<TProteinText>();
-        text->Name = std::string(name);
         row = static_cast<std::int32_t>(FRows.size());
-        FIndex.emplace(text->Name, row);
-        FRows.push_back(std::move(text));
+        FIndex.emplace(FRows.emplace_back(TRowText{std::string(name), {}}).Name, row);
         FSeenIn.push_back(0);
     } else {
         // Blocks nearly always repeat the order of the first one.
         row = FLinesInBlock;
         if (static_cast<std::size_t>(row) >= FRows.size() ||
-            FRows[static_cast<std::size_t>(row)]->Name != name) {
+            FRows[static_cast<std::size_t>(row)].Name != name) {
             auto found = FIndex.find(name);
             if (found == FIndex.end())
                 return "block " + std::to_string(FBlock) + " has a line for row " + Quoted(name) +
@@ -45,9 +44,7 @@ std::string TBlockRows::Add(std::string_view name, std::string_view letters, std
             return "row " + Quoted(name) + " appears twice in block " + std::to_string(FBlock);
     }
     FSeenIn[static_cast<std::size_t>(row)] = FBlock;
-    TProteinText& text = *FRows[static_cast<std::size_t>(row)];
-    // Numbers count the row's columns in the file, as for a FASTA record.
-    text.AddLetters(letters.data(), letters.size(), text.Count() + 1);
+    FRows[static_cast<std::size_t>(row)].Letters.append(letters);
     ++FLinesInBlock;
     FBlockLastLine = line;
     return {};
@@ -62,7 +59,7 @@ std::string TBlockRows::EndBlock()
             if (FSeenIn[r] != FBlock) {
                 problem = "block " + std::to_string(FBlock) + " (lines " + std::to_string(FBlockFirstLine) +
                           "-" + std::to_string(FBlockLastLine) + ") has no line for row " +
-                          Quoted(FRows[r]->Name) + "; every block must name the same rows";
+                          Quoted(FRows[r].Name) + "; every block must name the same rows";
                 break;
             }
         }
@@ -76,12 +73,17 @@ std::string TBlockRows::EndBlock()
 void TBlockRows::MoveInto(TAlignment& alignment, TRecordFilter* filter)
 {
     FIndex.clear();
-    for (auto& row : FRows) {
-        if (filter) {
-            const std::string letters = row->Text();
-            if (!filter->Keep(row->Name, letters.data(), letters.size())) continue;
+    for (TRowText& row : FRows) {
+        // The letters as a row object gives them back: lower case, '-' at a gap.
+        for (char& c : row.Letters) c = ToLowerAscii(c);
+        if (!filter || filter->Keep(row.Name, row.Letters.data(), row.Letters.size())) {
+            auto text = std::make_unique<TProteinText>();
+            text->Name = std::move(row.Name);
+            // Numbers count the row's columns in the file, as for a FASTA record.
+            text->AddLetters(row.Letters.data(), row.Letters.size(), 1);
+            alignment.AddRow(std::move(text));
         }
-        alignment.AddRow(std::move(row));
+        std::string().swap(row.Letters);  // each row's text goes as soon as it is done with
     }
     FRows.clear();
     FSeenIn.clear();

@@ -4,11 +4,13 @@
 
 // Rows given by name over interleaved blocks (Stockholm, Clustal): the first block names the
 // rows and their order; every later block holds one line for each of them, in any order, and
-// all lines of a block are equally long. Rows grow in place, block by block.
+// all lines of a block are equally long. Rows grow as text, block by block, and become row
+// objects at the end only where they are kept: an alignment of tens of thousands of rows read
+// for a few of them holds its text once, not a row object for each.
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,8 +33,12 @@ public:
     std::size_t Width() const { return FWidthBefore + (FLinesInBlock > 0 ? FBlockWidth : 0); }
 
 private:
-    std::vector<std::unique_ptr<TProteinText>> FRows;
-    // Keys view the names held by the rows, which stay put.
+    struct TRowText {
+        std::string Name;
+        std::string Letters;
+    };
+    std::deque<TRowText> FRows;
+    // Keys view the names held by the rows, which stay put (a deque does not move them).
     std::unordered_map<std::string_view, std::int32_t> FIndex;
     std::vector<std::int32_t> FSeenIn;  // per row: the last block that had a line for it
     std::int32_t FBlock = 1;

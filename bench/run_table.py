@@ -31,7 +31,8 @@ while the grid scrolls by wheel events (median and worst).
 
 A third table times the tool against itself or the gemmi script in the variants of
 --variant-cases: long-blosum62, the long case's configuration with scoring=blosum62 against the
-same run by identity (target: within 1.5x); large-two-file, the large case as the two-file call
+same run by identity (target: within 1.5x); large-stockholm, the large case's alignment as one
+Stockholm block (as Pfam's full alignments come) against the gemmi script; large-two-file, the large case as the two-file call
 (colmark --script out2.scr struct.pdb aln.fasta: each chain's row found among the 50,000 rows)
 against the gemmi script's whole job, and the association's cost alone: the two-file call less
 the configured run (which names the rows), per round, against the gemmi script (target 0.1x).
@@ -121,7 +122,8 @@ def main():
     ap.add_argument("--page-runs", type=int, default=3)
     ap.add_argument("--alignment-scale", action=argparse.BooleanOptionalAction, default=True,
                     help="also the tables of alignment_scale.py (blank lines in front, the column limit)")
-    ap.add_argument("--variant-cases", default="long-blosum62,large-two-file", help="empty: no variant table")
+    ap.add_argument("--variant-cases", default="long-blosum62,large-two-file,large-stockholm",
+                    help="empty: no variant table")
     ap.add_argument("--pymol-cases", default="oligomer,large,long", help="empty: no PyMOL table")
     ap.add_argument("--pymol", default="/usr/bin/pymol")
     a = ap.parse_args()
@@ -181,7 +183,33 @@ VARIANTS = {
                        "peer_gemmi.py", None, False),
     "large-association": ("large", ["--quiet", "--script", "out2.scr", "struct.pdb", "aln.fasta"],
                           "peer_gemmi.py", 0.1, True),
+    # The large case's alignment as Pfam gives its full alignments: Stockholm, a row a line.
+    "large-stockholm": ("large", ["colmark_stockholm.ini"], "peer_gemmi.py", None, False),
 }
+
+
+def write_stockholm(cdir):
+    """aln.sto: aln.fasta as one Stockholm block, and colmark_stockholm.ini reading it."""
+    target = os.path.join(cdir, "aln.sto")
+    if not os.path.exists(target):
+        with open(os.path.join(cdir, "aln.fasta")) as f, open(target + ".part", "w") as out:
+            out.write("# STOCKHOLM 1.0\n")
+            name, letters = None, []
+            for line in f:
+                if line.startswith(">"):
+                    if name is not None:
+                        out.write("%s %s\n" % (name, "".join(letters)))
+                    name, letters = line[1:].split()[0], []
+                else:
+                    letters.append(line.strip())
+            if name is not None:
+                out.write("%s %s\n" % (name, "".join(letters)))
+            out.write("//\n")
+        os.replace(target + ".part", target)
+    with open(os.path.join(cdir, "colmark.ini")) as f:
+        ini = f.read()
+    with open(os.path.join(cdir, "colmark_stockholm.ini"), "w") as f:
+        f.write(ini.replace("fasta_file=aln.fasta", "fasta_file=aln.sto"))
 
 
 def variant_table(a, tool):
@@ -203,6 +231,8 @@ def variant_table(a, tool):
             ini = f.read()
         with open(os.path.join(cdir, "colmark_blosum62.ini"), "w") as f:
             f.write(ini.replace("[check_task]\n", "[check_task]\nscoring=blosum62\n", 1))
+        if name == "large-stockholm":
+            write_stockholm(cdir)
         other = [tool, "colmark.ini"] if against.startswith("colmark") else \
             [a.python, os.path.join(HERE, "peers", "peer_gemmi.py"), "colmark.ini"]
         command = [tool] + args
