@@ -1,5 +1,7 @@
 #include "alignment/uBlockRows.h"
 
+#include <utility>
+
 #include "platform/Ascii.h"
 
 namespace {
@@ -75,7 +77,7 @@ void TBlockRows::MoveInto(TAlignment& alignment, TRecordFilter* filter)
     FIndex.clear();
     for (TRowText& row : FRows) {
         // The letters as a row object gives them back: lower case, '-' at a gap.
-        for (char& c : row.Letters) c = ToLowerAscii(c);
+        row.Letters = ToLowerAscii(std::move(row.Letters));
         if (!filter || filter->Keep(row.Name, row.Letters.data(), row.Letters.size())) {
             auto text = std::make_unique<TProteinText>();
             text->Name = std::move(row.Name);

@@ -14,6 +14,7 @@
 #include "alignment/uKmerIndex.h"
 #include "platform/Ascii.h"
 #include "platform/Exception.h"
+#include "platform/FileIO.h"
 #include "structure/uAANames.h"
 #include "structure/uPDBStructure.h"
 
@@ -666,8 +667,8 @@ struct TAssociationScan::TImpl {
     void Fetch(std::vector<std::int32_t> rows)
     {
         if (FileName.empty()) throw std::logic_error("standard input cannot be read again");
-        const std::string changed = "'" + FileName + "' changed while colmark read it: ";
-        if (StampOf(FileName) != Stamp) throw Exception(changed + "its size or time of change differ");
+        if (StampOf(FileName) != Stamp)
+            throw Exception(ChangedWhileRead(FileName, "its size or time of change differ"));
         std::sort(rows.begin(), rows.end());
         class TCapture : public TRecordFilter {
         public:
@@ -676,8 +677,8 @@ struct TAssociationScan::TImpl {
             {
                 // The records by place: a record of another name means the file is another one.
                 if (FRecord >= FScan.Names.size() || FScan.Names[FRecord] != name)
-                    throw Exception("'" + FScan.FileName + "' changed while colmark read it: record " +
-                                    std::to_string(FRecord + 1) + " is now named '" + name + "'");
+                    throw Exception(ChangedWhileRead(FScan.FileName, "record " + std::to_string(FRecord + 1) +
+                                                                         " is now named '" + name + "'"));
                 const auto record = static_cast<std::int32_t>(FRecord);
                 if (std::binary_search(FRows.begin(), FRows.end(), record))
                     FScan.Texts.emplace(
@@ -697,20 +698,12 @@ struct TAssociationScan::TImpl {
         ++ReReads;
         for (const std::int32_t row : rows)
             if (!Texts.contains(row))
-                throw Exception(changed + "record " + std::to_string(row + 1) + " is gone");
+                throw Exception(ChangedWhileRead(FileName, "record " + std::to_string(row + 1) + " is gone"));
     }
 
-    // A row's text as TEveryRow keeps it and its columns.
+    // A row's text as TEveryRow would keep it, read again where it is not at hand.
     std::pair<const char*, std::size_t> Text(std::int32_t row)
     {
-        const auto r = static_cast<std::size_t>(row);
-        if (EveryRow && !EveryRow->Letters.Contiguous(r).data()) {  // a row in lines: a copy
-            auto kept = Texts.find(row);
-            if (kept == Texts.end()) kept = Texts.emplace(row, EveryRow->Letters.Text(r)).first;
-            return {kept->second.data(), static_cast<std::size_t>(EveryRow->Columns[r])};
-        }
-        if (EveryRow)
-            return {EveryRow->Letters.Contiguous(r).data(), static_cast<std::size_t>(EveryRow->Columns[r])};
         auto text = Texts.find(row);
         if (text == Texts.end()) {
             Fetch({row});
@@ -770,7 +763,7 @@ public:
     }
     void Prepare(const std::vector<std::int32_t>& order, std::size_t from) const override
     {
-        if (FScan.EveryRow || FScan.Texts.contains(order[from])) return;
+        if (FScan.Texts.contains(order[from])) return;
         // The search goes on past the rows kept: the next ones in one more reading, as many as
         // were fetched before (at least as many as were kept), so the readings stay few.
         const std::size_t count = std::max(FScan.Keep, FScan.Fetched);
@@ -818,12 +811,21 @@ std::vector<TChainAssociation> TAssociationScan::Associate(const TScoringSystem&
                                                            const TScoringSystem* nucleicAcidScoring)
 {
     const TScoringSystem* const scorings[2] = {&scoring, nucleicAcidScoring ? nucleicAcidScoring : &scoring};
-    SearchChains(TScanRows(*FImpl), scorings, FImpl->Find, FImpl->Rows, FImpl->Options);
+    // Where every row is kept, the rows are those texts, as for a loaded alignment's.
+    if (FImpl->EveryRow)
+        SearchChains(TTextRows(*FImpl->EveryRow, FImpl->Takes), scorings, FImpl->Find, FImpl->Rows,
+                     FImpl->Options);
+    else
+        SearchChains(TScanRows(*FImpl), scorings, FImpl->Find, FImpl->Rows, FImpl->Options);
     return FImpl->Find.Results;
 }
 
 std::string TAssociationScan::RowText(std::int32_t row) const
 {
+    if (const TEveryRow* rows = FImpl->EveryRow) {
+        const auto r = static_cast<std::size_t>(row);
+        return rows->Letters.Text(r).substr(0, static_cast<std::size_t>(rows->Columns[r]));
+    }
     const auto [text, columns] = FImpl->Text(row);
     return {text, columns};
 }

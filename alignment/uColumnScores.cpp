@@ -208,14 +208,6 @@ std::vector<TPairColumn> ScorePair(const TPartColumns& p, const TPartColumns& q,
     return result;
 }
 
-std::string Fixed(const std::optional<double>& value, int digits)
-{
-    if (!value) return {};
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", digits, *value);
-    return text;
-}
-
 std::string Plural(std::int64_t n, std::string_view word)
 {
     return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
@@ -232,7 +224,7 @@ void AddConservation(TColumnScores& scores, const std::vector<TColumnConservatio
 }
 
 TColumnScores Score(const TRowLetters& rows, const std::vector<TScoredPart>& parts,
-                    const TScoreParameters& parameters, bool conservation)
+                    const TScoreParameters& parameters)
 {
     TColumnScores scores;
     scores.Structures = static_cast<std::int32_t>(parts.size());
@@ -340,7 +332,6 @@ TColumnScores Score(const TRowLetters& rows, const std::vector<TScoredPart>& par
             scores.Parts[k].Residues.push_back(residue);
         }
 
-    if (conservation) AddConservation(scores, ColumnConservation(rows));
     return scores;
 }
 
@@ -348,7 +339,10 @@ TColumnScores Score(const TRowLetters& rows, const std::vector<TScoredPart>& par
 
 std::string ScoreText(const std::optional<double>& value, int digits)
 {
-    return Fixed(value, digits);
+    if (!value) return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, *value);
+    return text;
 }
 
 std::optional<double> TConsistencyTotals::EvaluatedPercent() const
@@ -385,20 +379,22 @@ std::int32_t TResidueScore::Digit() const
 TColumnScores ScoreColumns(const TRowLetters& rows, const std::vector<TScoredPart>& parts,
                            const TScoreParameters& parameters)
 {
-    return Score(rows, parts, parameters, true);
+    TColumnScores scores = Score(rows, parts, parameters);
+    AddConservation(scores, ColumnConservation(rows));
+    return scores;
 }
 
 TColumnScores ScoreStructures(const TRowLetters& rows, const std::vector<TScoredPart>& parts,
                               const TScoreParameters& parameters)
 {
-    return Score(rows, parts, parameters, false);
+    return Score(rows, parts, parameters);
 }
 
 TColumnScores ScoreColumns(const TRowLetters& rows, const std::vector<TScoredPart>& parts,
                            const std::vector<TColumnConservation>& conservation,
                            const TScoreParameters& parameters)
 {
-    TColumnScores scores = Score(rows, parts, parameters, false);
+    TColumnScores scores = Score(rows, parts, parameters);
     AddConservation(scores, conservation);
     return scores;
 }
@@ -421,7 +417,7 @@ std::string ColumnScoreLine(std::int32_t column, const TColumnScore& score)
                                         {score.GapFraction, 4},
                                         {score.Jsd, 5},
                                         {score.JsdW3, 5}})
-        line += '\t' + Fixed(value, digits);
+        line += '\t' + ScoreText(value, digits);
     return line + '\n';
 }
 
@@ -436,6 +432,7 @@ std::string ConsistencyLine(const TColumnScores& scores)
     if (t.Evaluated == 0)
         return prefix + "not scored: no column has residues with neighbours in two structures" + counts +
                '\n';
-    return prefix + "evaluated " + Fixed(t.EvaluatedPercent(), 2) + "%, APDB " + Fixed(t.ApdbPercent(), 2) +
-           "%, iRMSD " + Fixed(t.Irmsd(), 2) + " A, NiRMSD " + Fixed(t.Nirmsd(), 2) + " A" + counts + '\n';
+    return prefix + "evaluated " + ScoreText(t.EvaluatedPercent(), 2) + "%, APDB " +
+           ScoreText(t.ApdbPercent(), 2) + "%, iRMSD " + ScoreText(t.Irmsd(), 2) + " A, NiRMSD " +
+           ScoreText(t.Nirmsd(), 2) + " A" + counts + '\n';
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/Exception.h"
+#include "platform/FileIO.h"
 #include "platform/MappedFile.h"
 
 namespace {
@@ -18,15 +19,6 @@ inline void CopyShort(char* out, const char* from, std::size_t n)
     }
     for (std::size_t i = 0; i + chunk <= n; i += chunk) std::memcpy(out + i, from + i, chunk);
     std::memcpy(out + n - chunk, from + n - chunk, chunk);  // the rest, overlapping what is done
-}
-
-// The letters of a record in lines of where.Line.
-std::string Copied(const TLettersInText& where, std::size_t length)
-{
-    std::string text(length, '\0');
-    for (std::size_t column = 0, line = 0; column < length; column += where.Line, ++line)
-        CopyShort(text.data() + column, where.At + column + line, std::min(where.Line, length - column));
-    return text;
 }
 
 }  // namespace
@@ -77,16 +69,13 @@ std::size_t TRowTexts::LineStride(std::size_t row) const
 
 void TRowTexts::AddInPlace(const TLettersInText& where, std::size_t length)
 {
+    FRows.push_back({where.At, length, where.Line == 0 ? length : where.Line, nullptr});
+    FLongest = std::max(FLongest, length);
     if (where.Line != 0 && where.Line < length) {
         // In lines: the kernels that read every row go a line at a time, all rows in step.
         if (FLine == 0) FLine = where.Line;
-        if (where.Line != FLine) {
-            AddCopy(Copied(where, length));
-            return;
-        }
+        if (where.Line != FLine) Replace(FRows.size() - 1, Text(FRows.size() - 1));
     }
-    FRows.push_back({where.At, length, where.Line == 0 ? length : where.Line, nullptr});
-    FLongest = std::max(FLongest, length);
 }
 
 void TRowTexts::AddCopy(std::string_view letters)
@@ -112,6 +101,5 @@ void TRowTexts::Replace(std::size_t row, std::string text)
 void TRowTexts::CheckUnchanged() const
 {
     if (FFile && FFile->Changed())
-        throw Exception("'" + FFile->FileName() +
-                        "' changed while colmark read it: its size or time of change differ");
+        throw Exception(ChangedWhileRead(FFile->FileName(), "its size or time of change differ"));
 }

@@ -117,6 +117,11 @@ struct TAlignmentTextNotes {
     std::int64_t LongestRow = 0;
     std::string ShortestRowName;
     std::string LongestRowName;
+    // Text that is neither FASTA (no '>' in front) nor Stockholm nor Clustal, read as FASTA all
+    // the same; NotAlignmentText says why.
+    bool NotAlignment() const { return SawText && !StartsWithHeader && !BlockFormat; }
+    static constexpr const char* NotAlignmentText =
+        "does not start with '>' and is no Stockholm or Clustal file";
 };
 
 // The multiple alignment: owned rows whose position k forms column k.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "check/uMessages.h"
@@ -63,19 +64,17 @@ TLineFields ParseLine(std::string_view line, const std::string& fileName, std::i
     return parsed;
 }
 
-std::uint64_t LabelHash(std::string_view label)
+std::uint64_t TextHash(std::string_view text)
 {
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (unsigned char c : label) hash = (hash ^ c) * 1099511628211ull;
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
     return hash;
 }
 
 // A line's check, by which a line read again is known to be the line read first.
 std::uint32_t LineCheck(std::string_view line)
 {
-    std::uint32_t hash = 2166136261u;  // FNV-1a
-    for (unsigned char c : line) hash = (hash ^ c) * 16777619u;
-    return hash;
+    return static_cast<std::uint32_t>(TextHash(line));
 }
 
 // The lines of a file with the offset of each, read in blocks; each block also written to copy
@@ -209,7 +208,7 @@ TManifestIndex::TManifestIndex(const std::string& fileName, std::size_t bufferRe
             const auto number = static_cast<std::uint32_t>(lineNumber);
             const std::uint32_t check = LineCheck(line);
             FGroups.Add({(std::uint64_t{alignment} << 32) | pair, offset, number, check});
-            labels.Add({LabelHash(fields.Field[5]), offset, number, check});
+            labels.Add({TextHash(fields.Field[5]), offset, number, check});
         }
         if (!headerSeen)
             throw Exception(NamedFile("manifest", fileName) + " is empty; its first line must be the header");

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "platform/RecordSorter.h"
 

@@ -197,7 +197,6 @@ void RunStructureGroup(const TRunConfiguration& alignmentRun, TLoadedAlignment& 
 {
     TRunConfiguration run = alignmentRun;
     run.PdbFileName = index.Line(begin).Structure;
-    run.Parts.clear();
     if (!FileExists(run.PdbFileName)) {
         const std::string problem = PathProblem(run.PdbFileName);
         FailAll(

@@ -46,7 +46,7 @@ constexpr TOption Options[] = {
     {"--min-placed", TOptionKind::MinPlaced, "PCT", "... and this share placed in a column (default 50)"},
     {"--scoring", TOptionKind::Scoring, "NAME", "identity (matrix.ini, default) or blosum62: chain to row"},
     {"--union-name", TOptionKind::UnionName, "NAME", "the union set's name in the script (default align)"},
-    {"--color-by", TOptionKind::ColorBy, "SCORE", "apdb, irmsd or conservation: PyMOL, Jmol colour by it"},
+    {"--color-by", TOptionKind::ColorBy, "SCORE", ColorByHelp},
     {"--quiet", TOptionKind::Quiet, nullptr, "no summaries and no warnings on standard error"},
     {"--help", TOptionKind::Help, nullptr, "show this text and exit"},
     {"--version", TOptionKind::Version, nullptr, "show the version and exit"},
@@ -177,7 +177,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
                 break;
             case TOptionKind::ColorBy:
                 if (!IsColorByName(value))
-                    return fail("--color-by '" + value + "' is none of apdb, irmsd, conservation");
+                    return fail("--color-by '" + value + "' is none of " + ColorByChoices);
                 run.ColorBy = value;
                 break;
             case TOptionKind::MinIdentity:
@@ -223,8 +223,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     }
     if (!scriptGiven && run.Outputs.empty())
         run.Outputs.push_back({"html_file", DefaultPageName(run.PdbFileName)});
-    run.StoreEveryRow = ReadsEveryRow(run);
-    run.ScoresAsked = AsksForScores(run);
+    SetWhatTheOutputsNeed(run);
     return result;
 }
 

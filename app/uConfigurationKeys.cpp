@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/uConfigurationReader.h"
 #include "app/uOutputs.h"
 #include "platform/Ascii.h"
 
@@ -19,7 +20,7 @@ constexpr TConfigurationKey OwnKeys[] = {
     {"pdb_lenient", TKeySection::Task, "0|1", "1: malformed fields the check never uses read as 0"},
     {"quiet", TKeySection::Task, "0|1", "1: no summaries and no warnings on standard error"},
     {"union_name", TKeySection::Task, "NAME", "the union set's name, default align (RasMol 2.7.6: aligned)"},
-    {"color_by", TKeySection::Task, "SCORE", "apdb, irmsd or conservation: PyMOL, Jmol colour by it"},
+    {"color_by", TKeySection::Task, "SCORE", ColorByHelp},
     // here: the optional outputs' keys, from their table (uOutputs)
     {"chain", TKeySection::Part, "ID", "the chain (default: the blank chain, else the model's first)"},
     {"model", TKeySection::Part, "N", "the MODEL number (default: the first model)"},

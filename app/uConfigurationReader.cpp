@@ -141,9 +141,8 @@ TRunConfiguration ReadRunConfiguration(const std::string& name)
     if (IsColorByName(colorBy))
         run.ColorBy = colorBy;
     else if (!colorBy.empty())
-        run.Warnings.push_back("color_by '" + colorBy + "' is none of apdb, irmsd, conservation; ignored");
-    run.StoreEveryRow = ReadsEveryRow(run);
-    run.ScoresAsked = AsksForScores(run);
+        run.Warnings.push_back("color_by '" + colorBy + "' is none of " + ColorByChoices + "; ignored");
+    SetWhatTheOutputsNeed(run);
 
     // RasMol 2.7.6 made "align" a command word; this key lets the union set carry another name.
     std::string unionName = ini.ReadString(TaskSection, "union_name", "");

@@ -8,8 +8,11 @@
 bool IsValidSetName(const std::string& name);
 constexpr const char* SetNameRule = "a letter, then letters, digits or '_', at most 31 characters";
 
-// A score the scripts can colour by (color_by): apdb, irmsd or conservation.
+// A score the scripts can colour by (color_by): apdb, irmsd or conservation; the choices as
+// the messages list them, and the line of --help.
 bool IsColorByName(const std::string& name);
+constexpr const char* ColorByChoices = "apdb, irmsd, conservation";
+constexpr const char* ColorByHelp = "apdb, irmsd or conservation: PyMOL, Jmol colour by it";
 
 // Maximum length of a label.
 constexpr std::size_t MaxLabelLength = 255;

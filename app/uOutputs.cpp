@@ -77,15 +77,11 @@ bool SuperposesStructureFiles(const TRunConfiguration& run)
     return AnyOutput(run, &TOutputKind::Superposes);
 }
 
-// Colouring by a score reads every row, as the score file does.
-bool ReadsEveryRow(const TRunConfiguration& run)
+void SetWhatTheOutputsNeed(TRunConfiguration& run)
 {
-    return AnyOutput(run, &TOutputKind::ReadsEveryRow) || !run.ColorBy.empty();
-}
-
-bool AsksForScores(const TRunConfiguration& run)
-{
-    return AnyOutput(run, &TOutputKind::WritesScores) || !run.ColorBy.empty();
+    // Colouring by a score reads every row, as the score file does.
+    run.StoreEveryRow = AnyOutput(run, &TOutputKind::ReadsEveryRow) || !run.ColorBy.empty();
+    run.ScoresAsked = AnyOutput(run, &TOutputKind::WritesScores) || !run.ColorBy.empty();
 }
 
 std::string FilesWrittenText(const TRunConfiguration& run)

@@ -41,11 +41,10 @@ std::vector<std::unique_ptr<TCheckOutput>> MakeConfiguredOutputs(const TRunConfi
 // Whether an output asked for superposes the structure files; the run then says the fits.
 bool SuperposesStructureFiles(const TRunConfiguration& run);
 
-// Whether an output asked for reads every row of the alignment, not only the parts' rows.
-bool ReadsEveryRow(const TRunConfiguration& run);
-// Whether an output asked for writes the column scores or colours by one (color_by); the page
-// then shows them too.
-bool AsksForScores(const TRunConfiguration& run);
+// Sets what the outputs asked for need of the run: every row of the alignment kept, not only
+// the parts' rows (StoreEveryRow); the column scores, written or coloured by (ScoresAsked),
+// which the page then shows too.
+void SetWhatTheOutputsNeed(TRunConfiguration& run);
 
 // The last line of a run: every file it wrote, with its kind, or where the script went.
 std::string FilesWrittenText(const TRunConfiguration& run);

@@ -135,14 +135,13 @@ std::vector<TChainSpec> TPartFinder::Parts(TAlignment& alignment, TMessages& mes
         throw Exception(FStructureFile + ": no chain of the model has residues colmark knows");
     // A file without usable rows is said once for the file rather than as each chain's missing row.
     const TAlignmentTextNotes& notes = alignment.LoadNotes;
-    const bool notAlignment = notes.SawText && !notes.StartsWithHeader && !notes.BlockFormat;
-    if ((FScan->Names().empty() || notAlignment) &&
+    if ((FScan->Names().empty() || notes.NotAlignment()) &&
         std::all_of(associations.begin(), associations.end(),
                     [](const TChainAssociation& a) { return a.Row < 0; }))
-        throw Exception(alignmentFile +
-                        (notAlignment ? " has no rows colmark can use: it does not start with '>' and is no "
-                                        "Stockholm or Clustal file"
-                                      : " has no rows"));
+        throw Exception(alignmentFile + (notes.NotAlignment()
+                                             ? std::string(" has no rows colmark can use: it ") +
+                                                   TAlignmentTextNotes::NotAlignmentText
+                                             : std::string(" has no rows")));
 
     std::vector<TChainSpec> parts;
     for (const TChainAssociation& association : associations) {

@@ -32,13 +32,15 @@ TColourScores ColourScoresOf(const TRunInfo& run, const std::vector<TRecordedPar
 {
     TColourScores colours;
     if (run.ColorBy.empty() || !run.EveryRow) return colours;
-    const bool conservation = run.ColorBy == "conservation";
-    const TColumnScores scores = RunColumnScores(*run.EveryRow, parts, conservation);
     colours.Score = run.ColorBy;
-    for (const TColumnScore& column : scores.Columns)
-        colours.Value.push_back(conservation            ? column.Jsd
-                                : run.ColorBy == "apdb" ? column.Apdb
-                                                        : column.Irmsd);
+    if (run.ColorBy == "conservation") {
+        // The rows' own figure: the structures need not be scored for it.
+        for (const TColumnConservation& column : run.EveryRow->Conservation())
+            colours.Value.push_back(column.Jsd);
+    } else {
+        for (const TColumnScore& column : RunColumnScores(*run.EveryRow, parts, false).Columns)
+            colours.Value.push_back(run.ColorBy == "apdb" ? column.Apdb : column.Irmsd);
+    }
     if (run.ColorBy == "apdb") {
         colours.High = 100.0;
     } else if (run.ColorBy == "irmsd") {

@@ -131,10 +131,9 @@ void TDiagnosticsOutput::RunStarted(const TRunInfo& run)
                                  ? "the alignment (standard input)"
                                  : NamedFile("alignment file", run.AlignmentFileName);
     const TAlignmentTextNotes& notes = run.Alignment->LoadNotes;
-    if (notes.SawText && !notes.StartsWithHeader && !notes.BlockFormat)
-        Warn(file +
-             " does not start with '>' and is no Stockholm or Clustal file: it is read as FASTA, and its "
-             "rows may be wrong");
+    if (notes.NotAlignment())
+        Warn(file + " " + TAlignmentTextNotes::NotAlignmentText +
+             ": it is read as FASTA, and its rows may be wrong");
     if (notes.DroppedDots > 0)
         Warn(file + " has " + std::to_string(notes.DroppedDots) + " '.' characters in its rows (first in '" +
              notes.FirstRowWithDots +

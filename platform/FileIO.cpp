@@ -132,6 +132,11 @@ std::FILE* OpenScratchFile()
 #endif
 }
 
+std::string ChangedWhileRead(const std::string& fileName, const std::string& how)
+{
+    return "'" + fileName + "' changed while colmark read it: " + how;
+}
+
 bool FileExists(const std::string& fileName)
 {
     struct stat st {};

@@ -11,6 +11,9 @@ class EInOutError;
 EInOutError InOutError(int errnoValue);
 
 bool FileExists(const std::string& fileName);
+// Why a file read more than once, or read in place, cannot be trusted any more:
+// "'<file>' changed while colmark read it: <how>".
+std::string ChangedWhileRead(const std::string& fileName, const std::string& how);
 
 // Moves an open file to a byte offset (beyond 2 GiB on Windows too); raises EInOutError.
 void SeekFile(std::FILE* file, std::uint64_t offset);

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/FileIO.h"
+
 namespace {
 
 // The mappings alive, for the bus-error handler: reading a page of a mapped file that has been
@@ -58,9 +60,9 @@ int TakeSlot(const char* data, std::size_t size, const std::string& fileName)
     for (int s = 0; s < Slots; ++s) {
         TLiveMapping& slot = Live[s];
         if (slot.Begin.load(std::memory_order_relaxed)) continue;
-        const std::string message = "colmark: error: '" + fileName +
-                                    "' changed while colmark read it: it is shorter now, or a part of it "
-                                    "cannot be read\n";
+        const std::string message =
+            "colmark: error: " +
+            ChangedWhileRead(fileName, "it is shorter now, or a part of it cannot be read") + "\n";
         slot.MessageLength = std::min(message.size(), sizeof slot.Message);
         std::memcpy(slot.Message, message.data(), slot.MessageLength);
         slot.Size.store(size, std::memory_order_relaxed);

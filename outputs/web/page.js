@@ -25,13 +25,20 @@
   // a part's model is found at its file's offset.
   var structureFiles = data.structureFiles || null;
   var modelOffsets = [0];
-  if (structureFiles) structureFiles.forEach(function (file, f) { modelOffsets[f + 1] = modelOffsets[f] + file.models; });
+  if (structureFiles) structureFiles.forEach(function (file, f) {
+    modelOffsets[f + 1] = modelOffsets[f] + file.models;
+    file.stem = fileStem(file.file);
+  });
   function viewModelOf(part) {
     return structureFiles && part.modelIndex >= 0 ? modelOffsets[part.file] + part.modelIndex : part.modelIndex;
   }
   // A file's name as the page shows it: without its folders and its format's endings.
   function fileStem(file) {
     return file.replace(/^.*[\\/]/, '').replace(/\.gz$/i, '').replace(/\.(pdb|ent|cif|mmcif)$/i, '');
+  }
+  // The note that names a file of several after a residue: "[stem]".
+  function fileNote(f) {
+    return '[' + structureFiles[f].stem + ']';
   }
 
   function residueKey(modelIndex, chain, number, insertionCode) {
@@ -42,7 +49,7 @@
     var text = res.name + res.number + (res.insertionCode !== ' ' ? res.insertionCode : '');
     if (res.chain.trim() !== '') text += ':' + res.chain;
     if (res.model >= 0) text += '/' + res.model;
-    if (structureFiles) text += '[' + fileStem(structureFiles[res.file].file) + ']';
+    if (structureFiles) text += fileNote(res.file);
     return text;
   }
 
@@ -171,8 +178,9 @@
     kinds.forEach(function (kind) {
       kind.values = null;  // until unpacked
       kind.usable = structural || !kind.structural;
-      kind.colours = kind.looks = null;  // per column, once unpacked
-      kind.colourOf = function (col) { return kind.colours && col >= 1 && col <= columnCount ? kind.colours[col - 1] : null; };
+      kind.looks = null;  // per column, once unpacked
+      kind.lookOf = function (col) { return kind.looks && col >= 1 && col <= columnCount ? kind.looks[col - 1] : null; };
+      kind.colourOf = function (col) { var look = kind.lookOf(col); return look ? look.background : null; };
       kind.legend = [['#e8e8e8', kind.about + ': unpacking']];
     });
     // Called with the unpacked text: a line per score, the columns' values comma-separated.
@@ -185,9 +193,12 @@
         if (kind.id === 'irmsd')  // from none to the largest of the run, at least 1 A, as the scripts
           values.forEach(function (v) { if (v !== null) kind.high = Math.max(kind.high, parseFloat(v)); });
         var span = kind.high - kind.low || 1;
-        kind.colours = values.map(function (v) { return v === null ? null : colourAt(kind, (parseFloat(v) - kind.low) / span); });
         // A cell's look per column, made once: the grid asks for it at every cell it draws.
-        kind.looks = kind.colours.map(function (c) { return c === null ? null : { background: c, text: textOn(c) }; });
+        kind.looks = values.map(function (v) {
+          if (v === null) return null;
+          var c = colourAt(kind, (parseFloat(v) - kind.low) / span);
+          return { background: c, text: textOn(c) };
+        });
         var best = kind.highIsGood ? kind.high : kind.low, worst = kind.highIsGood ? kind.low : kind.high;
         kind.legend = [[colourAt(kind, (best - kind.low) / span), kind.about + ': blue ' + kind.good + ' (' + fmt(best) + ')'],
                        [colourAt(kind, 0.5), 'white ' + fmt((kind.low + kind.high) / 2)],
@@ -208,7 +219,8 @@
       }
     };
   })();
-  var trackKind = columnScores ? columnScores.kinds[2] : null;  // the track's score: conservation unless one is chosen
+  var conservationKind = columnScores ? columnScores.kinds[2] : null;
+  var trackKind = conservationKind;  // the track's score: conservation unless one is chosen
 
   // ---- the alignment grid ----
   // One canvas for all rows, drawn for what is on screen only: the parts' rows first (the row,
@@ -247,7 +259,7 @@
       var letters = partLetters(part);
       rows.push({ name: part.row, kind: 'part', part: index, letters: letters, text: letters.row });
       var chain = part.foundChain.trim() ? ' chain ' + part.foundChain : '';
-      if (structureFiles) chain = ' [' + fileStem(structureFiles[part.file].file) + (chain ? ':' + part.foundChain : '') + ']';
+      if (structureFiles) chain = ' [' + structureFiles[part.file].stem + (chain ? ':' + part.foundChain : '') + ']';
       rows.push({ name: 'structure ' + part.label + chain,
                   kind: 'structure', part: index, letters: letters, text: letters.structure });
     });
@@ -581,7 +593,7 @@
     schemes.push({ id: kind.id, label: kind.label + ' (column score' + (kind.usable ? ')' : ': ' + columnScores.why + ')'),
       score: kind, usable: kind.usable, get legend() { return kind.legend; },  // made once the scores are unpacked
       cell: function (row, col, letter) {
-        return letter === '-' || !kind.looks || col < 1 || col > columnCount ? null : kind.looks[col - 1];
+        return letter === '-' ? null : kind.lookOf(col);
       },
       residue: function (res) { return res.column > 0 ? kind.colourOf(res.column) : null; } });
   });
@@ -594,7 +606,7 @@
   function chooseScheme(id) {
     var scheme = schemeNamed(id);
     state.scheme = scheme.id;
-    if (columnScores) trackKind = scheme.score || columnScores.kinds[2];
+    if (columnScores) trackKind = scheme.score || conservationKind;
     grid.setScheme(scheme);
     var legend = document.getElementById('schemeLegend');
     legend.textContent = '';
@@ -841,7 +853,7 @@
 
   // The file a model of the view comes from, as residue names carry it ('' for one file).
   function fileNoteOfModel(model) {
-    return structureFiles && fileOfModel[model] !== undefined ? '[' + fileStem(structureFiles[fileOfModel[model]].file) + ']' : '';
+    return structureFiles && fileOfModel[model] !== undefined ? fileNote(fileOfModel[model]) : '';
   }
 
   // The structure texts come packed as the rows do (gzip in base64): unpacked after the first
